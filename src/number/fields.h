@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// The highest area number the field rules accept.
+inline constexpr std::int16_t kHighestArea = 728;
+
+struct NumberFields {
+  std::int16_t area;    // digits 1 to 3
+  std::int16_t group;   // digits 4 and 5
+  std::int16_t serial;  // digits 6 to 9
+};
+
+// Splits a string of exactly nine ASCII digits into its fields.
+NumberFields compute_fields(const char* nine_digits);
+
+// 1 when no field rule rejects the number, 0 otherwise: the starting value of
+// the run's is_valid flag.
+std::int16_t apply_field_rules(const NumberFields& fields);

@@ -1,0 +1,73 @@
+#include "refdata/data_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Large enough that a data file of any realistic size takes a few reads.
+constexpr std::size_t kChunkSize = 64 * 1024;
+unsigned char chunk_buffer[kChunkSize];
+bool chunk_in_use = false;
+
+}  // namespace
+
+void set_data_error(DataError* error, const char* file, const char* format, ...) {
+  error->file = file;
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(error->reason, sizeof error->reason, format, args);
+  va_end(args);
+}
+
+bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error) {
+  assert(!chunk_in_use && "one data file at a time");
+  errno = 0;
+  std::FILE* stream = std::fopen(name, "rb");
+  if (stream == nullptr) {
+    set_data_error(error, name, "%s", std::strerror(errno != 0 ? errno : ENOENT));
+    return false;
+  }
+  // The chunk buffer does the buffering; a second one in stdio would only copy.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, false, 0};
+  chunk_in_use = true;
+  return true;
+}
+
+void close_data_file(DataFile* file) {
+  if (file->stream == nullptr) return;
+  std::fclose(file->stream);
+  file->stream = nullptr;
+  chunk_in_use = false;
+}
+
+bool refill_data_file(DataFile* file) {
+  if (file->at_end) return false;
+  errno = 0;
+  std::size_t got = std::fread(file->chunk, 1, kChunkSize, file->stream);
+  file->pos = 0;
+  file->len = got;
+  if (got > 0) return true;
+  if (std::ferror(file->stream)) file->read_error = errno != 0 ? errno : EIO;
+  file->at_end = true;
+  return false;
+}
+
+std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    int c = next_byte(file);
+    if (c == kEndOfData) break;
+    out[done++] = static_cast<unsigned char>(c);
+  }
+  return done;
+}
+
+bool data_file_failed(const DataFile* file, DataError* error) {
+  if (file->read_error == 0) return false;
+  set_data_error(error, file->name, "%s", std::strerror(file->read_error));
+  return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Room for the reason in a data file message.
+inline constexpr std::size_t kReasonSize = 96;
+
+// Why a data file could not be used: the program prints
+// "VEK: <file>: <reason>" and ends with status 2.
+struct DataError {
+  const char* file;
+  char reason[kReasonSize];
+};
+
+// Sets *error to name the file and the reason, printf-style.
+void set_data_error(DataError* error, const char* file, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Text mode is the program's own, the same everywhere: carriage returns are
+// dropped and Ctrl-Z ends the file. Binary mode delivers every byte.
+enum class FileMode { binary, text };
+
+inline constexpr int kEndOfData = -1;
+inline constexpr unsigned char kCarriageReturn = 0x0D;
+inline constexpr unsigned char kCtrlZ = 0x1A;
+
+// One open data file, read through a chunk buffer so that a byte costs no
+// call into the C library. Only one data file is open at a time, and they all
+// share one static chunk buffer.
+struct DataFile {
+  std::FILE* stream;
+  const char* name;
+  FileMode mode;
+  unsigned char* chunk;
+  std::size_t pos;   // next unread byte of the chunk
+  std::size_t len;   // bytes in the chunk
+  bool at_end;       // the end of the file, or Ctrl-Z in text mode, was met
+  int read_error;    // errno of a failed read, 0 when none failed
+};
+
+// Opens name for reading. On failure fills *error and returns false.
+bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);
+
+void close_data_file(DataFile* file);
+
+// Refills the chunk; false at the end of the file or on a read error.
+bool refill_data_file(DataFile* file);
+
+// The next byte, or kEndOfData at the end of the file or after a read error.
+inline int next_byte(DataFile* file) {
+  for (;;) {
+    if (file->pos == file->len && !refill_data_file(file)) return kEndOfData;
+    unsigned char c = file->chunk[file->pos++];
+    if (file->mode == FileMode::text) {
+      if (c == kCarriageReturn) continue;
+      if (c == kCtrlZ) {
+        file->at_end = true;
+        file->pos = file->len;
+        return kEndOfData;
+      }
+    }
+    return c;
+  }
+}
+
+// Reads up to size bytes; returns how many were read before the end of the
+// file or a read error.
+std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size);
+
+// True, with *error filled, when a read of the file failed.
+bool data_file_failed(const DataFile* file, DataError* error);
+
+// The answer of a lookup in one of the data files.
+enum class Lookup {
+  not_found,
+  found,
+  failed,  // the file could not be used: *error says why
+};

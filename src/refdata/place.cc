@@ -1,0 +1,33 @@
+#include "refdata/place.h"
+
+#include <cstring>
+
+#include "number/decimal_field.h"
+#include "refdata/list_file.h"
+
+bool split_place_line(char* line, PlaceLine* fields) {
+  char* first = std::strchr(line, ':');
+  if (first == nullptr) return false;
+  char* second = std::strchr(first + 1, ':');
+  if (second == nullptr) return false;
+  *first = '\0';
+  *second = '\0';
+  *fields = PlaceLine{line, first + 1, second + 1};
+  return true;
+}
+
+Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error) {
+  const char* place = nullptr;
+  bool read = scan_list(kPlaceFileName, error, [&] {
+    PlaceLine range;
+    if (!split_place_line(list_line, &range)) return false;
+    if (decimal_field_value(range.high) < area) return false;
+    // The first range that reaches the area decides: a gap prints nothing.
+    if (decimal_field_value(range.low) <= area) place = range.place;
+    return true;
+  });
+  if (!read) return Lookup::failed;
+  if (place == nullptr) return Lookup::not_found;
+  std::fprintf(out, "\nThis Social Security Number was issued in %s\n", place);
+  return Lookup::found;
+}

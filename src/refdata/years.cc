@@ -1,0 +1,69 @@
+#include "refdata/years.h"
+
+#include "number/group_rank.h"
+
+namespace {
+
+constexpr int kFirstYearOfIssue = 1936;
+
+bool in_range(std::int8_t value) { return value >= 0 && value <= 99; }
+
+}  // namespace
+
+YearRecord decode_year_record(const unsigned char bytes[kYearRecordSize]) {
+  return YearRecord{static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8),
+                    static_cast<std::int8_t>(bytes[2]), static_cast<std::int8_t>(bytes[3]),
+                    static_cast<std::int8_t>(bytes[4])};
+}
+
+void encode_year_record(const YearRecord& record, unsigned char bytes[kYearRecordSize]) {
+  bytes[0] = static_cast<unsigned char>(record.area & 0xFF);
+  bytes[1] = static_cast<unsigned char>(record.area >> 8);
+  bytes[2] = static_cast<unsigned char>(record.group);
+  bytes[3] = static_cast<unsigned char>(record.first_year);
+  bytes[4] = static_cast<unsigned char>(record.last_year);
+}
+
+bool year_record_in_range(const YearRecord& record) {
+  return in_range(record.group) && in_range(record.first_year) && in_range(record.last_year);
+}
+
+int full_year(std::int8_t two_digits) {
+  int year = 1900 + two_digits;
+  return year < kFirstYearOfIssue ? year + 100 : year;
+}
+
+Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
+                             DataError* error) {
+  DataFile file;
+  if (!open_data_file(&file, kYearFileName, FileMode::binary, error)) return Lookup::failed;
+  Lookup answer = Lookup::not_found;
+  const auto wanted = static_cast<std::uint16_t>(area);
+  unsigned char bytes[kYearRecordSize];
+  YearRecord record{};
+  std::size_t offset = 0;
+  // A record cut short by the end of the file is not examined.
+  for (; read_data_bytes(&file, bytes, sizeof bytes) == sizeof bytes; offset += sizeof bytes) {
+    record = decode_year_record(bytes);
+    if (record.area > wanted) break;
+    if (record.area != wanted) continue;
+    if (!year_record_in_range(record)) {
+      set_data_error(error, kYearFileName, "damaged record at offset %zu", offset);
+      answer = Lookup::failed;
+      break;
+    }
+    if (group_rank(group) <= group_rank(record.group)) {
+      answer = Lookup::found;
+      break;
+    }
+  }
+  if (answer == Lookup::not_found && data_file_failed(&file, error)) answer = Lookup::failed;
+  close_data_file(&file);
+  if (answer != Lookup::found) return answer;
+  int first = full_year(record.first_year);
+  int last = full_year(record.last_year);
+  std::fprintf(out, "This Social Security Number was issued in %d", first);
+  if (first < last) std::fprintf(out, "-%d", last);
+  std::fputc('\n', out);
+  return answer;
+}

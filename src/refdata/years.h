@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "refdata/data_file.h"
+
+inline constexpr const char* kYearFileName = "VEKWHEN.DAT";
+
+// VEKWHEN.DAT is a sequence of 5-byte records, with no header: ascending by
+// area, and within an area ascending in the issuing order of their group.
+inline constexpr std::size_t kYearRecordSize = 5;
+
+// Groups up to this one, in the issuing order, were issued in area from
+// first_year to last_year (two digits each).
+struct YearRecord {
+  std::uint16_t area;        // little-endian on disk
+  std::int8_t group;         // 0 to 99
+  std::int8_t first_year;    // 0 to 99
+  std::int8_t last_year;     // 0 to 99
+};
+
+YearRecord decode_year_record(const unsigned char bytes[kYearRecordSize]);
+void encode_year_record(const YearRecord& record, unsigned char bytes[kYearRecordSize]);
+
+// Whether the group and both years lie in 0 to 99.
+bool year_record_in_range(const YearRecord& record);
+
+// Numbers were first issued in 1936, so 36-99 are 1936-1999 and 00-35 are
+// 2000-2035.
+int full_year(std::int8_t two_digits);
+
+// Prints the year or years in which group was issued in area, from the first
+// record of the area whose group comes no earlier in the issuing order.
+Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
+                             DataError* error);
