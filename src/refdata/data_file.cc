@@ -23,18 +23,22 @@ void set_data_error(DataError* error, const char* file, const char* format, ...)
 }
 
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error) {
-  assert(!chunk_in_use && "one data file at a time");
   errno = 0;
   std::FILE* stream = std::fopen(name, "rb");
   if (stream == nullptr) {
     set_data_error(error, name, "%s", std::strerror(errno != 0 ? errno : ENOENT));
     return false;
   }
+  start_data_file(file, stream, name, mode);
+  return true;
+}
+
+void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMode mode) {
+  assert(!chunk_in_use && "one data file at a time");
   // The chunk buffer does the buffering; a second one in stdio would only copy.
   std::setvbuf(stream, nullptr, _IONBF, 0);
   *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, false, 0};
   chunk_in_use = true;
-  return true;
 }
 
 void close_data_file(DataFile* file) {

@@ -45,6 +45,9 @@ struct DataFile {
 // Opens name for reading. On failure fills *error and returns false.
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);
 
+// Reads an already open stream as a data file; close_data_file closes it.
+void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMode mode);
+
 void close_data_file(DataFile* file);
 
 // Refills the chunk; false at the end of the file or on a read error.

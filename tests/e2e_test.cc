@@ -1,0 +1,269 @@
+// The built program, run in a scratch directory holding small data files;
+// standard output, standard error and the exit status compared byte for byte.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "scratch_dir.h"
+
+namespace {
+
+int fixture_high_group(int area) {
+  switch (area) {
+    case 5: return 0;      // nothing issued yet
+    case 123: return 45;
+    case 728: return 3;
+    default: return 99;
+  }
+}
+
+const std::string kPocketbook =
+    "078051120 Woolworth wallet card\r\n"
+    "123004567 listed although its group is 00\r\n"
+    "987654320\r\n"
+    "078051120 listed twice\r\n";
+
+const std::string kPlaces =
+    "001:003:New Hampshire\n"
+    "004:007:Maine\n"
+    "no colons: not a range\n"
+    "050:134:New York\n"
+    "135:158:New Jersey\n"
+    "700:728:the Railroad Retirement Board\n";
+
+std::string fixture_years() {
+  return year_file({
+      {123, 9, 36, 50},
+      {123, 44, 51, 52},
+      {123, 45, 98, 3},
+      {135, 99, 70, 70},
+      {200, 9, 60, 61},
+      {728, 3, 37, 63},
+  });
+}
+
+void write_fixture() {
+  write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group));
+  write_file("FAKEVEKS.LST", kPocketbook);
+  write_file("VEKWHERE.LST", kPlaces);
+  write_file("VEKWHEN.DAT", fixture_years());
+}
+
+// A change to the fixture: a file's new content, or one of the k... below.
+struct FileChange {
+  const char* name;
+  std::string content;
+};
+const std::string kMissing = "<missing>";
+const std::string kDirectory = "<directory>";
+const std::string kLoop = "<symlink to itself>";
+
+void apply(const FileChange& change) {
+  std::filesystem::remove(change.name);
+  if (change.content == kMissing) return;
+  if (change.content == kDirectory) {
+    std::filesystem::create_directory(change.name);
+    return;
+  }
+  if (change.content == kLoop) {
+    std::filesystem::create_symlink(change.name, change.name);
+    return;
+  }
+  write_file(change.name, change.content);
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<FileChange> changes;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+const std::string kNotValid = "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
+const std::string kAlert =
+    "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
+    "See README.TXT for details.\n";
+const std::string kUsage = "Usage: VEK 123-45-6789\n";
+const std::string kIn = "This Social Security Number was issued in ";
+std::string place(const std::string& where) { return "\n" + kIn + where + "\n\n"; }
+std::string years(const std::string& span) { return kIn + span + "\n"; }
+
+void expect_runs(const RunCase& c) {
+  ScratchDir dir;
+  write_fixture();
+  for (const FileChange& change : c.changes) apply(change);
+  RunResult got = run_vek(c.args);
+  EXPECT_EQ(got.out, c.out) << c.name;
+  EXPECT_EQ(got.err, c.err) << c.name;
+  EXPECT_EQ(got.status, c.status) << c.name;
+}
+
+TEST(Vek, Verdicts) {
+  const RunCase cases[] = {
+      {"valid, with place and years", {"123-45-6789"}, {},
+       place("New York") + years("1998-2003"), "", 0},
+      {"digits alone", {"123456789"}, {}, place("New York") + years("1998-2003"), "", 0},
+      {"spaces inside one argument", {"123 45 6789"}, {},
+       place("New York") + years("1998-2003"), "", 0},
+      {"extra arguments ignored", {"123-45-6789", "999-99-9999", "x"}, {},
+       place("New York") + years("1998-2003"), "", 0},
+      {"group issued out of numeric order", {"123-02-6789"}, {},
+       place("New York") + years("1998-2003"), "", 0},
+      {"years before 2000", {"123-44-0001"}, {}, place("New York") + years("1951-1952"), "", 0},
+      {"first group issued", {"123-01-0001"}, {}, place("New York") + years("1936-1950"), "", 0},
+      {"one year", {"135-99-9999"}, {}, place("New Jersey") + years("1970"), "", 0},
+      {"years but no place", {"200-01-0001"}, {}, years("1960-1961"), "", 0},
+      {"place but no years", {"001-99-0001"}, {}, place("New Hampshire"), "", 0},
+      {"neither place nor years", {"008-01-0001"}, {}, "", "", 0},
+      {"area 728", {"728-03-0001"}, {},
+       place("the Railroad Retirement Board") + years("1937-1963"), "", 0},
+      {"group not yet issued", {"123-47-6789"}, {}, kNotValid, "", 0},
+      {"area 728 group not yet issued", {"728-05-0001"}, {}, kNotValid, "", 0},
+      {"area with nothing issued", {"005-01-0001"}, {}, kNotValid, "", 0},
+      {"area 000", {"000-12-3456"}, {}, kNotValid, "", 0},
+      {"area 729", {"729-12-3456"}, {}, kNotValid, "", 0},
+      {"area 999", {"999-12-3456"}, {}, kNotValid, "", 0},
+      {"group 00", {"124-00-4567"}, {}, kNotValid, "", 0},
+      {"serial 0000", {"123-45-0000"}, {}, kNotValid, "", 0},
+      {"pocketbook", {"078-05-1120"}, {}, kAlert + kNotValid, "", 0},
+      {"pocketbook that also fails the field rules", {"123-00-4567"}, {}, kAlert + kNotValid,
+       "", 0},
+      {"pocketbook above area 728", {"987-65-4320"}, {}, kAlert + kNotValid, "", 0},
+  };
+  for (const RunCase& c : cases) expect_runs(c);
+}
+
+TEST(Vek, UsageErrors) {
+  const RunCase cases[] = {
+      {"no argument", {}, {}, "", kUsage, 1},
+      {"empty argument", {""}, {}, "", kUsage, 1},
+      {"eight digits", {"123-45-678"}, {}, "", kUsage, 1},
+      {"ten digits", {"123-45-67890"}, {}, "", kUsage, 1},
+      {"three separate arguments", {"123", "45", "6789"}, {}, "", kUsage, 1},
+      {"ninth digit after the 32nd character", {"123-45-678                      9"}, {}, "",
+       kUsage, 1},
+      {"lists are not opened before the argument is checked", {},
+       {{"FAKEVEKS.LST", kMissing}, {"VEKWHERE.LST", kMissing}, {"VEKWHEN.DAT", kMissing}}, "",
+       kUsage, 1},
+  };
+  for (const RunCase& c : cases) expect_runs(c);
+}
+
+TEST(Vek, DataFilesThatCannotBeUsed) {
+  const std::string valid = place("New York") + years("1998-2003");
+  const RunCase cases[] = {
+      {"no high-group file, no argument", {}, {{"VEKHIGH.DAT", kMissing}}, "",
+       "VEK: VEKHIGH.DAT: No such file or directory\n", 2},
+      {"no high-group file", {"123-45-6789"}, {{"VEKHIGH.DAT", kMissing}}, "",
+       "VEK: VEKHIGH.DAT: No such file or directory\n", 2},
+      {"high-group file is a directory", {"123-45-6789"}, {{"VEKHIGH.DAT", kDirectory}}, "",
+       "VEK: VEKHIGH.DAT: Is a directory\n", 2},
+      {"high-group file in a symlink loop", {"123-45-6789"}, {{"VEKHIGH.DAT", kLoop}}, "",
+       "VEK: VEKHIGH.DAT: Too many levels of symbolic links\n", 2},
+      {"high-group file of 735 bytes", {"123-45-6789"},
+       {{"VEKHIGH.DAT", high_group_file(735, all_issued)}}, "",
+       "VEK: VEKHIGH.DAT: shorter than 736 bytes\n", 2},
+      {"empty high-group file", {}, {{"VEKHIGH.DAT", ""}}, "",
+       "VEK: VEKHIGH.DAT: shorter than 736 bytes\n", 2},
+      {"high-group file of 736 bytes: area 728 has no entry", {"728-01-0001"},
+       {{"VEKHIGH.DAT", high_group_file(736, all_issued)}}, kNotValid, "", 0},
+      {"high-group file of 736 bytes: area 727 still read", {"727-99-0001"},
+       {{"VEKHIGH.DAT", high_group_file(736, all_issued)}},
+       place("the Railroad Retirement Board"), "", 0},
+      {"no pocketbook list", {"123-45-6789"}, {{"FAKEVEKS.LST", kMissing}}, "",
+       "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
+      {"no pocketbook list, number already not valid", {"000-00-0000"},
+       {{"FAKEVEKS.LST", kMissing}}, "", "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
+      {"pocketbook list is a directory", {"123-45-6789"}, {{"FAKEVEKS.LST", kDirectory}}, "",
+       "VEK: FAKEVEKS.LST: Is a directory\n", 2},
+      {"no place list", {"123-45-6789"}, {{"VEKWHERE.LST", kMissing}}, "",
+       "VEK: VEKWHERE.LST: No such file or directory\n", 2},
+      {"no place list, not valid: never opened", {"123-47-6789"}, {{"VEKWHERE.LST", kMissing}},
+       kNotValid, "", 0},
+      {"no year table: the place line stays", {"123-45-6789"}, {{"VEKWHEN.DAT", kMissing}},
+       place("New York"), "VEK: VEKWHEN.DAT: No such file or directory\n", 2},
+      {"year table is a directory", {"123-45-6789"}, {{"VEKWHEN.DAT", kDirectory}},
+       place("New York"), "VEK: VEKWHEN.DAT: Is a directory\n", 2},
+      {"year record of the area out of range", {"123-45-6789"},
+       {{"VEKWHEN.DAT", year_file({{123, 9, 36, 50}, {123, 45, 98, 100}})}}, place("New York"),
+       "VEK: VEKWHEN.DAT: damaged record at offset 5\n", 2},
+      {"out-of-range record of another area not judged", {"123-45-6789"},
+       {{"VEKWHEN.DAT", year_file({{122, -1, -1, -1}, {123, 45, 98, 3}})}}, valid, "", 0},
+  };
+  for (const RunCase& c : cases) expect_runs(c);
+}
+
+TEST(Vek, UnreadableDataFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const RunCase c = {"unreadable pocketbook list", {"123-45-6789"}, {}, "",
+                     "VEK: FAKEVEKS.LST: Permission denied\n", 2};
+  ScratchDir dir;
+  write_fixture();
+  chmod("FAKEVEKS.LST", 0);
+  RunResult got = run_vek(c.args);
+  EXPECT_EQ(got.err, c.err);
+  EXPECT_EQ(got.status, c.status);
+}
+
+TEST(Vek, ReportsAFailedWriteToStandardOutput) {
+  for (const char* number : {"123-45-6789", "123-47-6789", "078-05-1120"}) {
+    ScratchDir dir;
+    write_fixture();
+    RunResult got = run_vek({number}, "/dev/full");
+    EXPECT_EQ(got.err, "VEK: standard output: No space left on device\n") << number;
+    EXPECT_EQ(got.status, 2) << number;
+  }
+}
+
+TEST(Vek, ReportsAClosedPipe) {
+  ScratchDir dir;
+  write_fixture();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  std::FILE* err = std::tmpfile();
+  int status = wait_vek(spawn_vek({"123-45-6789"}, fds[1], fileno(err)));
+  close(fds[1]);
+  EXPECT_EQ(stream_contents(err), "VEK: standard output: Broken pipe\n");
+  EXPECT_EQ(status, 2);
+}
+
+TEST(Vek, CtrlCDuringTheToneDoesNotStopIt) {
+  ScratchDir dir;
+  write_fixture();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE* err = std::tmpfile();
+  int pid = spawn_vek({"078-05-1120"}, fds[1], fileno(err));
+  close(fds[1]);
+  // The alert is written before the tone starts: once it has arrived, the
+  // program is sounding the tone or waiting in it.
+  std::string out;
+  char chunk[256];
+  ssize_t got;
+  while (out.size() < kAlert.size() && (got = read(fds[0], chunk, sizeof chunk)) > 0) {
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+  ASSERT_EQ(out, kAlert);
+  kill(pid, SIGINT);
+  kill(pid, SIGINT);
+  while ((got = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(got));
+  close(fds[0]);
+  EXPECT_EQ(wait_vek(pid), 0);
+  EXPECT_EQ(out, kAlert + kNotValid);
+  EXPECT_EQ(stream_contents(err), "");
+}
+
+}  // namespace

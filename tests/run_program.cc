@@ -1,0 +1,76 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "scratch_dir.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(VEK_PROGRAM));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<char*> argv = argv_of(args);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, VEK_PROGRAM, &actions, &attr, argv.data(), environ) != 0) {
+    ADD_FAILURE() << "cannot start " << VEK_PROGRAM;
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+int wait_vek(int pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  int out_fd = fileno(out);
+  int path_fd = -1;
+  if (stdout_path != nullptr) out_fd = path_fd = open(stdout_path, O_WRONLY);
+  RunResult result;
+  result.status = wait_vek(spawn_vek(args, out_fd, fileno(err)));
+  if (path_fd >= 0) close(path_fd);
+  result.out = stream_contents(out);
+  result.err = stream_contents(err);
+  return result;
+}
+

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How a run of the program ended and what it wrote.
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status;  // exit status, or 128 + the signal that ended it
+};
+
+// Runs the built program with args in the current directory, standard input
+// empty, and SIGINT and SIGPIPE at their defaults, as from a plain shell.
+// stdout_path, when given, is opened as its standard output instead.
+RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path = nullptr);
+
+// Starts the program as run_vek does, with the given standard output and
+// standard error; returns its pid.
+int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd);
+
+// Waits for the program; returns its status as RunResult::status does.
+int wait_vek(int pid);

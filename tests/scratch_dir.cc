@@ -1,0 +1,70 @@
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "refdata/high_group.h"
+#include "refdata/years.h"
+
+ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vek-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << name;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string stream_contents(std::FILE* stream) {
+  std::string bytes;
+  std::fflush(stream);
+  std::rewind(stream);
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, got);
+  std::fclose(stream);
+  return bytes;
+}
+
+std::string high_group_file(std::size_t size, int (*entry)(int area)) {
+  std::string bytes = "HEADER!!";
+  for (std::size_t at = kHighGroupHeaderSize; at < size; ++at) {
+    bytes.push_back(static_cast<char>(entry(static_cast<int>(at - kHighGroupHeaderSize))));
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string year_file(std::initializer_list<TestYear> records) {
+  std::string bytes;
+  for (const TestYear& r : records) {
+    unsigned char encoded[kYearRecordSize];
+    encode_year_record(YearRecord{static_cast<std::uint16_t>(r.area), static_cast<std::int8_t>(r.group),
+                                  static_cast<std::int8_t>(r.first), static_cast<std::int8_t>(r.last)},
+                       encoded);
+    bytes.append(reinterpret_cast<const char*>(encoded), sizeof encoded);
+  }
+  return bytes;
+}

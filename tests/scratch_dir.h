@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// A fresh temporary directory that is the current directory while the object
+// lives; removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// Writes bytes to name in the current directory, replacing what was there.
+void write_file(const std::string& name, const std::string& bytes);
+std::string read_file(const std::filesystem::path& path);
+
+// Everything written to a tmpfile() stream; closes it.
+std::string stream_contents(std::FILE* stream);
+
+// A high-group file: the header, then `size - 8` entries taken from entry(area).
+std::string high_group_file(std::size_t size, int (*entry)(int area));
+inline int all_issued(int) { return 99; }
+
+// Year records, encoded.
+struct TestYear {
+  int area, group, first, last;
+};
+std::string year_file(std::initializer_list<TestYear> records);
