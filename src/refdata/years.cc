@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kFirstYearOfIssue = 1936;
-
 bool in_range(std::int8_t value) { return value >= 0 && value <= 99; }
 
 }  // namespace

@@ -27,8 +27,9 @@ void encode_year_record(const YearRecord& record, unsigned char bytes[kYearRecor
 // Whether the group and both years lie in 0 to 99.
 bool year_record_in_range(const YearRecord& record);
 
-// Numbers were first issued in 1936, so 36-99 are 1936-1999 and 00-35 are
-// 2000-2035.
+// Numbers were first issued in 1936, so two digits 36-99 are 1936-1999 and
+// 00-35 are 2000-2035.
+inline constexpr int kFirstYearOfIssue = 1936;
 int full_year(std::int8_t two_digits);
 
 // Prints the year or years in which group was issued in area, from the first

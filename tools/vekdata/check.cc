@@ -1,0 +1,201 @@
+#include "check.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "number/decimal_field.h"
+#include "number/digits.h"
+#include "number/group_rank.h"
+#include "refdata/high_group.h"
+#include "refdata/list_file.h"
+#include "refdata/place.h"
+#include "refdata/pocketbook.h"
+#include "refdata/years.h"
+
+namespace {
+
+struct Checker {
+  std::FILE* out;
+  int problems;
+};
+
+void problem(Checker* c, const std::string& where, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+void problem(Checker* c, const std::string& where, const char* format, ...) {
+  std::fprintf(c->out, "%s: ", where.c_str());
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(c->out, format, args);
+  va_end(args);
+  std::fputc('\n', c->out);
+  ++c->problems;
+}
+
+bool read_whole(Checker* c, const std::string& path, std::string* bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    problem(c, path, "%s", ec ? ec.message().c_str() : "missing or not a regular file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (!in) {
+    problem(c, path, "cannot be read");
+    return false;
+  }
+  *bytes = all.str();
+  return true;
+}
+
+std::string at_offset(const std::string& path, std::size_t offset) {
+  return path + ": offset " + std::to_string(offset);
+}
+
+void check_high_groups(Checker* c, const std::string& path) {
+  std::string bytes;
+  if (!read_whole(c, path, &bytes)) return;
+  if (bytes.size() < kHighGroupMinFileSize) {
+    problem(c, path, "%zu bytes, shorter than %zu", bytes.size(), kHighGroupMinFileSize);
+    return;
+  }
+  if (bytes.size() > kHighGroupFullFileSize) {
+    problem(c, path, "%zu bytes after offset %zu are never read",
+            bytes.size() - kHighGroupFullFileSize, kHighGroupMinFileSize);
+  }
+  std::size_t end = std::min(bytes.size(), kHighGroupFullFileSize);
+  for (std::size_t at = kHighGroupHeaderSize + 1; at < end; ++at) {
+    int group = static_cast<unsigned char>(bytes[at]);
+    if (group > 99) {
+      problem(c, at_offset(path, at), "area %03zu has group %d, above 99",
+              at - kHighGroupHeaderSize, group);
+    }
+  }
+}
+
+void check_years(Checker* c, const std::string& path) {
+  std::string bytes;
+  if (!read_whole(c, path, &bytes)) return;
+  if (bytes.size() % kYearRecordSize != 0) {
+    problem(c, at_offset(path, bytes.size() - bytes.size() % kYearRecordSize),
+            "incomplete last record");
+  }
+  YearRecord previous{};
+  for (std::size_t at = 0; at + kYearRecordSize <= bytes.size(); at += kYearRecordSize) {
+    YearRecord r = decode_year_record(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    std::string where = at_offset(path, at);
+    if (r.area < 1 || r.area > kHighestArea) {
+      problem(c, where, "area %u is outside 001-%03d", r.area, kHighestArea);
+    }
+    if (!year_record_in_range(r)) {
+      problem(c, where, "group %d, first year %d or last year %d is outside 0-99", r.group,
+              r.first_year, r.last_year);
+    } else if (full_year(r.first_year) > full_year(r.last_year)) {
+      problem(c, where, "first year %d is after last year %d", full_year(r.first_year),
+              full_year(r.last_year));
+    }
+    if (at > 0 && r.area < previous.area) {
+      problem(c, where, "area %03u after area %03u", r.area, previous.area);
+    } else if (at > 0 && r.area == previous.area && r.group >= 0 && previous.group >= 0 &&
+               group_rank(r.group) <= group_rank(previous.group)) {
+      problem(c, where, "group %02d of area %03u does not come after group %02d", r.group,
+              r.area, previous.group);
+    }
+    previous = r;
+  }
+}
+
+// Hands each whole line of a list to examine with its number; reports lines
+// that the program would read in pieces or not at all.
+template <typename Examine>
+void check_list_lines(Checker* c, const std::string& path, Examine examine) {
+  DataFile list;
+  DataError error;
+  if (!open_list(&list, path.c_str(), &error)) {
+    problem(c, path, "%s", error.reason);
+    return;
+  }
+  int number = 0;
+  bool in_piece = false;  // the previous read ended without a line feed
+  for (;;) {
+    list_line[0] = '\0';
+    LineRead read = read_list_line(&list);
+    if (read == LineRead::failed) {
+      data_file_failed(&list, &error);
+      problem(c, path, "%s", error.reason);
+      break;
+    }
+    if (read == LineRead::end) {
+      if (list_line[0] != '\0') {
+        problem(c, path + ":" + std::to_string(number + 1),
+                "no line feed at the end, so the line is never read");
+      }
+      break;
+    }
+    std::size_t length = std::strlen(list_line);
+    bool whole = length > 0 && list_line[length - 1] == '\n';
+    if (!in_piece) {
+      ++number;
+      std::string where = path + ":" + std::to_string(number);
+      if (!whole) {
+        problem(c, where, "longer than %zu characters", kLineMax);
+      } else {
+        examine(where);
+      }
+    }
+    in_piece = !whole;
+  }
+  close_data_file(&list);
+}
+
+void check_places(Checker* c, const std::string& path) {
+  bool any = false;
+  std::int16_t last_high = 0;
+  check_list_lines(c, path, [&](const std::string& where) {
+    PlaceLine range;
+    if (!split_place_line(list_line, &range)) {
+      problem(c, where, "not a range: it needs two colons");
+      return;
+    }
+    std::int16_t low = decimal_field_value(range.low);
+    std::int16_t high = decimal_field_value(range.high);
+    if (low > high) problem(c, where, "low bound %d above high bound %d", low, high);
+    if (any && high <= last_high) {
+      problem(c, where, "high bound %d does not ascend from %d", high, last_high);
+    } else if (any && low <= last_high) {
+      problem(c, where, "range %d-%d overlaps the range ending at %d", low, high, last_high);
+    }
+    any = true;
+    last_high = high;
+  });
+}
+
+void check_pocketbook(Checker* c, const std::string& path) {
+  check_list_lines(c, path, [&](const std::string& where) {
+    for (std::size_t k = 0; k < kNumberDigits; ++k) {
+      if (list_line[k] < '0' || list_line[k] > '9') {
+        problem(c, where, "does not start with nine digits");
+        return;
+      }
+    }
+  });
+}
+
+}  // namespace
+
+int check_data_dir(const std::string& dir, std::FILE* out) {
+  Checker c{out, 0};
+  auto in_dir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
+  check_high_groups(&c, in_dir(kHighGroupFileName));
+  check_pocketbook(&c, in_dir(kPocketbookFileName));
+  check_places(&c, in_dir(kPlaceFileName));
+  check_years(&c, in_dir(kYearFileName));
+  return c.problems;
+}

@@ -1,0 +1,77 @@
+#include "dump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "refdata/high_group.h"
+#include "refdata/years.h"
+
+namespace {
+
+void dump_high_groups(const std::string& bytes, std::FILE* out) {
+  std::fputs("header ", out);
+  for (std::size_t at = 0; at < std::min(bytes.size(), kHighGroupHeaderSize); ++at) {
+    unsigned char c = static_cast<unsigned char>(bytes[at]);
+    if (c >= 0x20 && c < 0x7F) {
+      std::fputc(c, out);
+    } else {
+      std::fprintf(out, "\\x%02x", c);
+    }
+  }
+  std::fputc('\n', out);
+  for (std::size_t at = kHighGroupHeaderSize; at < bytes.size(); ++at) {
+    std::size_t area = at - kHighGroupHeaderSize;
+    unsigned group = static_cast<unsigned char>(bytes[at]);
+    if (area <= static_cast<std::size_t>(kHighestArea)) {
+      std::fprintf(out, "area %03zu group %02u\n", area, group);
+    } else {
+      std::fprintf(out, "offset %zu unused %u\n", at, group);
+    }
+  }
+}
+
+void dump_years(const std::string& bytes, std::FILE* out) {
+  std::size_t at = 0;
+  for (; at + kYearRecordSize <= bytes.size(); at += kYearRecordSize) {
+    YearRecord r = decode_year_record(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    std::fprintf(out, "area %03u group %02d years %02d-%02d", r.area, r.group, r.first_year,
+                 r.last_year);
+    if (year_record_in_range(r)) {
+      std::fprintf(out, " (%d-%d)", full_year(r.first_year), full_year(r.last_year));
+    }
+    std::fputc('\n', out);
+  }
+  if (at < bytes.size()) std::fprintf(out, "offset %zu incomplete record\n", at);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool dump_data_file(const std::string& path, std::FILE* out, std::string* error) {
+  std::string name = upper(std::filesystem::path(path).filename().string());
+  bool high = name == kHighGroupFileName;
+  if (!high && name != kYearFileName) {
+    *error = path + ": not " + kHighGroupFileName + " or " + kYearFileName;
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  if (in) all << in.rdbuf();
+  if (!in) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  if (high) {
+    dump_high_groups(all.str(), out);
+  } else {
+    dump_years(all.str(), out);
+  }
+  return true;
+}
