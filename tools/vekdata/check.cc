@@ -41,7 +41,7 @@ void problem(Checker* c, const std::string& where, const char* format, ...) {
 bool read_whole(Checker* c, const std::string& path, std::string* bytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    problem(c, path, "%s", ec ? ec.message().c_str() : "missing or not a regular file");
+    problem(c, path, "%s", ec ? ec.message().c_str() : "not a regular file");
     return false;
   }
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,92 @@
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+void write_good_files() {
+  write_file("VEKHIGH.DAT", high_group_file(737, all_issued));
+  write_file("FAKEVEKS.LST", "078051120 Woolworth wallet card\n");
+  write_file("VEKWHERE.LST", "001:003:New Hampshire\n004:007:Maine\n");
+  write_file("VEKWHEN.DAT", year_file({{1, 9, 36, 50}, {1, 99, 50, 51}, {2, 99, 40, 40}}));
+}
+
+std::string check_here() {
+  std::FILE* out = std::tmpfile();
+  int problems = check_data_dir(".", out);
+  std::string text = stream_contents(out);
+  EXPECT_EQ(problems == 0, text.empty());
+  return text;
+}
+
+TEST(CheckDataDir, GoodFilesPass) {
+  ScratchDir dir;
+  write_good_files();
+  EXPECT_EQ(check_here(), "");
+}
+
+TEST(CheckDataDir, NamesEachProblemWithItsFileAndPlace) {
+  struct Damaged {
+    const char* file;
+    std::string content;
+    std::string problems;
+  };
+  const Damaged cases[] = {
+      {"VEKHIGH.DAT", high_group_file(735, all_issued),
+       "./VEKHIGH.DAT: 735 bytes, shorter than 736\n"},
+      {"VEKHIGH.DAT", high_group_file(740, all_issued),
+       "./VEKHIGH.DAT: 3 bytes after offset 736 are never read\n"},
+      {"VEKHIGH.DAT", high_group_file(737, [](int area) { return area == 12 ? 100 : 99; }),
+       "./VEKHIGH.DAT: offset 20: area 012 has group 100, above 99\n"},
+      {"VEKWHEN.DAT", year_file({{1, 9, 36, 50}}) + "xy",
+       "./VEKWHEN.DAT: offset 5: incomplete last record\n"},
+      {"VEKWHEN.DAT", year_file({{2, 9, 36, 50}, {1, 9, 36, 50}}),
+       "./VEKWHEN.DAT: offset 5: area 001 after area 002\n"},
+      {"VEKWHEN.DAT", year_file({{1, 10, 36, 50}, {1, 9, 36, 50}}),
+       "./VEKWHEN.DAT: offset 5: group 09 of area 001 does not come after group 10\n"},
+      {"VEKWHEN.DAT", year_file({{1, 9, 36, 100}}),
+       "./VEKWHEN.DAT: offset 0: group 9, first year 36 or last year 100 is outside 0-99\n"},
+      {"VEKWHEN.DAT", year_file({{1, 9, 5, 98}}),
+       "./VEKWHEN.DAT: offset 0: first year 2005 is after last year 1998\n"},
+      {"VEKWHEN.DAT", year_file({{729, 9, 36, 50}}),
+       "./VEKWHEN.DAT: offset 0: area 729 is outside 001-728\n"},
+      {"VEKWHERE.LST", "001:003:A\n003:007:B\n",
+       "./VEKWHERE.LST:2: range 3-7 overlaps the range ending at 3\n"},
+      {"VEKWHERE.LST", "004:007:B\n001:003:A\n",
+       "./VEKWHERE.LST:2: high bound 3 does not ascend from 7\n"},
+      {"VEKWHERE.LST", "001-003 A\n", "./VEKWHERE.LST:1: not a range: it needs two colons\n"},
+      {"VEKWHERE.LST", "009:003:A\n", "./VEKWHERE.LST:1: low bound 9 above high bound 3\n"},
+      {"VEKWHERE.LST", "001:003:A\n004:007:B",
+       "./VEKWHERE.LST:2: no line feed at the end, so the line is never read\n"},
+      {"VEKWHERE.LST", "001:003:" + std::string(130, 'p') + "\n004:007:B\n",
+       "./VEKWHERE.LST:1: longer than 127 characters\n"},
+      {"FAKEVEKS.LST", "078051120\n078-05-1120\n 078051120\n",
+       "./FAKEVEKS.LST:2: does not start with nine digits\n"
+       "./FAKEVEKS.LST:3: does not start with nine digits\n"},
+      {"FAKEVEKS.LST", "07805112\n", "./FAKEVEKS.LST:1: does not start with nine digits\n"},
+  };
+  for (const Damaged& c : cases) {
+    ScratchDir dir;
+    write_good_files();
+    write_file(c.file, c.content);
+    EXPECT_EQ(check_here(), c.problems) << c.file;
+  }
+}
+
+TEST(CheckDataDir, MissingFiles) {
+  ScratchDir dir;
+  EXPECT_EQ(check_here(),
+            "./VEKHIGH.DAT: No such file or directory\n"
+            "./FAKEVEKS.LST: No such file or directory\n"
+            "./VEKWHERE.LST: No such file or directory\n"
+            "./VEKWHEN.DAT: No such file or directory\n");
+  std::filesystem::create_directory("VEKHIGH.DAT");
+  EXPECT_EQ(check_here().substr(0, 34), "./VEKHIGH.DAT: not a regular file\n");
+}
+
+}  // namespace
