@@ -36,7 +36,8 @@ const std::string kPocketbook =
 const std::string kPlaces =
     "001:003:New Hampshire\n"
     "004:007:Maine\n"
-    "no colons: not a range\n"
+    "one colon: not a range\n"
+    "no colon, not a range either\n"
     "050:134:New York\n"
     "135:158:New Jersey\n"
     "700:728:the Railroad Retirement Board\n";
