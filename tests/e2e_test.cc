@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -207,15 +208,26 @@ TEST(Vek, DataFilesThatCannotBeUsed) {
 }
 
 TEST(Vek, UnreadableDataFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  const RunCase c = {"unreadable pocketbook list", {"123-45-6789"}, {}, "",
-                     "VEK: FAKEVEKS.LST: Permission denied\n", 2};
   ScratchDir dir;
   write_fixture();
   chmod("FAKEVEKS.LST", 0);
-  RunResult got = run_vek(c.args);
-  EXPECT_EQ(got.err, c.err);
-  EXPECT_EQ(got.status, c.status);
+  // Root reads any file: run the program as nobody, who may read the rest.
+  chmod(dir.path().c_str(), 0755);
+  std::FILE* err = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    execl(VEK_PROGRAM, VEK_PROGRAM, "123-45-6789", static_cast<char*>(nullptr));
+    _exit(errno == EACCES ? 97 : 98);
+  }
+  int status = wait_vek(pid);
+  if (status == 97) GTEST_SKIP() << "nobody may not run " << VEK_PROGRAM;
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(stream_contents(out), "");
+  EXPECT_EQ(stream_contents(err), "VEK: FAKEVEKS.LST: Permission denied\n");
 }
 
 TEST(Vek, ReportsAFailedWriteToStandardOutput) {
