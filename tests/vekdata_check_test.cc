@@ -86,7 +86,7 @@ TEST(CheckDataDir, MissingFiles) {
             "./VEKWHERE.LST: No such file or directory\n"
             "./VEKWHEN.DAT: No such file or directory\n");
   std::filesystem::create_directory("VEKHIGH.DAT");
-  EXPECT_EQ(check_here().substr(0, 34), "./VEKHIGH.DAT: not a regular file\n");
+  EXPECT_EQ(check_here().substr(0, 30), "./VEKHIGH.DAT: Is a directory\n");
 }
 
 }  // namespace

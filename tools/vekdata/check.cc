@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "number/decimal_field.h"
 #include "number/digits.h"
@@ -14,6 +12,7 @@
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -39,20 +38,11 @@ void problem(Checker* c, const std::string& where, const char* format, ...) {
 }
 
 bool read_whole(Checker* c, const std::string& path, std::string* bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    problem(c, path, "%s", ec ? ec.message().c_str() : "not a regular file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (!in) {
-    problem(c, path, "cannot be read");
-    return false;
-  }
-  *bytes = all.str();
-  return true;
+  std::string error;
+  if (read_whole_file(path, bytes, &error)) return true;
+  std::fprintf(c->out, "%s\n", error.c_str());
+  ++c->problems;
+  return false;
 }
 
 std::string at_offset(const std::string& path, std::size_t offset) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "refdata/high_group.h"
 #include "refdata/years.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -61,17 +60,12 @@ bool dump_data_file(const std::string& path, std::FILE* out, std::string* error)
     *error = path + ": not " + kHighGroupFileName + " or " + kYearFileName;
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  if (in) all << in.rdbuf();
-  if (!in) {
-    *error = path + ": cannot be read";
-    return false;
-  }
+  std::string bytes;
+  if (!read_whole_file(path, &bytes, error)) return false;
   if (high) {
-    dump_high_groups(all.str(), out);
+    dump_high_groups(bytes, out);
   } else {
-    dump_years(all.str(), out);
+    dump_years(bytes, out);
   }
   return true;
 }

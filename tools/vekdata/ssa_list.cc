@@ -1,8 +1,6 @@
 #include "ssa_list.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "whole_file.h"
 
 namespace {
 
@@ -127,21 +125,6 @@ bool parse_ssa_list(std::string_view text, const std::string& file, SsaList* lis
 }
 
 bool read_ssa_list(const std::string& path, SsaList* list, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
   std::string text;
-  char chunk[8192];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-  bool failed = std::ferror(f) != 0;
-  int read_errno = errno;
-  std::fclose(f);
-  if (failed) {
-    *error = path + ": " + std::strerror(read_errno);
-    return false;
-  }
-  return parse_ssa_list(text, path, list, error);
+  return read_whole_file(path, &text, error) && parse_ssa_list(text, path, list, error);
 }

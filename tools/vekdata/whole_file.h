@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Reads all of path into *bytes. False, with *error as "path: reason", when
+// it cannot be opened or read.
+bool read_whole_file(const std::string& path, std::string* bytes, std::string* error);
