@@ -30,7 +30,7 @@ void derive_area(const std::vector<SsaList>& lists, int area, std::vector<YearRe
     if (current >= 0) last[current] = now;  // a later group took over
     for (int r = current + 1; r <= reached; ++r) {
       first[r] = started;
-      last[r] = now;  // passed over, or overwritten below while still current
+      last[r] = now;  // passed over; the new high group's last year is set when it ends
     }
     current = reached;
   }
