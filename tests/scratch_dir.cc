@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "refdata/high_group.h"
 #include "refdata/years.h"
@@ -28,13 +27,6 @@ void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << name;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 std::string stream_contents(std::FILE* stream) {

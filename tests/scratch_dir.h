@@ -22,7 +22,6 @@ class ScratchDir {
 
 // Writes bytes to name in the current directory, replacing what was there.
 void write_file(const std::string& name, const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
 
 // Everything written to a tmpfile() stream; closes it.
 std::string stream_contents(std::FILE* stream);
