@@ -14,103 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e_fixture.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 
 namespace {
-
-int fixture_high_group(int area) {
-  switch (area) {
-    case 5: return 0;      // nothing issued yet
-    case 123: return 45;
-    case 728: return 3;
-    default: return 99;
-  }
-}
-
-const std::string kPocketbook =
-    "078051120 Woolworth wallet card\r\n"
-    "123004567 listed although its group is 00\r\n"
-    "987654320\r\n"
-    "078051120 listed twice\r\n";
-
-const std::string kPlaces =
-    "001:003:New Hampshire\n"
-    "004:007:Maine\n"
-    "one colon: not a range\n"
-    "no colon, not a range either\n"
-    "050:134:New York\n"
-    "135:158:New Jersey\n"
-    "700:728:the Railroad Retirement Board\n";
-
-std::string fixture_years() {
-  return year_file({
-      {123, 9, 36, 50},
-      {123, 44, 51, 52},
-      {123, 45, 98, 3},
-      {135, 99, 70, 70},
-      {200, 9, 60, 61},
-      {728, 3, 37, 63},
-  });
-}
-
-void write_fixture() {
-  write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group));
-  write_file("FAKEVEKS.LST", kPocketbook);
-  write_file("VEKWHERE.LST", kPlaces);
-  write_file("VEKWHEN.DAT", fixture_years());
-}
-
-// A change to the fixture: a file's new content, or one of the k... below.
-struct FileChange {
-  const char* name;
-  std::string content;
-};
-const std::string kMissing = "<missing>";
-const std::string kDirectory = "<directory>";
-const std::string kLoop = "<symlink to itself>";
-
-void apply(const FileChange& change) {
-  std::filesystem::remove(change.name);
-  if (change.content == kMissing) return;
-  if (change.content == kDirectory) {
-    std::filesystem::create_directory(change.name);
-    return;
-  }
-  if (change.content == kLoop) {
-    std::filesystem::create_symlink(change.name, change.name);
-    return;
-  }
-  write_file(change.name, change.content);
-}
-
-struct RunCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::vector<FileChange> changes;
-  std::string out;
-  std::string err;
-  int status;
-};
-
-const std::string kNotValid = "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
-const std::string kAlert =
-    "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
-    "See README.TXT for details.\n";
-const std::string kUsage = "Usage: VEK 123-45-6789\n";
-const std::string kIn = "This Social Security Number was issued in ";
-std::string place(const std::string& where) { return "\n" + kIn + where + "\n\n"; }
-std::string years(const std::string& span) { return kIn + span + "\n"; }
-
-void expect_runs(const RunCase& c) {
-  ScratchDir dir;
-  write_fixture();
-  for (const FileChange& change : c.changes) apply(change);
-  RunResult got = run_vek(c.args);
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, c.err) << c.name;
-  EXPECT_EQ(got.status, c.status) << c.name;
-}
 
 TEST(Vek, Verdicts) {
   const RunCase cases[] = {
@@ -163,41 +71,21 @@ TEST(Vek, UsageErrors) {
   for (const RunCase& c : cases) expect_runs(c);
 }
 
+// Each file missing, empty, a directory and damaged in every other way is in
+// e2e_damaged_data_test.cc; here, when the files are opened at all.
 TEST(Vek, DataFilesThatCannotBeUsed) {
   const std::string valid = place("New York") + years("1998-2003");
   const RunCase cases[] = {
       {"no high-group file, no argument", {}, {{"VEKHIGH.DAT", kMissing}}, "",
        "VEK: VEKHIGH.DAT: No such file or directory\n", 2},
-      {"no high-group file", {"123-45-6789"}, {{"VEKHIGH.DAT", kMissing}}, "",
-       "VEK: VEKHIGH.DAT: No such file or directory\n", 2},
-      {"high-group file is a directory", {"123-45-6789"}, {{"VEKHIGH.DAT", kDirectory}}, "",
-       "VEK: VEKHIGH.DAT: Is a directory\n", 2},
       {"high-group file in a symlink loop", {"123-45-6789"}, {{"VEKHIGH.DAT", kLoop}}, "",
        "VEK: VEKHIGH.DAT: Too many levels of symbolic links\n", 2},
-      {"high-group file of 735 bytes", {"123-45-6789"},
-       {{"VEKHIGH.DAT", high_group_file(735, all_issued)}}, "",
-       "VEK: VEKHIGH.DAT: shorter than 736 bytes\n", 2},
       {"empty high-group file", {}, {{"VEKHIGH.DAT", ""}}, "",
        "VEK: VEKHIGH.DAT: shorter than 736 bytes\n", 2},
-      {"high-group file of 736 bytes: area 728 has no entry", {"728-01-0001"},
-       {{"VEKHIGH.DAT", high_group_file(736, all_issued)}}, kNotValid, "", 0},
-      {"high-group file of 736 bytes: area 727 still read", {"727-99-0001"},
-       {{"VEKHIGH.DAT", high_group_file(736, all_issued)}},
-       place("the Railroad Retirement Board"), "", 0},
-      {"no pocketbook list", {"123-45-6789"}, {{"FAKEVEKS.LST", kMissing}}, "",
-       "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
       {"no pocketbook list, number already not valid", {"000-00-0000"},
        {{"FAKEVEKS.LST", kMissing}}, "", "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
-      {"pocketbook list is a directory", {"123-45-6789"}, {{"FAKEVEKS.LST", kDirectory}}, "",
-       "VEK: FAKEVEKS.LST: Is a directory\n", 2},
-      {"no place list", {"123-45-6789"}, {{"VEKWHERE.LST", kMissing}}, "",
-       "VEK: VEKWHERE.LST: No such file or directory\n", 2},
       {"no place list, not valid: never opened", {"123-47-6789"}, {{"VEKWHERE.LST", kMissing}},
        kNotValid, "", 0},
-      {"no year table: the place line stays", {"123-45-6789"}, {{"VEKWHEN.DAT", kMissing}},
-       place("New York"), "VEK: VEKWHEN.DAT: No such file or directory\n", 2},
-      {"year table is a directory", {"123-45-6789"}, {{"VEKWHEN.DAT", kDirectory}},
-       place("New York"), "VEK: VEKWHEN.DAT: Is a directory\n", 2},
       {"year record of the area out of range", {"123-45-6789"},
        {{"VEKWHEN.DAT", year_file({{123, 9, 36, 50}, {123, 45, 98, 100}})}}, place("New York"),
        "VEK: VEKWHEN.DAT: damaged record at offset 5\n", 2},

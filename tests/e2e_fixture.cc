@@ -1,0 +1,77 @@
+#include "e2e_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_program.h"
+#include "scratch_dir.h"
+
+int fixture_high_group(int area) {
+  switch (area) {
+    case 5: return 0;      // nothing issued yet
+    case 123: return 45;
+    case 728: return 3;
+    default: return 99;
+  }
+}
+
+const std::string kPocketbook =
+    "078051120 Woolworth wallet card\r\n"
+    "123004567 listed although its group is 00\r\n"
+    "987654320\r\n"
+    "078051120 listed twice\r\n";
+
+const std::string kPlaces =
+    "001:003:New Hampshire\n"
+    "004:007:Maine\n"
+    "one colon: not a range\n"
+    "no colon, not a range either\n"
+    "050:134:New York\n"
+    "135:158:New Jersey\n"
+    "700:728:the Railroad Retirement Board\n";
+
+std::string fixture_years() {
+  return year_file({
+      {123, 9, 36, 50},
+      {123, 44, 51, 52},
+      {123, 45, 98, 3},
+      {135, 99, 70, 70},
+      {200, 9, 60, 61},
+      {728, 3, 37, 63},
+  });
+}
+
+void write_fixture() {
+  write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group));
+  write_file("FAKEVEKS.LST", kPocketbook);
+  write_file("VEKWHERE.LST", kPlaces);
+  write_file("VEKWHEN.DAT", fixture_years());
+}
+
+void apply(const FileChange& change) {
+  std::filesystem::remove(change.name);
+  if (change.content == kMissing) return;
+  if (change.content == kDirectory) {
+    std::filesystem::create_directory(change.name);
+    return;
+  }
+  if (change.content == kLoop) {
+    std::filesystem::create_symlink(change.name, change.name);
+    return;
+  }
+  write_file(change.name, change.content);
+}
+
+std::string place(const std::string& where) { return "\n" + kIn + where + "\n\n"; }
+std::string years(const std::string& span) { return kIn + span + "\n"; }
+
+void expect_runs(const RunCase& c) {
+  ScratchDir dir;
+  write_fixture();
+  for (const FileChange& change : c.changes) apply(change);
+  RunResult got = run_vek(c.args);
+  EXPECT_EQ(got.out, c.out) << c.name;
+  EXPECT_EQ(got.err, c.err) << c.name;
+  EXPECT_EQ(got.status, c.status) << c.name;
+}
