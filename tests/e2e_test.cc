@@ -108,7 +108,11 @@ TEST(Vek, UnreadableDataFile) {
     dup2(fileno(out), 1);
     dup2(fileno(err), 2);
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-    execl(VEK_PROGRAM, VEK_PROGRAM, "123-45-6789", static_cast<char*>(nullptr));
+    std::vector<std::string> command = vek_command({"123-45-6789"});
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(errno == EACCES ? 97 : 98);
   }
   int status = wait_vek(pid);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "scratch_dir.h"
 
@@ -15,15 +17,25 @@ extern char** environ;
 
 namespace {
 
-std::vector<char*> argv_of(const std::vector<std::string>& args) {
+std::vector<char*> argv_of(const std::vector<std::string>& command) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(VEK_PROGRAM));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   return argv;
 }
 
 }  // namespace
+
+std::vector<std::string> vek_command(const std::vector<std::string>& args) {
+  std::vector<std::string> command;
+  if (const char* launcher = std::getenv("VEK_TEST_LAUNCHER")) {
+    std::istringstream words(launcher);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(VEK_PROGRAM);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
 
 int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
   posix_spawn_file_actions_t actions;
@@ -42,10 +54,11 @@ int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<char*> argv = argv_of(args);
+  std::vector<std::string> command = vek_command(args);
+  std::vector<char*> argv = argv_of(command);
   pid_t pid = -1;
-  if (posix_spawn(&pid, VEK_PROGRAM, &actions, &attr, argv.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << VEK_PROGRAM;
+  if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
     pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);

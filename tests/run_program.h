@@ -10,6 +10,11 @@ struct RunResult {
   int status;  // exit status, or 128 + the signal that ended it
 };
 
+// The command line that runs the built program with args. When the
+// environment names a VEK_TEST_LAUNCHER (a memory checker, say), its words
+// come first.
+std::vector<std::string> vek_command(const std::vector<std::string>& args);
+
 // Runs the built program with args in the current directory, standard input
 // empty, and SIGINT and SIGPIPE at their defaults, as from a plain shell.
 // stdout_path, when given, is opened as its standard output instead.
