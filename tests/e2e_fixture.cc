@@ -42,11 +42,11 @@ std::string fixture_years() {
   });
 }
 
-void write_fixture() {
-  write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group));
-  write_file("FAKEVEKS.LST", kPocketbook);
-  write_file("VEKWHERE.LST", kPlaces);
-  write_file("VEKWHEN.DAT", fixture_years());
+void write_fixture(const std::string& dir) {
+  write_file(dir + "/VEKHIGH.DAT", high_group_file(737, fixture_high_group));
+  write_file(dir + "/FAKEVEKS.LST", kPocketbook);
+  write_file(dir + "/VEKWHERE.LST", kPlaces);
+  write_file(dir + "/VEKWHEN.DAT", fixture_years());
 }
 
 void apply(const FileChange& change) {

@@ -16,8 +16,8 @@ extern const std::string kPlaces;
 int fixture_high_group(int area);
 std::string fixture_years();
 
-// Writes the four files into the current directory.
-void write_fixture();
+// Writes the four files into dir.
+void write_fixture(const std::string& dir = ".");
 
 // A change to the fixture: a file's new content, or one of the k... below.
 struct FileChange {

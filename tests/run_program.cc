@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "scratch_dir.h"
@@ -24,20 +26,53 @@ std::vector<char*> argv_of(const std::vector<std::string>& command) {
   return argv;
 }
 
+std::filesystem::path program_copy_dir;
+
+void remove_program_copy() {
+  std::error_code ignored;
+  std::filesystem::remove_all(program_copy_dir, ignored);
+}
+
 }  // namespace
 
+const std::string& vek_program() {
+  static const std::string program = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "vek-e2e-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) return std::string(VEK_PROGRAM);
+    program_copy_dir = dir;
+    std::atexit(remove_program_copy);
+    // Others may run it too: one test runs it as nobody.
+    chmod(dir.c_str(), 0755);
+    std::filesystem::path copy = program_copy_dir / "bin" / "vek";
+    std::filesystem::create_directory(copy.parent_path());
+    chmod(copy.parent_path().c_str(), 0755);
+    std::filesystem::copy_file(VEK_PROGRAM, copy);
+    return copy.string();
+  }();
+  return program;
+}
+
 std::vector<std::string> vek_command(const std::vector<std::string>& args) {
+  return program_command(vek_program(), args);
+}
+
+std::vector<std::string> program_command(const std::string& program,
+                                         const std::vector<std::string>& args) {
   std::vector<std::string> command;
   if (const char* launcher = std::getenv("VEK_TEST_LAUNCHER")) {
     std::istringstream words(launcher);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  command.push_back(VEK_PROGRAM);
+  command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }
 
 int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
+  return spawn_command(vek_command(args), out_fd, err_fd);
+}
+
+int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -54,7 +89,6 @@ int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> command = vek_command(args);
   std::vector<char*> argv = argv_of(command);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0) {
@@ -74,13 +108,17 @@ int wait_vek(int pid) {
 }
 
 RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path) {
+  return run_command(vek_command(args), stdout_path);
+}
+
+RunResult run_command(const std::vector<std::string>& command, const char* stdout_path) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int out_fd = fileno(out);
   int path_fd = -1;
   if (stdout_path != nullptr) out_fd = path_fd = open(stdout_path, O_WRONLY);
   RunResult result;
-  result.status = wait_vek(spawn_vek(args, out_fd, fileno(err)));
+  result.status = wait_vek(spawn_command(command, out_fd, fileno(err)));
   if (path_fd >= 0) close(path_fd);
   result.out = stream_contents(out);
   result.err = stream_contents(err);

@@ -10,9 +10,15 @@ struct RunResult {
   int status;  // exit status, or 128 + the signal that ended it
 };
 
-// The command line that runs the built program with args. When the
-// environment names a VEK_TEST_LAUNCHER (a memory checker, say), its words
-// come first.
+// The built program as the tests run it: a copy in a directory of its own,
+// with no data beside it and no share/vek near it, so that the program finds
+// only the data a test puts in place.
+const std::string& vek_program();
+
+// The command line that runs program with args. When the environment names a
+// VEK_TEST_LAUNCHER (a memory checker, say), its words come first.
+std::vector<std::string> program_command(const std::string& program,
+                                         const std::vector<std::string>& args);
 std::vector<std::string> vek_command(const std::vector<std::string>& args);
 
 // Runs the built program with args in the current directory, standard input
@@ -20,9 +26,14 @@ std::vector<std::string> vek_command(const std::vector<std::string>& args);
 // stdout_path, when given, is opened as its standard output instead.
 RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path = nullptr);
 
+// Runs a command as run_vek runs the program.
+RunResult run_command(const std::vector<std::string>& command, const char* stdout_path = nullptr);
+
 // Starts the program as run_vek does, with the given standard output and
 // standard error; returns its pid.
 int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd);
+
+int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd);
 
 // Waits for the program; returns its status as RunResult::status does.
 int wait_vek(int pid);

@@ -12,24 +12,45 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 unsigned char chunk_buffer[kChunkSize];
 bool chunk_in_use = false;
 
+char data_directory[kDataPathSize] = "";
+// The path of the one open data file.
+char opened_path[kDataPathSize];
+
 }  // namespace
 
 void set_data_error(DataError* error, const char* file, const char* format, ...) {
-  error->file = file;
+  std::snprintf(error->file, sizeof error->file, "%s", file);
   std::va_list args;
   va_start(args, format);
   std::vsnprintf(error->reason, sizeof error->reason, format, args);
   va_end(args);
 }
 
+bool data_file_path(const char* dir, const char* name, char* path, std::size_t size) {
+  std::size_t dir_length = std::strlen(dir);
+  const char* separator = dir_length == 0 || dir[dir_length - 1] == '/' ? "" : "/";
+  int length = std::snprintf(path, size, "%s%s%s", dir, separator, name);
+  return length >= 0 && static_cast<std::size_t>(length) < size;
+}
+
+bool set_data_directory(const char* dir) {
+  if (std::strlen(dir) >= sizeof data_directory) return false;
+  std::snprintf(data_directory, sizeof data_directory, "%s", dir);
+  return true;
+}
+
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error) {
-  errno = 0;
-  std::FILE* stream = std::fopen(name, "rb");
-  if (stream == nullptr) {
-    set_data_error(error, name, "%s", std::strerror(errno != 0 ? errno : ENOENT));
+  if (!data_file_path(data_directory, name, opened_path, sizeof opened_path)) {
+    set_data_error(error, name, "path too long");
     return false;
   }
-  start_data_file(file, stream, name, mode);
+  errno = 0;
+  std::FILE* stream = std::fopen(opened_path, "rb");
+  if (stream == nullptr) {
+    set_data_error(error, opened_path, "%s", std::strerror(errno != 0 ? errno : ENOENT));
+    return false;
+  }
+  start_data_file(file, stream, opened_path, mode);
   return true;
 }
 

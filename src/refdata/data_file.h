@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdio>
 
-// Room for the reason in a data file message.
+// Room for the path of a data file, and for the reason in a message.
+inline constexpr std::size_t kDataPathSize = 4096;
 inline constexpr std::size_t kReasonSize = 96;
 
 // Why a data file could not be used: the program prints
 // "VEK: <file>: <reason>" and ends with status 2.
 struct DataError {
-  const char* file;
+  char file[kDataPathSize];
   char reason[kReasonSize];
 };
 
@@ -33,7 +34,7 @@ inline constexpr unsigned char kCtrlZ = 0x1A;
 // share one static chunk buffer.
 struct DataFile {
   std::FILE* stream;
-  const char* name;
+  const char* name;  // as opened: the path in the data directory
   FileMode mode;
   unsigned char* chunk;
   std::size_t pos;   // next unread byte of the chunk
@@ -42,7 +43,17 @@ struct DataFile {
   int read_error;    // errno of a failed read, 0 when none failed
 };
 
-// Opens name for reading. On failure fills *error and returns false.
+// The data files are read from dir from now on; "" is the current
+// directory, where they are read by their bare names. False, with nothing
+// changed, when dir is too long to keep.
+bool set_data_directory(const char* dir);
+
+// Writes the path of the data file name into path: name itself in the
+// current directory. False when it does not fit.
+bool data_file_path(const char* dir, const char* name, char* path, std::size_t size);
+
+// Opens the data file name, in the data directory, for reading. On failure
+// fills *error and returns false.
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);
 
 // Reads an already open stream as a data file; close_data_file closes it.

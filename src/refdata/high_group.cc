@@ -10,12 +10,12 @@ bool load_high_group_table(HighGroupTable* table, DataError* error) {
   unsigned char bytes[kHighGroupFullFileSize];
   std::size_t got = read_data_bytes(&file, bytes, sizeof bytes);
   bool failed = data_file_failed(&file, error);
+  if (!failed && got < kHighGroupMinFileSize) {
+    set_data_error(error, file.name, "shorter than %zu bytes", kHighGroupMinFileSize);
+    failed = true;
+  }
   close_data_file(&file);
   if (failed) return false;
-  if (got < kHighGroupMinFileSize) {
-    set_data_error(error, kHighGroupFileName, "shorter than %zu bytes", kHighGroupMinFileSize);
-    return false;
-  }
   for (std::size_t area = 0; area <= static_cast<std::size_t>(kHighestArea); ++area) {
     std::size_t at = kHighGroupHeaderSize + area;
     table->entry[area] = at < got ? bytes[at] : 0;

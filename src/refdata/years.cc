@@ -46,7 +46,7 @@ Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t gro
     if (record.area > wanted) break;
     if (record.area != wanted) continue;
     if (!year_record_in_range(record)) {
-      set_data_error(error, kYearFileName, "damaged record at offset %zu", offset);
+      set_data_error(error, file.name, "damaged record at offset %zu", offset);
       answer = Lookup::failed;
       break;
     }
