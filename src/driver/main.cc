@@ -10,7 +10,7 @@
 #include "number/digits.h"
 #include "number/fields.h"
 #include "platform/interrupt_keys.h"
-#include "platform/program_directory.h"
+#include "platform/paths.h"
 #include "refdata/data_directory.h"
 #include "refdata/high_group.h"
 #include "refdata/place.h"
@@ -49,7 +49,7 @@ int finish(int status) {
 
 int run(int argc, char* argv[]) {
   DataError error;
-  choose_data_directory(program_directory());
+  choose_data_directory(program_directory(), name_exists);
   if (!load_high_group_table(&high_groups, &error)) return data_trouble(error);
 
   if (argc < 2) return usage();

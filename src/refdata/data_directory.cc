@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "refdata/data_file.h"
 #include "refdata/high_group.h"
@@ -12,20 +10,17 @@ namespace {
 
 // Whatever stands under the name counts, even a directory or a broken link:
 // the run then reports what is wrong with it rather than look elsewhere.
-bool holds_high_group_file(const char* dir) {
+bool holds_high_group_file(const char* dir, bool (*exists)(const char*)) {
   char path[kDataPathSize];
-  if (!data_file_path(dir, kHighGroupFileName, path, sizeof path)) return false;
-  std::error_code error;
-  std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
-  return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+  return data_file_path(dir, kHighGroupFileName, path, sizeof path) && exists(path);
 }
 
 }  // namespace
 
-void choose_data_directory(const char* program_dir) {
+void choose_data_directory(const char* program_dir, bool (*exists)(const char*)) {
   set_data_directory("");
-  if (program_dir == nullptr || holds_high_group_file("")) return;
-  if (holds_high_group_file(program_dir) && set_data_directory(program_dir)) return;
+  if (program_dir == nullptr || holds_high_group_file("", exists)) return;
+  if (holds_high_group_file(program_dir, exists) && set_data_directory(program_dir)) return;
 
   // bin/../share/vek, written without the "..". The root is its own parent.
   char parent[kDataPathSize];
@@ -35,5 +30,5 @@ void choose_data_directory(const char* program_dir) {
   last[last == parent ? 1 : 0] = '\0';
   char installed[kDataPathSize];
   if (!data_file_path(parent, "share/vek", installed, sizeof installed)) return;
-  if (holds_high_group_file(installed)) set_data_directory(installed);
+  if (holds_high_group_file(installed, exists)) set_data_directory(installed);
 }

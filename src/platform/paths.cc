@@ -1,10 +1,14 @@
-#include "platform/program_directory.h"
+#include "platform/paths.h"
 
+#include <cstdio>
 #include <cstring>
 
-#if defined(__linux__)
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#if defined(__linux__)
 
 namespace {
 
@@ -13,8 +17,6 @@ constexpr std::size_t kProgramPathSize = 4096;
 char program_path[kProgramPathSize];
 
 }  // namespace
-
-#if defined(__linux__)
 
 const char* program_directory() {
   ssize_t length = readlink("/proc/self/exe", program_path, sizeof program_path);
@@ -31,5 +33,23 @@ const char* program_directory() {
 #else
 
 const char* program_directory() { return nullptr; }
+
+#endif
+
+#if defined(__unix__) || defined(__APPLE__)
+
+bool name_exists(const char* path) {
+  struct stat status;
+  return lstat(path, &status) == 0;
+}
+
+#else
+
+// Without lstat, a file that opens is all that can be told.
+bool name_exists(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
 
 #endif
