@@ -60,6 +60,35 @@ TEST(ScanList, ExaminesWholeLinesAndPiecesOf127) {
   }
 }
 
+// The file is read 64 KiB at a time: a line, a carriage return or a Ctrl-Z
+// at the end of one read must come out as if it were read whole.
+TEST(ScanList, ReadsAcrossTheEndOfEachRead) {
+  const std::size_t kRead = 64 * 1024;
+  const std::string line(126, 'p');
+  // 516 lines of 127 bytes fill all but the last 4 bytes of the first read.
+  std::string before;
+  for (int k = 0; k < 516; ++k) before += line + "\n";
+  std::vector<std::string> lines_before(516, line + "\n");
+  auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> all = lines_before;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
+  ASSERT_EQ(before.size(), kRead - 4);
+  const ScanCase cases[] = {
+      {"a line across the end", before + "abcdefgh\nij\n", with({"abcdefgh\n", "ij\n"})},
+      {"a carriage return as the last byte", before + "abc\r\nde\r\n", with({"abc\n", "de\n"})},
+      {"a carriage return as the first byte", before + "abcd\r\n", with({"abcd\n"})},
+      {"a Ctrl-Z in the next read", before + "abcd" + "ef\n\x1agh\n", with({"abcdef\n"})},
+      {"a Ctrl-Z as the last byte", before + "abc\x1a" + "de\n", with({})},
+      {"a piece of 127 across the end", before + std::string(130, 'q') + "\n",
+       with({std::string(127, 'q'), "qqq\n"})},
+  };
+  for (const ScanCase& c : cases) {
+    EXPECT_EQ(examined_lines(c.content), c.lines) << c.name;
+  }
+}
+
 TEST(ScanList, StopsWhenTheLineSaysSo) {
   ScratchDir dir;
   write_file("TEST.LST", "one\ntwo\nthree\n");

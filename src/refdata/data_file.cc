@@ -1,5 +1,6 @@
 #include "refdata/data_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdarg>
@@ -8,7 +9,11 @@
 namespace {
 
 // Large enough that a data file of any realistic size takes a few reads.
-constexpr std::size_t kChunkSize = 64 * 1024;
+// The fuzzers make it small, so that lines and records cross its end often.
+#ifndef VEK_DATA_CHUNK_SIZE
+#define VEK_DATA_CHUNK_SIZE (64 * 1024)
+#endif
+constexpr std::size_t kChunkSize = VEK_DATA_CHUNK_SIZE;
 unsigned char chunk_buffer[kChunkSize];
 bool chunk_in_use = false;
 
@@ -58,7 +63,7 @@ void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMo
   assert(!chunk_in_use && "one data file at a time");
   // The chunk buffer does the buffering; a second one in stdio would only copy.
   std::setvbuf(stream, nullptr, _IONBF, 0);
-  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, false, 0};
+  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, 0, 0, false, 0};
   chunk_in_use = true;
 }
 
@@ -75,18 +80,49 @@ bool refill_data_file(DataFile* file) {
   std::size_t got = std::fread(file->chunk, 1, kChunkSize, file->stream);
   file->pos = 0;
   file->len = got;
-  if (got > 0) return true;
+  file->plain_end = 0;
+  file->text_end = got;
+  if (file->mode == FileMode::text) {
+    const void* ctrl_z = std::memchr(file->chunk, kCtrlZ, got);
+    if (ctrl_z != nullptr) file->text_end = static_cast<const unsigned char*>(ctrl_z) - file->chunk;
+  }
+  if (got > 0) {
+    // Short of an error, fread stops short only at the end of the file: no
+    // need to ask again. An error is reported once the bytes before it are
+    // used up.
+    if (got < kChunkSize && !std::ferror(file->stream)) file->at_end = true;
+    return true;
+  }
   if (std::ferror(file->stream)) file->read_error = errno != 0 ? errno : EIO;
   file->at_end = true;
   return false;
 }
 
-std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size) {
+std::size_t plain_bytes_ahead(DataFile* file) {
+  if (file->mode == FileMode::binary) return file->len - file->pos;
+  if (file->plain_end <= file->pos) {
+    const unsigned char* from = file->chunk + file->pos;
+    const void* cr = std::memchr(from, kCarriageReturn, file->text_end - file->pos);
+    file->plain_end = cr != nullptr ? static_cast<const unsigned char*>(cr) - file->chunk
+                                    : file->text_end;
+  }
+  return file->plain_end - file->pos;
+}
+
+std::size_t read_data_bytes_across(DataFile* file, unsigned char* out, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    int c = next_byte(file);
-    if (c == kEndOfData) break;
-    out[done++] = static_cast<unsigned char>(c);
+    if (file->pos == file->len && !refill_data_file(file)) break;
+    std::size_t run = std::min(plain_bytes_ahead(file), size - done);
+    if (run == 0) {
+      int c = next_byte(file);
+      if (c == kEndOfData) break;
+      out[done++] = static_cast<unsigned char>(c);
+      continue;
+    }
+    std::memcpy(out + done, file->chunk + file->pos, run);
+    file->pos += run;
+    done += run;
   }
   return done;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // Room for the path of a data file, and for the reason in a message.
 inline constexpr std::size_t kDataPathSize = 4096;
@@ -39,7 +40,11 @@ struct DataFile {
   unsigned char* chunk;
   std::size_t pos;   // next unread byte of the chunk
   std::size_t len;   // bytes in the chunk
-  bool at_end;       // the end of the file, or Ctrl-Z in text mode, was met
+  // Text mode: the chunk's bytes before text_end hold no Ctrl-Z, and those
+  // from pos to plain_end no carriage return either, when plain_end > pos.
+  std::size_t text_end;
+  std::size_t plain_end;
+  bool at_end;       // no more to read: the end of the file, a read error, or Ctrl-Z
   int read_error;    // errno of a failed read, 0 when none failed
 };
 
@@ -82,8 +87,23 @@ inline int next_byte(DataFile* file) {
 }
 
 // Reads up to size bytes; returns how many were read before the end of the
-// file or a read error.
-std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size);
+// file or a read error. The _across form takes any read: one that crosses
+// the end of the chunk, or in text mode.
+std::size_t read_data_bytes_across(DataFile* file, unsigned char* out, std::size_t size);
+inline std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size) {
+  // A record that lies whole in the chunk, as nearly all do.
+  if (file->mode == FileMode::binary && file->len - file->pos >= size) {
+    std::memcpy(out, file->chunk + file->pos, size);
+    file->pos += size;
+    return size;
+  }
+  return read_data_bytes_across(file, out, size);
+}
+
+// How many bytes from the next one on stand in the chunk as they will be
+// delivered: in text mode, up to the next carriage return or Ctrl-Z. 0 when
+// the next byte needs next_byte, or the chunk is used up.
+std::size_t plain_bytes_ahead(DataFile* file);
 
 // True, with *error filled, when a read of the file failed.
 bool data_file_failed(const DataFile* file, DataError* error);
