@@ -9,7 +9,9 @@
 Lookup check_pocketbook_list(std::FILE* out, const char* digits, DataError* error) {
   bool listed = false;
   bool read = scan_list(kPocketbookFileName, error, [&] {
-    listed = std::strncmp(list_line, digits, kNumberDigits) == 0;
+    // The digits hold no NUL, so a line shorter than nine characters
+    // differs from them at its NUL: nine bytes compared give strncmp's answer.
+    listed = std::memcmp(list_line, digits, kNumberDigits) == 0;
     return listed;
   });
   if (!read) return Lookup::failed;
