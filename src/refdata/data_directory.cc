@@ -17,14 +17,16 @@ bool holds_high_group_file(const char* dir, bool (*exists)(const char*)) {
 
 }  // namespace
 
-void choose_data_directory(const char* program_dir, bool (*exists)(const char*)) {
+void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const char*)) {
   set_data_directory("");
-  if (program_dir == nullptr || holds_high_group_file("", exists)) return;
-  if (holds_high_group_file(program_dir, exists) && set_data_directory(program_dir)) return;
+  if (holds_high_group_file("", exists)) return;
+  const char* beside = program_dir();
+  if (beside == nullptr) return;
+  if (holds_high_group_file(beside, exists) && set_data_directory(beside)) return;
 
   // bin/../share/vek, written without the "..". The root is its own parent.
   char parent[kDataPathSize];
-  std::snprintf(parent, sizeof parent, "%s", program_dir);
+  std::snprintf(parent, sizeof parent, "%s", beside);
   char* last = std::strrchr(parent, '/');
   if (last == nullptr) return;
   last[last == parent ? 1 : 0] = '\0';
