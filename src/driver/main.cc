@@ -31,6 +31,8 @@ int usage() {
 }
 
 int data_trouble(const DataError& error) {
+  // What was found before the trouble comes first, on a terminal too.
+  std::fflush(stdout);
   std::fprintf(stderr, "VEK: %s: %s\n", error.file, error.reason);
   return kStatusTrouble;
 }
@@ -80,6 +82,11 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A buffer of our own spares stdio its allocation and its probe of the
+  // terminal; the answer is a few lines, written at the end or before a
+  // message or the tone.
+  static char output_buffer[4096];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   ignore_interrupt_keys();
   report_broken_pipe_as_write_error();
   return finish(run(argc, argv));
