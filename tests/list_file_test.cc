@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -60,21 +61,24 @@ TEST(ScanList, ExaminesWholeLinesAndPiecesOf127) {
   }
 }
 
-// The file is read 64 KiB at a time: a line, a carriage return or a Ctrl-Z
+// The file is read a chunk at a time: a line, a carriage return or a Ctrl-Z
 // at the end of one read must come out as if it were read whole.
 TEST(ScanList, ReadsAcrossTheEndOfEachRead) {
-  const std::size_t kRead = 64 * 1024;
-  const std::string line(126, 'p');
-  // 516 lines of 127 bytes fill all but the last 4 bytes of the first read.
+  // Lines that fill all but the last 4 bytes of the first read.
   std::string before;
-  for (int k = 0; k < 516; ++k) before += line + "\n";
-  std::vector<std::string> lines_before(516, line + "\n");
+  std::vector<std::string> lines_before;
+  while (before.size() < kDataChunkSize - 4) {
+    std::size_t room = kDataChunkSize - 4 - before.size();
+    std::string line = std::string(std::min<std::size_t>(room, kLineMax) - 1, 'p') + "\n";
+    before += line;
+    lines_before.push_back(line);
+  }
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> all = lines_before;
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   };
-  ASSERT_EQ(before.size(), kRead - 4);
+  ASSERT_EQ(before.size(), kDataChunkSize - 4);
   const ScanCase cases[] = {
       {"a line across the end", before + "abcdefgh\nij\n", with({"abcdefgh\n", "ij\n"})},
       {"a carriage return as the last byte", before + "abc\r\nde\r\n", with({"abc\n", "de\n"})},

@@ -8,9 +8,13 @@
 
 namespace {
 
+// share/vek beside the program's directory, when that is where the data is.
+char installed_dir[kDataPathSize];
+
 // Whatever stands under the name counts, even a directory or a broken link:
 // the run then reports what is wrong with it rather than look elsewhere.
 bool holds_high_group_file(const char* dir, bool (*exists)(const char*)) {
+  if (dir[0] == '\0') return exists(kHighGroupFileName);
   char path[kDataPathSize];
   return data_file_path(dir, kHighGroupFileName, path, sizeof path) && exists(path);
 }
@@ -22,7 +26,10 @@ void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const ch
   if (holds_high_group_file("", exists)) return;
   const char* beside = program_dir();
   if (beside == nullptr) return;
-  if (holds_high_group_file(beside, exists) && set_data_directory(beside)) return;
+  if (holds_high_group_file(beside, exists)) {
+    set_data_directory(beside);
+    return;
+  }
 
   // bin/../share/vek, written without the "..". The root is its own parent.
   char parent[kDataPathSize];
@@ -30,7 +37,6 @@ void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const ch
   char* last = std::strrchr(parent, '/');
   if (last == nullptr) return;
   last[last == parent ? 1 : 0] = '\0';
-  char installed[kDataPathSize];
-  if (!data_file_path(parent, "share/vek", installed, sizeof installed)) return;
-  if (holds_high_group_file(installed, exists)) set_data_directory(installed);
+  if (!data_file_path(parent, "share/vek", installed_dir, sizeof installed_dir)) return;
+  if (holds_high_group_file(installed_dir, exists)) set_data_directory(installed_dir);
 }

@@ -8,23 +8,18 @@
 
 namespace {
 
-// Large enough that a data file of any realistic size takes a few reads.
-// The fuzzers make it small, so that lines and records cross its end often.
-#ifndef VEK_DATA_CHUNK_SIZE
-#define VEK_DATA_CHUNK_SIZE (64 * 1024)
-#endif
-constexpr std::size_t kChunkSize = VEK_DATA_CHUNK_SIZE;
+constexpr std::size_t kChunkSize = kDataChunkSize;
 unsigned char chunk_buffer[kChunkSize];
 bool chunk_in_use = false;
 
-char data_directory[kDataPathSize] = "";
-// The path of the one open data file.
+const char* data_directory = "";
+// The path of the one open data file, when it is not in the current directory.
 char opened_path[kDataPathSize];
 
 }  // namespace
 
 void set_data_error(DataError* error, const char* file, const char* format, ...) {
-  std::snprintf(error->file, sizeof error->file, "%s", file);
+  error->file = file;
   std::va_list args;
   va_start(args, format);
   std::vsnprintf(error->reason, sizeof error->reason, format, args);
@@ -38,24 +33,24 @@ bool data_file_path(const char* dir, const char* name, char* path, std::size_t s
   return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
-bool set_data_directory(const char* dir) {
-  if (std::strlen(dir) >= sizeof data_directory) return false;
-  std::snprintf(data_directory, sizeof data_directory, "%s", dir);
-  return true;
-}
+void set_data_directory(const char* dir) { data_directory = dir; }
 
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error) {
-  if (!data_file_path(data_directory, name, opened_path, sizeof opened_path)) {
-    set_data_error(error, name, "path too long");
-    return false;
+  const char* path = name;
+  if (data_directory[0] != '\0') {
+    if (!data_file_path(data_directory, name, opened_path, sizeof opened_path)) {
+      set_data_error(error, name, "path too long");
+      return false;
+    }
+    path = opened_path;
   }
   errno = 0;
-  std::FILE* stream = std::fopen(opened_path, "rb");
+  std::FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) {
-    set_data_error(error, opened_path, "%s", std::strerror(errno != 0 ? errno : ENOENT));
+    set_data_error(error, path, "%s", std::strerror(errno != 0 ? errno : ENOENT));
     return false;
   }
-  start_data_file(file, stream, opened_path, mode);
+  start_data_file(file, stream, path, mode);
   return true;
 }
 

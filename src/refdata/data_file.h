@@ -9,9 +9,10 @@ inline constexpr std::size_t kDataPathSize = 4096;
 inline constexpr std::size_t kReasonSize = 96;
 
 // Why a data file could not be used: the program prints
-// "VEK: <file>: <reason>" and ends with status 2.
+// "VEK: <file>: <reason>" and ends with status 2. file is the name as the
+// file was opened, good until the next data file is opened.
 struct DataError {
-  char file[kDataPathSize];
+  const char* file;
   char reason[kReasonSize];
 };
 
@@ -29,6 +30,15 @@ enum class FileMode { binary, text };
 inline constexpr int kEndOfData = -1;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kCtrlZ = 0x1A;
+
+// Data files are read a chunk at a time. 32 KiB: each shipped file comes in
+// one read; a larger chunk only adds resident pages when the files are big,
+// a smaller one slows the scans. The fuzzers make it a few bytes, so that
+// lines and records cross its end all the time.
+#ifndef VEK_DATA_CHUNK_SIZE
+#define VEK_DATA_CHUNK_SIZE (32 * 1024)
+#endif
+inline constexpr std::size_t kDataChunkSize = VEK_DATA_CHUNK_SIZE;
 
 // One open data file, read through a chunk buffer so that a byte costs no
 // call into the C library. Only one data file is open at a time, and they all
@@ -49,9 +59,9 @@ struct DataFile {
 };
 
 // The data files are read from dir from now on; "" is the current
-// directory, where they are read by their bare names. False, with nothing
-// changed, when dir is too long to keep.
-bool set_data_directory(const char* dir);
+// directory, where they are read by their bare names. dir is kept, not
+// copied.
+void set_data_directory(const char* dir);
 
 // Writes the path of the data file name into path: name itself in the
 // current directory. False when it does not fit.
