@@ -103,15 +103,16 @@ TEST(Vek, UnreadableDataFile) {
   chmod(dir.path().c_str(), 0755);
   std::FILE* err = std::tmpfile();
   std::FILE* out = std::tmpfile();
+  // Made here, so that the copy of the program is ours to remove afterwards.
+  std::vector<std::string> command = vek_command({"123-45-6789"});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fileno(out), 1);
     dup2(fileno(err), 2);
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-    std::vector<std::string> command = vek_command({"123-45-6789"});
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(errno == EACCES ? 97 : 98);
   }
