@@ -22,19 +22,15 @@ std::string random_bytes(std::size_t size, unsigned start) {
 
 constexpr std::size_t kTenMegabytes = 10 * 1000 * 1000;
 
-// The fixture's high-group file with area 123's entry (offset 131) replaced.
-std::string high_groups_with_area_123(char entry) {
+// The fixture's high-group file with the byte at offset replaced.
+std::string high_groups_with_byte(std::size_t offset, char byte) {
   std::string file = high_group_file(737, fixture_high_group);
-  file[8 + 123] = entry;
+  file[offset] = byte;
   return file;
 }
 
-// The fixture's high-group file with one header byte replaced.
-std::string high_groups_with_header_byte(char byte) {
-  std::string file = high_group_file(737, fixture_high_group);
-  file[3] = byte;
-  return file;
-}
+// Area 123's entry, after the 8-byte header.
+constexpr std::size_t kArea123 = 8 + 123;
 
 std::string without_ctrl_z(std::string bytes) {
   std::erase(bytes, '\x1a');
@@ -76,16 +72,16 @@ TEST(Vek, DamagedHighGroupFile) {
        kValid, "", 0},
       {"random bytes: area 123's entry is 85", {"123-45-6789"}, {{f, random_bytes(737, 2)}}, kValid,
        "", 0},
-      {"a NUL entry: nothing issued", {"123-01-6789"}, {{f, high_groups_with_area_123('\0')}},
+      {"a NUL entry: nothing issued", {"123-01-6789"}, {{f, high_groups_with_byte(kArea123, '\0')}},
        kNotValid, "", 0},
       {"Ctrl-Z at the start is data", {"123-45-6789"},
-       {{f, '\x1a' + high_group_file(737, fixture_high_group).substr(1)}}, kValid, "", 0},
+       {{f, high_groups_with_byte(0, '\x1a')}}, kValid, "", 0},
       {"Ctrl-Z in the middle is data: an entry of 26", {"123-24-6789"},
-       {{f, high_groups_with_area_123('\x1a')}}, place("New York") + years("1951-1952"), "", 0},
+       {{f, high_groups_with_byte(kArea123, '\x1a')}}, place("New York") + years("1951-1952"), "", 0},
       {"Ctrl-Z in the middle is data: group 28 not yet issued", {"123-28-6789"},
-       {{f, high_groups_with_area_123('\x1a')}}, kNotValid, "", 0},
-      // Were the CR dropped, area 123 would read area 124's 99.
-      {"a carriage return is data", {"123-47-6789"}, {{f, high_groups_with_header_byte('\r')}},
+       {{f, high_groups_with_byte(kArea123, '\x1a')}}, kNotValid, "", 0},
+      // A CR in the header: were it dropped, area 123 would read area 124's 99.
+      {"a carriage return is data", {"123-47-6789"}, {{f, high_groups_with_byte(3, '\r')}},
        kNotValid, "", 0},
   };
   for (const RunCase& c : cases) expect_runs(c);

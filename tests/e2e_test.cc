@@ -105,9 +105,7 @@ TEST(Vek, UnreadableDataFile) {
   std::FILE* out = std::tmpfile();
   // Made here, so that the copy of the program is ours to remove afterwards.
   std::vector<std::string> command = vek_command({"123-45-6789"});
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(command);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fileno(out), 1);

@@ -17,14 +17,14 @@
 
 extern char** environ;
 
-namespace {
-
 std::vector<char*> argv_of(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   return argv;
 }
+
+namespace {
 
 std::filesystem::path program_copy_dir;
 

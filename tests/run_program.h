@@ -21,6 +21,9 @@ std::vector<std::string> program_command(const std::string& program,
                                          const std::vector<std::string>& args);
 std::vector<std::string> vek_command(const std::vector<std::string>& args);
 
+// The command as exec wants it: pointers into command, then a null pointer.
+std::vector<char*> argv_of(const std::vector<std::string>& command);
+
 // Runs the built program with args in the current directory, standard input
 // empty, and SIGINT and SIGPIPE at their defaults, as from a plain shell.
 // stdout_path, when given, is opened as its standard output instead.
