@@ -16,12 +16,20 @@ struct DataError {
   char reason[kReasonSize];
 };
 
+// Lets the compiler check a printf-style format. mingw's printf is the
+// C99 one, which the compiler knows as gnu_printf, not as Microsoft's.
+#if defined(__MINGW_PRINTF_FORMAT)
+#define VEK_PRINTF_FORMAT(string, first) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, string, first)))
+#elif defined(__GNUC__)
+#define VEK_PRINTF_FORMAT(string, first) __attribute__((format(printf, string, first)))
+#else
+#define VEK_PRINTF_FORMAT(string, first)
+#endif
+
 // Sets *error to name the file and the reason, printf-style.
 void set_data_error(DataError* error, const char* file, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
-#endif
-    ;
+    VEK_PRINTF_FORMAT(3, 4);
 
 // Text mode is the program's own, the same everywhere: carriage returns are
 // dropped and Ctrl-Z ends the file. Binary mode delivers every byte.

@@ -7,6 +7,7 @@
 #include "number/decimal_field.h"
 #include "number/digits.h"
 #include "number/group_rank.h"
+#include "refdata/data_file.h"
 #include "refdata/high_group.h"
 #include "refdata/list_file.h"
 #include "refdata/place.h"
@@ -22,10 +23,7 @@ struct Checker {
 };
 
 void problem(Checker* c, const std::string& where, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
-#endif
-    ;
+    VEK_PRINTF_FORMAT(3, 4);
 
 void problem(Checker* c, const std::string& where, const char* format, ...) {
   std::fprintf(c->out, "%s: ", where.c_str());
