@@ -1,7 +1,7 @@
 #pragma once
 
-// From here to the end of the run, Ctrl-C and a terminal break (both SIGINT)
-// no longer end the program.
+// From here to the end of the run, Ctrl-C and Ctrl-Break (SIGINT on a
+// terminal) no longer end the program.
 void ignore_interrupt_keys();
 
 // A write to a closed pipe then fails with an error the program reports,

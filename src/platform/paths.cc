@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
 
 namespace {
 
@@ -18,16 +21,34 @@ char program_path[kProgramPathSize];
 
 }  // namespace
 
+#endif
+
+#if defined(__linux__)
+
 const char* program_directory() {
   ssize_t length = readlink("/proc/self/exe", program_path, sizeof program_path);
   // A path that fills the buffer may have been cut short.
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program_path) return nullptr;
   program_path[length] = '\0';
-  char* last = std::strrchr(program_path, '/');
-  if (last == nullptr) return nullptr;
-  // The root directory keeps its one slash.
-  last[last == program_path ? 1 : 0] = '\0';
-  return program_path;
+  return cut_last_name(program_path);
+}
+
+#elif defined(_WIN32)
+
+const char* program_directory() {
+  static wchar_t wide_path[kProgramPathSize];
+  DWORD length = GetModuleFileNameW(nullptr, wide_path, kProgramPathSize);
+  // A path that fills the buffer has been cut short.
+  if (length == 0 || length >= kProgramPathSize) return nullptr;
+  // The data files are opened by narrow names, in the ANSI code page. A
+  // directory that code page cannot spell would name some other place.
+  BOOL lost = FALSE;
+  bool utf8 = GetACP() == CP_UTF8;  // which takes no lost-character check
+  int bytes = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide_path, -1,
+                                  program_path, sizeof program_path, nullptr,
+                                  utf8 ? nullptr : &lost);
+  if (bytes == 0 || lost) return nullptr;
+  return cut_last_name(program_path);
 }
 
 #else
@@ -36,7 +57,11 @@ const char* program_directory() { return nullptr; }
 
 #endif
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(_WIN32)
+
+bool name_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+#elif defined(__unix__) || defined(__APPLE__)
 
 bool name_exists(const char* path) {
   struct stat status;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/paths.h"
 #include "refdata/data_file.h"
 #include "refdata/high_group.h"
 
@@ -31,12 +32,14 @@ void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const ch
     return;
   }
 
-  // bin/../share/vek, written without the "..". The root is its own parent.
+  // bin/../share/vek, written without the "..".
   char parent[kDataPathSize];
   std::snprintf(parent, sizeof parent, "%s", beside);
-  char* last = std::strrchr(parent, '/');
-  if (last == nullptr) return;
-  last[last == parent ? 1 : 0] = '\0';
-  if (!data_file_path(parent, "share/vek", installed_dir, sizeof installed_dir)) return;
+  if (cut_last_name(parent) == nullptr) return;
+  char share[kDataPathSize];
+  if (!data_file_path(parent, "share", share, sizeof share) ||
+      !data_file_path(share, "vek", installed_dir, sizeof installed_dir)) {
+    return;
+  }
   if (holds_high_group_file(installed_dir, exists)) set_data_directory(installed_dir);
 }

@@ -28,7 +28,8 @@ void set_data_error(DataError* error, const char* file, const char* format, ...)
 
 bool data_file_path(const char* dir, const char* name, char* path, std::size_t size) {
   std::size_t dir_length = std::strlen(dir);
-  const char* separator = dir_length == 0 || dir[dir_length - 1] == '/' ? "" : "/";
+  bool separated = dir_length == 0 || std::strchr(kPathSeparators, dir[dir_length - 1]) != nullptr;
+  const char separator[] = {separated ? '\0' : kPathSeparator, '\0'};
   int length = std::snprintf(path, size, "%s%s%s", dir, separator, name);
   return length >= 0 && static_cast<std::size_t>(length) < size;
 }
