@@ -1,5 +1,6 @@
 #include "refdata/place.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "number/decimal_field.h"
@@ -28,6 +29,12 @@ Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error
   });
   if (!read) return Lookup::failed;
   if (place == nullptr) return Lookup::not_found;
-  std::fprintf(out, "\nThis Social Security Number was issued in %s\n", place);
+  // The line's words, a place of up to a list line, and the NUL.
+  char text[64 + kLineBufferSize];
+  std::snprintf(text, sizeof text, "\nThis Social Security Number was issued in %s\n", place);
+  // One write of the whole line: Windows' C library under Wine sends out
+  // each formatted print at once, and a write that fails there has lost its
+  // reason by the time the run ends.
+  std::fputs(text, out);
   return Lookup::found;
 }

@@ -1,5 +1,7 @@
 #include "refdata/years.h"
 
+#include <cstdio>
+
 #include "number/group_rank.h"
 
 namespace {
@@ -60,8 +62,14 @@ Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t gro
   if (answer != Lookup::found) return answer;
   int first = full_year(record.first_year);
   int last = full_year(record.last_year);
-  std::fprintf(out, "This Social Security Number was issued in %d", first);
-  if (first < last) std::fprintf(out, "-%d", last);
-  std::fputc('\n', out);
+  // The line's words and two years; written in one piece, as the place line is.
+  char text[96];
+  const char* words = "This Social Security Number was issued in";
+  if (first < last) {
+    std::snprintf(text, sizeof text, "%s %d-%d\n", words, first, last);
+  } else {
+    std::snprintf(text, sizeof text, "%s %d\n", words, first);
+  }
+  std::fputs(text, out);
   return answer;
 }
