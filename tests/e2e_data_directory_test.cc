@@ -44,6 +44,9 @@ void fill(const fs::path& dir, Holds holds, const std::string& label) {
   }
 }
 
+// The program's copy in dir, under its own file name.
+fs::path program_in(const fs::path& dir) { return dir / fs::path(vek_program()).filename(); }
+
 // The layout of an installation under a scratch prefix: prefix/bin/vek,
 // prefix/share/vek, and an unrelated current directory.
 struct Layout {
@@ -56,22 +59,22 @@ Layout make_layout(const fs::path& root) {
   Layout layout{root / "prefix" / "bin", root / "prefix" / "share" / "vek", root / "here"};
   fs::create_directories(layout.bin);
   fs::create_directories(layout.here);
-  fs::copy_file(vek_program(), layout.bin / "vek");
+  fs::copy_file(vek_program(), program_in(layout.bin));
   return layout;
 }
 
 struct Case {
   const char* name;
   Holds here, beside, installed;
-  std::string out;  // with <bin> for the program's directory
-  std::string err;
+  std::string out;
+  std::string err;  // with <bin>/ for the program's directory and a separator
   int status;
 };
 
 std::string with_bin(std::string text, const fs::path& bin) {
-  const std::string mark = "<bin>";
+  const std::string mark = "<bin>/";
   for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-    text.replace(at, mark.size(), bin.string());
+    text.replace(at, mark.size(), path_as_named(bin.string() + "/"));
   }
   return text;
 }
@@ -90,7 +93,7 @@ TEST(DataDirectory, IsTheFirstThatHoldsTheHighGroupFile) {
       {"all four come from the one directory", Holds::high_group_file_only, Holds::all_four,
        Holds::all_four, "", "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
       {"a directory in the current directory's place counts", Holds::high_group_directory,
-       Holds::all_four, Holds::nothing, "", "VEK: VEKHIGH.DAT: Is a directory\n", 2},
+       Holds::all_four, Holds::nothing, "", "VEK: VEKHIGH.DAT: " + directory_reason() + "\n", 2},
       {"a file missing beside the program is named with its path", Holds::nothing,
        Holds::all_but_pocketbook_list, Holds::all_four, "",
        "VEK: <bin>/FAKEVEKS.LST: No such file or directory\n", 2},
@@ -102,9 +105,9 @@ TEST(DataDirectory, IsTheFirstThatHoldsTheHighGroupFile) {
     fill(layout.bin, c.beside, "beside");
     fill(layout.installed, c.installed, "installed");
     fs::current_path(layout.here);
-    RunResult got = run_command(program_command((layout.bin / "vek").string(), {"123-45-6789"}));
-    EXPECT_EQ(got.out, c.out) << c.name;
-    EXPECT_EQ(got.err, with_bin(c.err, layout.bin)) << c.name;
+    RunResult got = run_command(program_command(program_in(layout.bin).string(), {"123-45-6789"}));
+    EXPECT_EQ(got.out, console_text(c.out)) << c.name;
+    EXPECT_EQ(got.err, console_text(with_bin(c.err, layout.bin))) << c.name;
     EXPECT_EQ(got.status, c.status) << c.name;
   }
 }
@@ -112,6 +115,9 @@ TEST(DataDirectory, IsTheFirstThatHoldsTheHighGroupFile) {
 // The program's own directory is where the program is, not where a link to
 // it stands.
 TEST(DataDirectory, ThroughASymbolicLinkIsThatOfTheProgram) {
+  if (testing_windows_program()) {
+    GTEST_SKIP() << "Windows names a program by the path it was started by, link or not";
+  }
   ScratchDir root;
   Layout layout = make_layout(root.path());
   fill(layout.bin, Holds::all_four, "beside");

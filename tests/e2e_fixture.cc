@@ -63,6 +63,16 @@ void apply(const FileChange& change) {
   write_file(change.name, change.content);
 }
 
+// Windows opens no directory as a file; Wine calls a link that loops an
+// invalid name.
+std::string directory_reason() {
+  return testing_windows_program() ? "Permission denied" : "Is a directory";
+}
+
+std::string loop_reason() {
+  return testing_windows_program() ? "Invalid argument" : "Too many levels of symbolic links";
+}
+
 std::string place(const std::string& where) { return "\n" + kIn + where + "\n\n"; }
 std::string years(const std::string& span) { return kIn + span + "\n"; }
 
@@ -71,7 +81,7 @@ void expect_runs(const RunCase& c) {
   write_fixture();
   for (const FileChange& change : c.changes) apply(change);
   RunResult got = run_vek(c.args);
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, c.err) << c.name;
+  EXPECT_EQ(got.out, console_text(c.out)) << c.name;
+  EXPECT_EQ(got.err, console_text(c.err)) << c.name;
   EXPECT_EQ(got.status, c.status) << c.name;
 }

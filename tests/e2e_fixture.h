@@ -30,6 +30,11 @@ inline const std::string kLoop = "<symlink to itself>";
 
 void apply(const FileChange& change);
 
+// What the program's system says of a data file that is a directory, and of
+// a symbolic link to itself.
+std::string directory_reason();
+std::string loop_reason();
+
 // A run on the fixture with some changes, and what it must give.
 struct RunCase {
   const char* name;
@@ -40,7 +45,8 @@ struct RunCase {
   int status;
 };
 
-// Runs the case in a fresh scratch directory and compares all three results.
+// Runs the case in a fresh scratch directory and compares all three results,
+// the texts as the program's console writes them.
 void expect_runs(const RunCase& c);
 
 inline const std::string kNotValid = "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";

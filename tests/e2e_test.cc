@@ -79,7 +79,7 @@ TEST(Vek, DataFilesThatCannotBeUsed) {
       {"no high-group file, no argument", {}, {{"VEKHIGH.DAT", kMissing}}, "",
        "VEK: VEKHIGH.DAT: No such file or directory\n", 2},
       {"high-group file in a symlink loop", {"123-45-6789"}, {{"VEKHIGH.DAT", kLoop}}, "",
-       "VEK: VEKHIGH.DAT: Too many levels of symbolic links\n", 2},
+       "VEK: VEKHIGH.DAT: " + loop_reason() + "\n", 2},
       {"empty high-group file", {}, {{"VEKHIGH.DAT", ""}}, "",
        "VEK: VEKHIGH.DAT: shorter than 736 bytes\n", 2},
       {"no pocketbook list, number already not valid", {"000-00-0000"},
@@ -96,6 +96,7 @@ TEST(Vek, DataFilesThatCannotBeUsed) {
 }
 
 TEST(Vek, UnreadableDataFile) {
+  if (testing_windows_program()) GTEST_SKIP() << "Wine runs only as the owner of its prefix";
   ScratchDir dir;
   write_fixture();
   chmod("FAKEVEKS.LST", 0);
@@ -115,7 +116,7 @@ TEST(Vek, UnreadableDataFile) {
     _exit(errno == EACCES ? 97 : 98);
   }
   int status = wait_vek(pid);
-  if (status == 97) GTEST_SKIP() << "nobody may not run " << VEK_PROGRAM;
+  if (status == 97) GTEST_SKIP() << "nobody may not run " << program_under_test();
   EXPECT_EQ(status, 2);
   EXPECT_EQ(stream_contents(out), "");
   EXPECT_EQ(stream_contents(err), "VEK: FAKEVEKS.LST: Permission denied\n");
@@ -126,7 +127,7 @@ TEST(Vek, ReportsAFailedWriteToStandardOutput) {
     ScratchDir dir;
     write_fixture();
     RunResult got = run_vek({number}, "/dev/full");
-    EXPECT_EQ(got.err, "VEK: standard output: No space left on device\n") << number;
+    EXPECT_EQ(got.err, console_text("VEK: standard output: No space left on device\n")) << number;
     EXPECT_EQ(got.status, 2) << number;
   }
 }
@@ -140,7 +141,10 @@ TEST(Vek, ReportsAClosedPipe) {
   std::FILE* err = std::tmpfile();
   int status = wait_vek(spawn_vek({"123-45-6789"}, fds[1], fileno(err)));
   close(fds[1]);
-  EXPECT_EQ(stream_contents(err), "VEK: standard output: Broken pipe\n");
+  // Wine's C library calls a write to a pipe that nobody reads an invalid
+  // argument.
+  std::string reason = testing_windows_program() ? "Invalid argument" : "Broken pipe";
+  EXPECT_EQ(stream_contents(err), console_text("VEK: standard output: " + reason + "\n"));
   EXPECT_EQ(status, 2);
 }
 
@@ -157,16 +161,17 @@ TEST(Vek, CtrlCDuringTheToneDoesNotStopIt) {
   std::string out;
   char chunk[256];
   ssize_t got;
-  while (out.size() < kAlert.size() && (got = read(fds[0], chunk, sizeof chunk)) > 0) {
+  const std::string alert = console_text(kAlert);
+  while (out.size() < alert.size() && (got = read(fds[0], chunk, sizeof chunk)) > 0) {
     out.append(chunk, static_cast<std::size_t>(got));
   }
-  ASSERT_EQ(out, kAlert);
+  ASSERT_EQ(out, alert);
   kill(pid, SIGINT);
   kill(pid, SIGINT);
   while ((got = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(got));
   close(fds[0]);
   EXPECT_EQ(wait_vek(pid), 0);
-  EXPECT_EQ(out, kAlert + kNotValid);
+  EXPECT_EQ(out, console_text(kAlert + kNotValid));
   EXPECT_EQ(stream_contents(err), "");
 }
 

@@ -35,21 +35,50 @@ void remove_program_copy() {
 
 }  // namespace
 
+const char* program_under_test() {
+  const char* named = std::getenv("VEK_TEST_PROGRAM");
+  return named != nullptr && named[0] != '\0' ? named : VEK_PROGRAM;
+}
+
 const std::string& vek_program() {
   static const std::string program = [] {
     std::string dir = (std::filesystem::temp_directory_path() / "vek-e2e-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) return std::string(VEK_PROGRAM);
+    if (mkdtemp(dir.data()) == nullptr) return std::string(program_under_test());
     program_copy_dir = dir;
     std::atexit(remove_program_copy);
     // Others may run it too: one test runs it as nobody.
     chmod(dir.c_str(), 0755);
-    std::filesystem::path copy = program_copy_dir / "bin" / "vek";
+    std::filesystem::path original = program_under_test();
+    std::filesystem::path copy = program_copy_dir / "bin" / original.filename();
     std::filesystem::create_directory(copy.parent_path());
     chmod(copy.parent_path().c_str(), 0755);
-    std::filesystem::copy_file(VEK_PROGRAM, copy);
+    std::filesystem::copy_file(original, copy);
     return copy.string();
   }();
   return program;
+}
+
+bool testing_windows_program() {
+  return std::filesystem::path(program_under_test()).extension() == ".exe";
+}
+
+std::string console_text(const std::string& text) {
+  if (!testing_windows_program()) return text;
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+std::string path_as_named(const std::string& path) {
+  if (!testing_windows_program()) return path;
+  std::string named = "Z:" + path;
+  for (char& c : named) {
+    if (c == '/') c = '\\';
+  }
+  return named;
 }
 
 std::vector<std::string> vek_command(const std::vector<std::string>& args) {

@@ -10,10 +10,26 @@ struct RunResult {
   int status;  // exit status, or 128 + the signal that ended it
 };
 
-// The built program as the tests run it: a copy in a directory of its own,
-// with no data beside it and no share/vek near it, so that the program finds
-// only the data a test puts in place.
+// The program under test: the one VEK_TEST_PROGRAM names (vek.exe, say, run
+// with VEK_TEST_LAUNCHER=wine), else the one built with the tests.
+const char* program_under_test();
+
+// The program as the tests run it: a copy, under its own file name, in a
+// directory of its own, with no data beside it and no share/vek near it, so
+// that the program finds only the data a test puts in place.
 const std::string& vek_program();
+
+// True when the program under test is a Windows program (its name ends in
+// .exe): its console writes each line feed as CR LF, it names paths the
+// Windows way, and its reasons are what Windows' C library says.
+bool testing_windows_program();
+
+// text as the program's console writes it.
+std::string console_text(const std::string& text);
+
+// An absolute path as the program names it. Wine shows the root of the
+// file system as drive Z:.
+std::string path_as_named(const std::string& path);
 
 // The command line that runs program with args. When the environment names a
 // VEK_TEST_LAUNCHER (a memory checker, say), its words come first.
