@@ -168,10 +168,17 @@ TEST(Vek, CtrlCDuringTheToneDoesNotStopIt) {
   ASSERT_EQ(out, alert);
   kill(pid, SIGINT);
   kill(pid, SIGINT);
+  const std::string answer = console_text(kAlert + kNotValid);
+  while (out.size() < answer.size() && (got = read(fds[0], chunk, sizeof chunk)) > 0) {
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(wait_vek(pid), 0);
+  // The program has ended: whatever more it wrote is in the pipe now. The
+  // pipe itself may never end, when a Wine service the run started holds it.
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
   while ((got = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(got));
   close(fds[0]);
-  EXPECT_EQ(wait_vek(pid), 0);
-  EXPECT_EQ(out, console_text(kAlert + kNotValid));
+  EXPECT_EQ(out, answer);
   EXPECT_EQ(stream_contents(err), "");
 }
 
