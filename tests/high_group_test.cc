@@ -63,7 +63,7 @@ TEST(LoadHighGroupTable, NamesTheReasonWhenTheFileCannotBeRead) {
 
   std::filesystem::create_directory(kHighGroupFileName);
   ASSERT_FALSE(load_high_group_table(&table, &error));
-  EXPECT_STREQ(error.reason, "Is a directory");
+  EXPECT_STREQ(error.reason, kDirectoryReason);
 }
 
 struct PassCase {

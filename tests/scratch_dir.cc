@@ -1,17 +1,36 @@
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "refdata/high_group.h"
 #include "refdata/years.h"
 
-ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vek-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
+namespace {
+
+// A directory of our own under the system's temporary directory, made by
+// trying random names until one is new: Windows has no mkdtemp.
+std::filesystem::path make_scratch_dir() {
+  static std::mt19937_64 next{std::random_device{}()};
+  std::filesystem::path temp = std::filesystem::temp_directory_path();
+  for (int tries = 0; tries < 100; ++tries) {
+    std::filesystem::path dir = temp / ("vek-test-" + std::to_string(next()));
+    std::error_code error;
+    if (std::filesystem::create_directory(dir, error)) return dir;
+  }
+  // Nothing else would be safe to remove afterwards.
+  std::fprintf(stderr, "cannot make a scratch directory in %s\n", temp.string().c_str());
+  std::abort();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir()
+    : previous_(std::filesystem::current_path()), path_(make_scratch_dir()) {
   std::filesystem::current_path(path_);
 }
 

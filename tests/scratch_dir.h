@@ -20,6 +20,13 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// What the system says of a directory opened as a file.
+#if defined(_WIN32)
+inline constexpr const char* kDirectoryReason = "Permission denied";
+#else
+inline constexpr const char* kDirectoryReason = "Is a directory";
+#endif
+
 // Writes bytes to name in the current directory, replacing what was there.
 void write_file(const std::string& name, const std::string& bytes);
 

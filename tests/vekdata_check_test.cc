@@ -16,6 +16,16 @@ void write_good_files() {
   write_file("VEKWHEN.DAT", year_file({{1, 9, 36, 50}, {1, 99, 50, 51}, {2, 99, 40, 40}}));
 }
 
+// Files are named as the system joins "." and a name: ./X, or .\X on Windows.
+std::string named_here(std::string problems) {
+#if defined(_WIN32)
+  for (std::size_t at = 0; (at = problems.find("./", at)) != std::string::npos; at += 2) {
+    problems[at + 1] = '\\';
+  }
+#endif
+  return problems;
+}
+
 std::string check_here() {
   std::FILE* out = std::tmpfile();
   int problems = check_data_dir(".", out);
@@ -74,19 +84,19 @@ TEST(CheckDataDir, NamesEachProblemWithItsFileAndPlace) {
     ScratchDir dir;
     write_good_files();
     write_file(c.file, c.content);
-    EXPECT_EQ(check_here(), c.problems) << c.file;
+    EXPECT_EQ(check_here(), named_here(c.problems)) << c.file;
   }
 }
 
 TEST(CheckDataDir, MissingFiles) {
   ScratchDir dir;
-  EXPECT_EQ(check_here(),
-            "./VEKHIGH.DAT: No such file or directory\n"
-            "./FAKEVEKS.LST: No such file or directory\n"
-            "./VEKWHERE.LST: No such file or directory\n"
-            "./VEKWHEN.DAT: No such file or directory\n");
+  EXPECT_EQ(check_here(), named_here("./VEKHIGH.DAT: No such file or directory\n"
+                                     "./FAKEVEKS.LST: No such file or directory\n"
+                                     "./VEKWHERE.LST: No such file or directory\n"
+                                     "./VEKWHEN.DAT: No such file or directory\n"));
   std::filesystem::create_directory("VEKHIGH.DAT");
-  EXPECT_EQ(check_here().substr(0, 30), "./VEKHIGH.DAT: Is a directory\n");
+  std::string directory = named_here("./VEKHIGH.DAT: ") + kDirectoryReason + "\n";
+  EXPECT_EQ(check_here().substr(0, directory.size()), directory);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(ReportYearsOfIssue, FailsWhenTheTableIsMissingOrADirectory) {
   EXPECT_STREQ(error.reason, "No such file or directory");
   std::filesystem::create_directory(kYearFileName);
   EXPECT_EQ(report_years_of_issue(stdout, 1, 1, &error), Lookup::failed);
-  EXPECT_STREQ(error.reason, "Is a directory");
+  EXPECT_STREQ(error.reason, kDirectoryReason);
 }
 
 }  // namespace
