@@ -120,13 +120,14 @@ const LookupCase kLookupCases[] = {
 TEST(ChooseDataDirectory, AsksEachDirectoryInTurnAndKeepsTheFirstThatHoldsTheFile) {
   ScratchDir dir;  // where FAKEVEKS.LST is surely missing
   for (const LookupCase& c : kLookupCases) {
-    const char* label = c.program_dir != nullptr ? c.program_dir : "(unknown)";
+    std::string label = c.program_dir != nullptr ? c.program_dir : "(unknown)";
+    label += " holding " + c.holding;
     asked.clear();
     holding = c.holding;
     program_dir = c.program_dir;
     choose_data_directory(fake_program_dir, fake_exists);
-    EXPECT_EQ(asked, c.asked) << label << " holding " << c.holding;
-    EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), c.pocketbook_list) << label << " holding " << c.holding;
+    EXPECT_EQ(asked, c.asked) << label;
+    EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), c.pocketbook_list) << label;
   }
   set_data_directory("");
 }
