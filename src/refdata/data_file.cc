@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace {
 
 constexpr std::size_t kChunkSize = kDataChunkSize;

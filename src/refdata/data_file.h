@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/paths.h"
-
 // Room for the path of a data file, and for the reason in a message.
 inline constexpr std::size_t kDataPathSize = 4096;
 inline constexpr std::size_t kReasonSize = 96;
