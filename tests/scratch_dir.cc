@@ -60,8 +60,15 @@ std::string stream_contents(std::FILE* stream) {
 }
 
 std::string high_group_file(std::size_t size, int (*entry)(int area)) {
-  std::string bytes = "HEADER!!";
-  for (std::size_t at = kHighGroupHeaderSize; at < size; ++at) {
+  HighGroupTable table;
+  for (int area = 0; area <= kHighestArea; ++area) {
+    table.entry[area] = static_cast<std::uint8_t>(entry(area));
+  }
+  unsigned char encoded[kHighGroupFullFileSize];
+  encode_high_group_file("HEADER!!", table, encoded);
+  std::string bytes(reinterpret_cast<const char*>(encoded), sizeof encoded);
+  // Longer files go on with the entries of the areas after 728.
+  for (std::size_t at = bytes.size(); at < size; ++at) {
     bytes.push_back(static_cast<char>(entry(static_cast<int>(at - kHighGroupHeaderSize))));
   }
   bytes.resize(size);

@@ -20,6 +20,19 @@ struct HighGroupTable {
   std::uint8_t entry[kHighestArea + 1];
 };
 
+// The file's layout: decodes the first size bytes of a file (the header
+// into header, when not nullptr); false when they are fewer than
+// kHighGroupMinFileSize. Encodes the header and the table as a whole file.
+bool decode_high_group_file(const unsigned char* bytes, std::size_t size,
+                            char header[kHighGroupHeaderSize], HighGroupTable* table);
+void encode_high_group_file(const char header[kHighGroupHeaderSize], const HighGroupTable& table,
+                            unsigned char bytes[kHighGroupFullFileSize]);
+
+// Fills *table (and header, when not nullptr) from the open file. On failure
+// fills *error and returns false.
+bool read_high_group_table(DataFile* file, char header[kHighGroupHeaderSize],
+                           HighGroupTable* table, DataError* error);
+
 // Fills *table from VEKHIGH.DAT. On failure fills *error and returns false.
 bool load_high_group_table(HighGroupTable* table, DataError* error);
 

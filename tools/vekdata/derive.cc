@@ -86,11 +86,11 @@ bool order_lists(std::vector<SsaList>* lists, std::string* error) {
 void derive_high_group_file(const SsaList& latest, unsigned char bytes[kHighGroupFullFileSize]) {
   char header[kHighGroupHeaderSize + 1];
   std::snprintf(header, sizeof header, "%08d", latest.date);
-  std::copy(header, header + kHighGroupHeaderSize, bytes);
+  HighGroupTable table;
   for (int area = 0; area <= kHighestArea; ++area) {
-    bytes[kHighGroupHeaderSize + static_cast<std::size_t>(area)] =
-        static_cast<unsigned char>(latest.high[area]);
+    table.entry[area] = static_cast<std::uint8_t>(latest.high[area]);
   }
+  encode_high_group_file(header, table, bytes);
 }
 
 std::vector<YearRecord> derive_year_records(const std::vector<SsaList>& lists) {
