@@ -25,18 +25,24 @@ bool open_list(DataFile* list, const char* name, DataError* error);
 // keeps what it held.
 LineRead read_list_line(DataFile* list);
 
-// Opens the list, hands each line to examine (in list_line) until examine
-// returns true to stop, and closes the list. Text after the last line feed
-// that does not fill a whole line is never examined. False, with *error
-// filled, when the list cannot be opened or read.
+// Hands each line of the open list to examine (in list_line) until examine
+// returns true to stop. Text after the last line feed that does not fill a
+// whole line is never examined. False, with *error filled, on a read error.
+template <typename Examine>
+bool scan_list_lines(DataFile* list, DataError* error, Examine examine) {
+  LineRead read;
+  while ((read = read_list_line(list)) == LineRead::line && !examine()) {
+  }
+  return !(read == LineRead::failed && data_file_failed(list, error));
+}
+
+// Opens the list, scans it and closes it. False, with *error filled, when
+// the list cannot be opened or read.
 template <typename Examine>
 bool scan_list(const char* name, DataError* error, Examine examine) {
   DataFile list;
   if (!open_list(&list, name, error)) return false;
-  LineRead read;
-  while ((read = read_list_line(&list)) == LineRead::line && !examine()) {
-  }
-  bool ok = !(read == LineRead::failed && data_file_failed(&list, error));
+  bool ok = scan_list_lines(&list, error, examine);
   close_data_file(&list);
   return ok;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "number/decimal_field.h"
-#include "refdata/list_file.h"
 
 bool split_place_line(char* line, PlaceLine* fields) {
   char* first = std::strchr(line, ':');
@@ -17,21 +16,34 @@ bool split_place_line(char* line, PlaceLine* fields) {
   return true;
 }
 
-Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error) {
-  const char* place = nullptr;
-  bool read = scan_list(kPlaceFileName, error, [&] {
+Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* place,
+                           DataError* error) {
+  const char* found = nullptr;
+  bool read = scan_list_lines(list, error, [&] {
     PlaceLine range;
     if (!split_place_line(list_line, &range)) return false;
     if (decimal_field_value(range.high) < area) return false;
     // The first range that reaches the area decides: a gap prints nothing.
-    if (decimal_field_value(range.low) <= area) place = range.place;
+    if (decimal_field_value(range.low) <= area) found = range.place;
     return true;
   });
   if (!read) return Lookup::failed;
-  if (place == nullptr) return Lookup::not_found;
+  if (found == nullptr) return Lookup::not_found;
+  // The place lies inside list_line, so it fits.
+  std::snprintf(place->text, sizeof place->text, "%s", found);
+  return Lookup::found;
+}
+
+Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error) {
+  DataFile list;
+  if (!open_list(&list, kPlaceFileName, error)) return Lookup::failed;
+  PlaceOfIssue place;
+  Lookup answer = find_place_of_issue(&list, area, &place, error);
+  close_data_file(&list);
+  if (answer != Lookup::found) return answer;
   // The line's words, a place of up to a list line, and the NUL.
   char text[64 + kLineBufferSize];
-  std::snprintf(text, sizeof text, "\nThis Social Security Number was issued in %s\n", place);
+  std::snprintf(text, sizeof text, "\nThis Social Security Number was issued in %s\n", place.text);
   // One write of the whole line: Windows' C library under Wine sends out
   // each formatted print at once, and a write that fails there has lost its
   // reason by the time the run ends.

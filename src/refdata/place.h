@@ -4,12 +4,24 @@
 #include <cstdio>
 
 #include "refdata/data_file.h"
+#include "refdata/list_file.h"
 
 inline constexpr const char* kPlaceFileName = "VEKWHERE.LST";
 
-// Prints where numbers of area were issued, from the first line of
-// VEKWHERE.LST ("low:high:place") whose high bound reaches the area, when its
-// low bound does too. Lines stand in ascending order of their high bound.
+// The place text of the line that answers: the rest of the line after its
+// second colon, with the line's line feed when the line had one, up to the
+// first NUL.
+struct PlaceOfIssue {
+  char text[kLineBufferSize];
+};
+
+// Finds where numbers of area were issued, in the open list: the first line
+// ("low:high:place") whose high bound reaches the area answers, when its low
+// bound does too. Lines stand in ascending order of their high bound.
+Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* place,
+                           DataError* error);
+
+// Prints where numbers of area were issued, from VEKWHERE.LST.
 Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error);
 
 // One line of the place list split in place at its first two colons.

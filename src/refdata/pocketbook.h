@@ -10,9 +10,17 @@ inline constexpr const char* kPocketbookAlert =
     "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
     "See README.TXT for details.\n";
 
-// Looks the nine digits up in FAKEVEKS.LST, whose lines start with the nine
-// digits of a number that is never valid. On the first match the alert goes
-// to out and the alert tone sounds.
+// Whether a line of the list names the nine digits: its first nine
+// characters are theirs.
+bool pocketbook_line_names(const char* line, const char* digits);
+
+// Looks the nine digits up in the open list, whose lines start with the nine
+// digits of a number that is never valid; the first line that names them
+// answers.
+Lookup find_pocketbook_number(DataFile* list, const char* digits, DataError* error);
+
+// Looks the nine digits up in FAKEVEKS.LST. On the first match the alert
+// goes to out and the alert tone sounds.
 Lookup check_pocketbook_list(std::FILE* out, const char* digits, DataError* error);
 
 // Two tones, 750 Hz then 500 Hz, a quarter of a second each.

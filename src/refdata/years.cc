@@ -33,42 +33,49 @@ int full_year(std::int8_t two_digits) {
   return year < kFirstYearOfIssue ? year + 100 : year;
 }
 
+YearsOfIssue years_of_record(const YearRecord& record) {
+  int first = full_year(record.first_year);
+  int last = full_year(record.last_year);
+  return YearsOfIssue{first, first < last ? last : first};
+}
+
+Lookup find_years_of_issue(DataFile* file, std::size_t offset, std::int16_t area,
+                           std::int16_t group, YearRecord* record, DataError* error) {
+  const auto wanted = static_cast<std::uint16_t>(area);
+  unsigned char bytes[kYearRecordSize];
+  // A record cut short by the end of the file is not examined.
+  for (; read_data_bytes(file, bytes, sizeof bytes) == sizeof bytes; offset += sizeof bytes) {
+    YearRecord r = decode_year_record(bytes);
+    if (r.area > wanted) break;
+    if (r.area != wanted) continue;
+    if (!year_record_in_range(r)) {
+      set_data_error(error, file->name, "damaged record at offset %zu", offset);
+      return Lookup::failed;
+    }
+    if (group_rank(group) <= group_rank(r.group)) {
+      *record = r;
+      return Lookup::found;
+    }
+  }
+  return data_file_failed(file, error) ? Lookup::failed : Lookup::not_found;
+}
+
 Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
                              DataError* error) {
   DataFile file;
   if (!open_data_file(&file, kYearFileName, FileMode::binary, error)) return Lookup::failed;
-  Lookup answer = Lookup::not_found;
-  const auto wanted = static_cast<std::uint16_t>(area);
-  unsigned char bytes[kYearRecordSize];
-  YearRecord record{};
-  std::size_t offset = 0;
-  // A record cut short by the end of the file is not examined.
-  for (; read_data_bytes(&file, bytes, sizeof bytes) == sizeof bytes; offset += sizeof bytes) {
-    record = decode_year_record(bytes);
-    if (record.area > wanted) break;
-    if (record.area != wanted) continue;
-    if (!year_record_in_range(record)) {
-      set_data_error(error, file.name, "damaged record at offset %zu", offset);
-      answer = Lookup::failed;
-      break;
-    }
-    if (group_rank(group) <= group_rank(record.group)) {
-      answer = Lookup::found;
-      break;
-    }
-  }
-  if (answer == Lookup::not_found && data_file_failed(&file, error)) answer = Lookup::failed;
+  YearRecord record;
+  Lookup answer = find_years_of_issue(&file, 0, area, group, &record, error);
   close_data_file(&file);
   if (answer != Lookup::found) return answer;
-  int first = full_year(record.first_year);
-  int last = full_year(record.last_year);
+  YearsOfIssue years = years_of_record(record);
   // The line's words and two years; written in one piece, as the place line is.
   char text[96];
   const char* words = "This Social Security Number was issued in";
-  if (first < last) {
-    std::snprintf(text, sizeof text, "%s %d-%d\n", words, first, last);
+  if (years.first != years.last) {
+    std::snprintf(text, sizeof text, "%s %d-%d\n", words, years.first, years.last);
   } else {
-    std::snprintf(text, sizeof text, "%s %d\n", words, first);
+    std::snprintf(text, sizeof text, "%s %d\n", words, years.first);
   }
   std::fputs(text, out);
   return answer;

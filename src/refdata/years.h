@@ -32,7 +32,22 @@ bool year_record_in_range(const YearRecord& record);
 inline constexpr int kFirstYearOfIssue = 1936;
 int full_year(std::int8_t two_digits);
 
-// Prints the year or years in which group was issued in area, from the first
-// record of the area whose group comes no earlier in the issuing order.
+// The years vek prints for a record, as full years: last equals first when
+// it prints one year, a first year that is not before the last.
+struct YearsOfIssue {
+  int first;
+  int last;
+};
+YearsOfIssue years_of_record(const YearRecord& record);
+
+// Finds the first record of area, in the open table, whose group comes no
+// earlier in the issuing order than group: the table's records from the
+// first on, or from one that none of area comes before. offset is where in
+// the file the reading starts, for the message about a damaged record.
+Lookup find_years_of_issue(DataFile* file, std::size_t offset, std::int16_t area,
+                           std::int16_t group, YearRecord* record, DataError* error);
+
+// Prints the year or years in which group was issued in area, from
+// VEKWHEN.DAT.
 Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
                              DataError* error);
