@@ -9,11 +9,18 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-const char* extract_digits(const char* text) {
+std::size_t extract_digits_into(const char* text, std::size_t length,
+                                char store[kDigitsExamined + 1]) {
   std::size_t kept = 0;
-  for (std::size_t examined = 0; examined < kDigitsExamined && text[examined] != '\0'; ++examined) {
-    if (is_ascii_digit(text[examined])) digit_string[kept++] = text[examined];
+  std::size_t examine = length < kDigitsExamined ? length : kDigitsExamined;
+  for (std::size_t examined = 0; examined < examine && text[examined] != '\0'; ++examined) {
+    if (is_ascii_digit(text[examined])) store[kept++] = text[examined];
   }
-  digit_string[kept] = '\0';
+  store[kept] = '\0';
+  return kept;
+}
+
+const char* extract_digits(const char* text) {
+  extract_digits_into(text, kDigitsExamined, digit_string);
   return digit_string;
 }

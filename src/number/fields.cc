@@ -22,11 +22,15 @@ NumberFields compute_fields(const char* nine_digits) {
   return fields;
 }
 
+unsigned failed_field_rules(const NumberFields& fields) {
+  unsigned failed = 0;
+  if (fields.area == 0) failed |= kAreaRule;
+  if (fields.area > kHighestArea) failed |= kAreaRule;
+  if (fields.group == 0) failed |= kGroupRule;
+  if (fields.serial == 0) failed |= kSerialRule;
+  return failed;
+}
+
 std::int16_t apply_field_rules(const NumberFields& fields) {
-  std::int16_t is_valid = 1;
-  if (fields.area == 0) is_valid = 0;
-  if (fields.area > kHighestArea) is_valid = 0;
-  if (fields.group == 0) is_valid = 0;
-  if (fields.serial == 0) is_valid = 0;
-  return is_valid;
+  return failed_field_rules(fields) == 0 ? 1 : 0;
 }

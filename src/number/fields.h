@@ -14,6 +14,16 @@ struct NumberFields {
 // Splits a string of exactly nine ASCII digits into its fields.
 NumberFields compute_fields(const char* nine_digits);
 
+// The field rules, each a bit of what failed_field_rules returns.
+enum FieldRule : unsigned {
+  kAreaRule = 1,    // area 000, or above kHighestArea
+  kGroupRule = 2,   // group 00
+  kSerialRule = 4,  // serial 0000
+};
+
+// Every field rule that rejects the number; 0 when none does.
+unsigned failed_field_rules(const NumberFields& fields);
+
 // 1 when no field rule rejects the number, 0 otherwise: the starting value of
 // the run's is_valid flag.
 std::int16_t apply_field_rules(const NumberFields& fields);

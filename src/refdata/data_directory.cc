@@ -22,24 +22,26 @@ bool holds_high_group_file(const char* dir, bool (*exists)(const char*)) {
 
 }  // namespace
 
-void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const char*)) {
+bool choose_data_directory(const char* (*program_dir)(), bool (*exists)(const char*)) {
   set_data_directory("");
-  if (holds_high_group_file("", exists)) return;
+  if (holds_high_group_file("", exists)) return true;
   const char* beside = program_dir();
-  if (beside == nullptr) return;
+  if (beside == nullptr) return false;
   if (holds_high_group_file(beside, exists)) {
     set_data_directory(beside);
-    return;
+    return true;
   }
 
   // bin/../share/vek, written without the "..".
   char parent[kDataPathSize];
   std::snprintf(parent, sizeof parent, "%s", beside);
-  if (cut_last_name(parent) == nullptr) return;
+  if (cut_last_name(parent) == nullptr) return false;
   char share[kDataPathSize];
   if (!data_file_path(parent, "share", share, sizeof share) ||
       !data_file_path(share, "vek", installed_dir, sizeof installed_dir)) {
-    return;
+    return false;
   }
-  if (holds_high_group_file(installed_dir, exists)) set_data_directory(installed_dir);
+  if (!holds_high_group_file(installed_dir, exists)) return false;
+  set_data_directory(installed_dir);
+  return true;
 }

@@ -7,5 +7,6 @@
 // not known, the current directory, so that the missing file is reported
 // there. program_dir tells the program's directory (nullptr when unknown),
 // and is asked only when the current directory does not do; exists tells
-// whether anything stands under a path.
-void choose_data_directory(const char* (*program_dir)(), bool (*exists)(const char* path));
+// whether anything stands under a path. True when the chosen directory
+// holds a VEKHIGH.DAT.
+bool choose_data_directory(const char* (*program_dir)(), bool (*exists)(const char* path));

@@ -65,6 +65,15 @@ void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMo
   chunk_in_use = true;
 }
 
+void start_data_memory(DataFile* file, const unsigned char* bytes, std::size_t size,
+                       const char* name, FileMode mode) {
+  *file = DataFile{nullptr, name, mode, bytes, 0, size, size, 0, true, 0};
+  if (mode == FileMode::text && size > 0) {
+    const void* ctrl_z = std::memchr(bytes, kCtrlZ, size);
+    if (ctrl_z != nullptr) file->text_end = static_cast<const unsigned char*>(ctrl_z) - bytes;
+  }
+}
+
 void close_data_file(DataFile* file) {
   if (file->stream == nullptr) return;
   std::fclose(file->stream);
@@ -75,7 +84,8 @@ void close_data_file(DataFile* file) {
 bool refill_data_file(DataFile* file) {
   if (file->at_end) return false;
   errno = 0;
-  std::size_t got = std::fread(file->chunk, 1, kChunkSize, file->stream);
+  std::size_t got = std::fread(chunk_buffer, 1, kChunkSize, file->stream);
+  file->chunk = chunk_buffer;
   file->pos = 0;
   file->len = got;
   file->plain_end = 0;

@@ -50,12 +50,13 @@ inline constexpr std::size_t kDataChunkSize = VEK_DATA_CHUNK_SIZE;
 
 // One open data file, read through a chunk buffer so that a byte costs no
 // call into the C library. Only one data file is open at a time, and they all
-// share one static chunk buffer.
+// share one static chunk buffer. A file already held in memory is read the
+// same way, its bytes standing for one chunk that is never refilled.
 struct DataFile {
-  std::FILE* stream;
+  std::FILE* stream;  // nullptr for a file held in memory
   const char* name;  // as opened: the path in the data directory
   FileMode mode;
-  unsigned char* chunk;
+  const unsigned char* chunk;
   std::size_t pos;   // next unread byte of the chunk
   std::size_t len;   // bytes in the chunk
   // Text mode: the chunk's bytes before text_end hold no Ctrl-Z, and those
@@ -81,6 +82,11 @@ bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* 
 
 // Reads an already open stream as a data file; close_data_file closes it.
 void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMode mode);
+
+// Reads size bytes held in memory as the data file name; nothing to close.
+// Any number of these may be read at once.
+void start_data_memory(DataFile* file, const unsigned char* bytes, std::size_t size,
+                       const char* name, FileMode mode);
 
 void close_data_file(DataFile* file);
 
