@@ -15,11 +15,9 @@ struct NumberFields {
 NumberFields compute_fields(const char* nine_digits);
 
 // The field rules, each a bit of what failed_field_rules returns.
-enum FieldRule : unsigned {
-  kAreaRule = 1,    // area 000, or above kHighestArea
-  kGroupRule = 2,   // group 00
-  kSerialRule = 4,  // serial 0000
-};
+inline constexpr unsigned kAreaRule = 1;    // area 000, or above kHighestArea
+inline constexpr unsigned kGroupRule = 2;   // group 00
+inline constexpr unsigned kSerialRule = 4;  // serial 0000
 
 // Every field rule that rejects the number; 0 when none does.
 unsigned failed_field_rules(const NumberFields& fields);
