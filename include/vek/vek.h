@@ -1,0 +1,71 @@
+/* libvek: the answers of vek, the checker of United States Social Security
+ * Numbers, as a C library. The data is read once, by vek_open; each
+ * vek_check then gives exactly what `vek TEXT` prints, in a few table reads.
+ * A vek_data is never changed after vek_open: any number of threads may call
+ * vek_check on one at once. */
+#ifndef VEK_VEK_H
+#define VEK_VEK_H
+
+#include <stddef.h>
+
+#if defined(_WIN32) && defined(VEK_BUILDING_DLL)
+#define VEK_API __declspec(dllexport)
+#elif defined(_WIN32) && !defined(VEK_STATIC)
+#define VEK_API __declspec(dllimport)
+#elif defined(__GNUC__)
+#define VEK_API __attribute__((visibility("default")))
+#else
+#define VEK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct vek_data vek_data;
+
+/* vek_answer.verdict */
+enum { VEK_VALID = 0, VEK_NOT_VALID = 1, VEK_MALFORMED = 2 };
+
+/* vek_answer.reasons: every rule that failed */
+enum {
+  VEK_AREA = 1,       /* area 000, or above 728 */
+  VEK_GROUP = 2,      /* group 00 */
+  VEK_SERIAL = 4,     /* serial 0000 */
+  VEK_NOT_ISSUED = 8, /* the fields pass, but the group had not been issued in the area */
+  VEK_POCKETBOOK = 16 /* on the list of pocketbook numbers */
+};
+
+typedef struct vek_answer {
+  int verdict;               /* VEK_VALID, VEK_NOT_VALID or VEK_MALFORMED */
+  unsigned reasons;          /* every rule that failed, as VEK_* bits; 0 when valid */
+  int area, group, serial;   /* the fields; -1 each when malformed */
+  const char *place;         /* NULL when vek prints no place line */
+  int first_year, last_year; /* 0 and 0 when vek prints no years line */
+} vek_answer;
+
+/* Reads the four data files from dir, or, with dir NULL, from the first of
+ * the current directory, the program's directory, share/vek beside it and
+ * the library's own installed share/vek that holds a VEKHIGH.DAT. NULL on
+ * failure, with vek's message ("VEKHIGH.DAT: No such file or directory") in
+ * message, cut to message_size bytes with its NUL. */
+VEK_API vek_data *vek_open(const char *dir, char *message, size_t message_size);
+
+VEK_API void vek_close(vek_data *data);
+
+/* VEKHIGH.DAT's 8-byte header, the date of its list: "20110624". */
+VEK_API const char *vek_data_date(const vek_data *data);
+
+/* What `vek TEXT` would print, for the first length bytes of text (a NUL
+ * ends it sooner). data is one that vek_open gave; place points into it and
+ * lasts until vek_close. */
+VEK_API void vek_check(const vek_data *data, const char *text, size_t length,
+                       vek_answer *answer);
+
+VEK_API const char *vek_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,124 @@
+#include "answer_tables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "number/digits.h"
+#include "refdata/place.h"
+#include "refdata/pocketbook.h"
+#include "refdata/years.h"
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::uint32_t number_value(const char* nine_digits) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < kNumberDigits; ++k) {
+    value = value * 10 + static_cast<std::uint32_t>(nine_digits[k] - '0');
+  }
+  return value;
+}
+
+bool add_listed(AnswerTables* tables, std::size_t* room, std::uint32_t value) {
+  if (tables->pocketbook_count == *room) {
+    std::size_t wanted = *room == 0 ? 64 : *room * 2;
+    void* grown = std::realloc(tables->pocketbook, wanted * sizeof *tables->pocketbook);
+    if (grown == nullptr) return false;
+    tables->pocketbook = static_cast<std::uint32_t*>(grown);
+    *room = wanted;
+  }
+  tables->pocketbook[tables->pocketbook_count++] = value;
+  return true;
+}
+
+}  // namespace
+
+bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  DataFile data;
+  read_held_file(file, 0, FileMode::binary, &data);
+  if (!read_high_group_table(&data, tables->date, &tables->high_groups, error)) return false;
+  tables->date[kHighGroupHeaderSize] = '\0';
+  return true;
+}
+
+bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  // A line names exactly the number its first nine characters spell, when
+  // they are digits: the numbers the lookup can find are these and no other.
+  DataFile list;
+  read_held_file(file, 0, FileMode::text, &list);
+  std::size_t room = 0;
+  bool memory = true;
+  bool read = scan_list_lines(&list, error, [&] {
+    char digits[kNumberDigits + 1] = {};
+    std::memcpy(digits, list_line, kNumberDigits);
+    if (!std::all_of(digits, digits + kNumberDigits, is_ascii_digit)) return false;
+    if (!pocketbook_line_names(list_line, digits)) return false;
+    memory = add_listed(tables, &room, number_value(digits));
+    return !memory;
+  });
+  if (!memory) set_data_error(error, file.name, "%s", std::strerror(ENOMEM));
+  if (!read || !memory) return false;
+  std::uint32_t* end = tables->pocketbook + tables->pocketbook_count;
+  std::sort(tables->pocketbook, end);
+  tables->pocketbook_count = std::unique(tables->pocketbook, end) - tables->pocketbook;
+  return true;
+}
+
+bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  for (int area = 1; area <= kHighestArea; ++area) {
+    DataFile list;
+    read_held_file(file, 0, FileMode::text, &list);
+    PlaceOfIssue place;
+    Lookup answer = find_place_of_issue(&list, static_cast<std::int16_t>(area), &place, error);
+    if (answer == Lookup::failed) return false;
+    if (answer == Lookup::not_found) continue;
+    std::size_t length = std::strlen(place.text);
+    if (length > 0 && place.text[length - 1] == '\n') place.text[length - 1] = '\0';
+    tables->has_place[area] = true;
+    std::memcpy(tables->place[area], place.text, sizeof place.text);
+  }
+  return true;
+}
+
+bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  // The records before an area's first record of that area or above are all
+  // of lower areas, which the lookup passes over: it may start there.
+  std::size_t records = file.size / kYearRecordSize;
+  std::size_t first = 0;
+  for (int area = 1; area <= kHighestArea; ++area) {
+    while (first < records &&
+           decode_year_record(file.bytes + first * kYearRecordSize).area < area) {
+      ++first;
+    }
+    std::size_t offset = first * kYearRecordSize;
+    for (int group = 1; group < kGroupSlots; ++group) {
+      auto a = static_cast<std::int16_t>(area);
+      auto g = static_cast<std::int16_t>(group);
+      if (!passes_high_group(tables->high_groups, a, g)) continue;
+      DataFile table;
+      read_held_file(file, offset, FileMode::binary, &table);
+      YearRecord record;
+      Lookup answer = find_years_of_issue(&table, offset, a, g, &record, error);
+      if (answer == Lookup::failed) return false;
+      if (answer == Lookup::not_found) continue;
+      YearsOfIssue years = years_of_record(record);
+      tables->years[area][group] = TableYears{static_cast<std::uint16_t>(years.first),
+                                              static_cast<std::uint16_t>(years.last)};
+    }
+  }
+  return true;
+}
+
+void free_answer_tables(AnswerTables* tables) {
+  std::free(tables->pocketbook);
+  tables->pocketbook = nullptr;
+  tables->pocketbook_count = 0;
+}
+
+bool in_pocketbook(const AnswerTables& tables, const char* nine_digits) {
+  return std::binary_search(tables.pocketbook, tables.pocketbook + tables.pocketbook_count,
+                            number_value(nine_digits));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// What libvek answers from: every answer vek's lookups can give, found once
+// by running those lookups over the data files held in memory, so that a
+// check is a few table reads.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "held_file.h"
+#include "number/fields.h"
+#include "refdata/high_group.h"
+#include "refdata/list_file.h"
+
+// Groups 00 to 99.
+inline constexpr int kGroupSlots = 100;
+
+// The years vek prints for an area and group; first 0 when it prints none.
+struct TableYears {
+  std::uint16_t first;
+  std::uint16_t last;
+};
+
+struct AnswerTables {
+  char date[kHighGroupHeaderSize + 1];  // VEKHIGH.DAT's header
+  HighGroupTable high_groups;
+  std::uint32_t* pocketbook;  // the listed numbers, ascending, each once; malloc'd
+  std::size_t pocketbook_count;
+  // The place vek prints for each area, without the line feed of its line.
+  bool has_place[kHighestArea + 1];
+  char place[kHighestArea + 1][kLineBufferSize];
+  // Only for the groups that pass the high-group test: vek asks for no other.
+  TableYears years[kHighestArea + 1][kGroupSlots];
+};
+
+// Each fills its part of *tables from its file, in the order vek reads them.
+// On failure each fills *error and returns false.
+bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* error);
+bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* error);
+bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error);
+// After fill_high_groups.
+bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error);
+
+void free_answer_tables(AnswerTables* tables);
+
+// Whether the nine digits are on the pocketbook list.
+bool in_pocketbook(const AnswerTables& tables, const char* nine_digits);

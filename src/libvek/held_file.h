@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+#include "refdata/data_file.h"
+
+// One data file read whole into memory, so that its lookups can be run as
+// often as the answer tables need, on the same bytes.
+struct HeldFile {
+  unsigned char* bytes;        // malloc'd; nullptr when the file is empty
+  std::size_t size;
+  char name[kDataPathSize];    // as it was opened, for messages
+};
+
+// Reads the data file name from the data directory. On failure fills
+// *error, whose file is held->name, and returns false.
+bool hold_data_file(const char* name, HeldFile* held, DataError* error);
+
+void release_held_file(HeldFile* held);
+
+// The held bytes as a data file to read; nothing to close.
+void read_held_file(const HeldFile& held, std::size_t from, FileMode mode, DataFile* file);

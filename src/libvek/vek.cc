@@ -1,0 +1,139 @@
+// libvek: the C interface over the answer tables.
+
+#include "vek/vek.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "answer_tables.h"
+#include "library_directory.h"
+#include "number/digits.h"
+#include "number/fields.h"
+#include "platform/paths.h"
+#include "refdata/data_directory.h"
+#include "refdata/place.h"
+#include "refdata/pocketbook.h"
+#include "refdata/years.h"
+
+struct vek_data {
+  AnswerTables tables;
+};
+
+namespace {
+
+static_assert(VEK_AREA == kAreaRule && VEK_GROUP == kGroupRule && VEK_SERIAL == kSerialRule,
+              "the field rules' bits are the interface's");
+
+// The readers share one line buffer, one chunk buffer and the data
+// directory: one open at a time.
+std::mutex open_lock;
+
+// share/vek beside the library's directory: where an installed libvek keeps
+// its data.
+char library_data_dir[kDataPathSize];
+
+bool holds_high_group_file(const char* dir) {
+  char path[kDataPathSize];
+  return data_file_path(dir, kHighGroupFileName, path, sizeof path) && name_exists(path);
+}
+
+void choose_directory(const char* dir) {
+  if (dir != nullptr) {
+    set_data_directory(dir);
+    return;
+  }
+  if (choose_data_directory(program_directory, name_exists)) return;
+  const char* beside = library_directory();
+  if (beside == nullptr) return;
+  char parent[kDataPathSize];
+  std::snprintf(parent, sizeof parent, "%s", beside);
+  char share[kDataPathSize];
+  if (cut_last_name(parent) == nullptr || !data_file_path(parent, "share", share, sizeof share) ||
+      !data_file_path(share, "vek", library_data_dir, sizeof library_data_dir) ||
+      !holds_high_group_file(library_data_dir)) {
+    return;
+  }
+  set_data_directory(library_data_dir);
+}
+
+using Fill = bool (*)(const HeldFile&, AnswerTables*, DataError*);
+
+bool fill_from(const char* name, Fill fill, AnswerTables* tables, DataError* error) {
+  HeldFile held;
+  if (!hold_data_file(name, &held, error)) return false;
+  bool filled = fill(held, tables, error);
+  release_held_file(&held);
+  return filled;
+}
+
+// In the order vek reads them, so that the first problem is the one vek
+// would meet first.
+bool fill_tables(AnswerTables* tables, DataError* error) {
+  return fill_from(kHighGroupFileName, fill_high_groups, tables, error) &&
+         fill_from(kPocketbookFileName, fill_pocketbook, tables, error) &&
+         fill_from(kPlaceFileName, fill_places, tables, error) &&
+         fill_from(kYearFileName, fill_years, tables, error);
+}
+
+void say(char* message, std::size_t size, const DataError& error) {
+  if (message != nullptr && size > 0) std::snprintf(message, size, "%s: %s", error.file, error.reason);
+}
+
+}  // namespace
+
+vek_data* vek_open(const char* dir, char* message, size_t message_size) {
+  auto* data = static_cast<vek_data*>(std::calloc(1, sizeof(vek_data)));
+  DataError error{};
+  std::lock_guard<std::mutex> hold(open_lock);
+  if (data == nullptr) {
+    set_data_error(&error, "vek_data", "%s", std::strerror(ENOMEM));
+    say(message, message_size, error);
+    return nullptr;
+  }
+  choose_directory(dir);
+  bool filled = fill_tables(&data->tables, &error);
+  if (!filled) say(message, message_size, error);
+  // The caller's dir is not kept.
+  set_data_directory("");
+  if (filled) return data;
+  vek_close(data);
+  return nullptr;
+}
+
+void vek_close(vek_data* data) {
+  if (data == nullptr) return;
+  free_answer_tables(&data->tables);
+  std::free(data);
+}
+
+const char* vek_data_date(const vek_data* data) { return data->tables.date; }
+
+void vek_check(const vek_data* data, const char* text, size_t length, vek_answer* answer) {
+  *answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
+  char digits[kDigitsExamined + 1];
+  if (text == nullptr || extract_digits_into(text, length, digits) != kNumberDigits) return;
+
+  const AnswerTables& tables = data->tables;
+  NumberFields fields = compute_fields(digits);
+  unsigned reasons = failed_field_rules(fields);
+  if (reasons == 0 && !passes_high_group(tables.high_groups, fields.area, fields.group)) {
+    reasons |= VEK_NOT_ISSUED;
+  }
+  if (in_pocketbook(tables, digits)) reasons |= VEK_POCKETBOOK;
+
+  answer->verdict = reasons == 0 ? VEK_VALID : VEK_NOT_VALID;
+  answer->reasons = reasons;
+  answer->area = fields.area;
+  answer->group = fields.group;
+  answer->serial = fields.serial;
+  if (reasons != 0) return;
+  if (tables.has_place[fields.area]) answer->place = tables.place[fields.area];
+  const TableYears& years = tables.years[fields.area][fields.group];
+  answer->first_year = years.first;
+  answer->last_year = years.last;
+}
+
+const char* vek_version(void) { return VEK_VERSION; }
