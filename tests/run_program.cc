@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "scratch_dir.h"
 
@@ -154,3 +156,30 @@ RunResult run_command(const std::vector<std::string>& command, const char* stdou
   return result;
 }
 
+
+std::vector<RunResult> run_vek_many(const std::vector<std::vector<std::string>>& arg_lists) {
+  // A few lines each: they fit in the files, and the runs need no reader.
+  const std::size_t at_once = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<RunResult> results(arg_lists.size());
+  for (std::size_t start = 0; start < arg_lists.size(); start += at_once) {
+    std::size_t end = std::min(arg_lists.size(), start + at_once);
+    struct Running {
+      std::FILE* out;
+      std::FILE* err;
+      int pid;
+    };
+    std::vector<Running> running;
+    for (std::size_t k = start; k < end; ++k) {
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      running.push_back({out, err, spawn_vek(arg_lists[k], fileno(out), fileno(err))});
+    }
+    for (std::size_t k = start; k < end; ++k) {
+      Running& run = running[k - start];
+      results[k].status = wait_vek(run.pid);
+      results[k].out = stream_contents(run.out);
+      results[k].err = stream_contents(run.err);
+    }
+  }
+  return results;
+}

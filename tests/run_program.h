@@ -45,6 +45,10 @@ std::vector<char*> argv_of(const std::vector<std::string>& command);
 // stdout_path, when given, is opened as its standard output instead.
 RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path = nullptr);
 
+// Runs the program once for each list of arguments, several at a time;
+// the results in the same order.
+std::vector<RunResult> run_vek_many(const std::vector<std::vector<std::string>>& arg_lists);
+
 // Runs a command as run_vek runs the program.
 RunResult run_command(const std::vector<std::string>& command, const char* stdout_path = nullptr);
 
