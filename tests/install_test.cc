@@ -1,11 +1,12 @@
 // The installed layout: cmake --install into a scratch prefix (a test
 // fixture does that first), then the installed program run from an
-// unrelated empty folder.
+// unrelated empty folder, and programs built against the installed library.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 #include "scratch_dir.h"
@@ -21,7 +22,8 @@ TEST(Installed, LayoutHoldsProgramsDataManualsAndReadme) {
                            "share/vek/FAKEVEKS.LST", "share/vek/VEKWHERE.LST",
                            "share/vek/VEKWHEN.DAT", "share/vek/README.TXT",
                            "share/man/man1/vek.1", "share/man/man1/vekdata.1",
-                           "share/doc/vek/README.md"}) {
+                           "share/doc/vek/README.md", "include/vek/vek.h", "lib/libvek.so.1",
+                           "lib/libvek.a", "lib/pkgconfig/vek.pc", "lib/cmake/vek/vekConfig.cmake"}) {
     EXPECT_TRUE(fs::is_regular_file(kPrefix / file)) << file;
   }
 }
@@ -40,6 +42,73 @@ TEST(Installed, DataPassesVekdataCheck) {
   RunResult got = run_command(
       {(kPrefix / "bin/vekdata").string(), "check", (kPrefix / "share/vek").string()});
   EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 0);
+}
+
+const std::string kExampleOutput =
+    "001-08-1234: valid, issued in New Hampshire, 2008-2010\n"
+    "123-45-6789: not valid\n"
+    "078-05-1120: not valid (a pocketbook number)\n"
+    "12345: not nine digits\n"
+    "data of 20110624, libvek 1.0\n";
+const std::vector<std::string> kExampleArgs = {"001-08-1234", "123-45-6789", "078-05-1120",
+                                               "12345"};
+
+// Runs a built example from an empty folder: the shared library finds the
+// data in share/vek beside its own folder.
+RunResult run_example(const std::string& program) {
+  ScratchDir elsewhere;
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), kExampleArgs.begin(), kExampleArgs.end());
+  return run_command(command);
+}
+
+// A program with the static library in it looks where vek looks: here, in
+// the data's own folder.
+RunResult run_example_in_data_folder(const std::string& program) {
+  fs::path previous = fs::current_path();
+  fs::current_path(kPrefix / "share/vek");
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), kExampleArgs.begin(), kExampleArgs.end());
+  RunResult got = run_command(command);
+  fs::current_path(previous);
+  return got;
+}
+
+RunResult shell(const std::string& script) { return run_command({"/bin/sh", "-c", script}); }
+
+TEST(Installed, CProgramBuiltThroughPkgConfig) {
+  ScratchDir build;
+  std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
+  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " -std=c99 -Wall -Werror -o example " +
+                          VEK_CONSUMER_DIR "/example.c $(" + pc + " --cflags --libs vek)" +
+                          " -Wl,-rpath,$(" + pc + " --variable=libdir vek)");
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  RunResult got = run_example((build.path() / "example").string());
+  EXPECT_EQ(got.out, kExampleOutput);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+}
+
+TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {
+  ScratchDir build;
+  RunResult built = shell("set -e; " VEK_CMAKE " -S " VEK_CONSUMER_DIR " -B . -G Ninja"
+                          " -DCMAKE_PREFIX_PATH=" + kPrefix.string() +
+                          " -DCMAKE_C_COMPILER=" VEK_C_COMPILER " -DCMAKE_CXX_COMPILER=" VEK_CXX_COMPILER
+                          " >/dev/null && " VEK_CMAKE " --build . >/dev/null");
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  for (RunResult got : {run_example((build.path() / "example_c").string()),
+                        run_example_in_data_folder((build.path() / "example_static").string())}) {
+    EXPECT_EQ(got.out, kExampleOutput);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+  }
+  RunResult got = run_example((build.path() / "example_cxx").string());
+  EXPECT_EQ(got.out,
+            "001-08-1234: valid, reasons 0\n"
+            "123-45-6789: not valid, reasons 8\n"
+            "078-05-1120: not valid, reasons 16\n"
+            "12345: malformed, reasons 0\n");
   EXPECT_EQ(got.status, 0);
 }
 
