@@ -1,11 +1,13 @@
 #include "answer_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "number/digits.h"
+#include "number/group_rank.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
@@ -13,6 +15,17 @@
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The group at each position of the issuing order: groups 01 to 99 take
+// the positions 0 to 98.
+int group_at_rank(int rank) {
+  static const auto groups = [] {
+    std::array<std::int8_t, kGroupSlots - 1> at{};
+    for (int g = 1; g < kGroupSlots; ++g) at[group_rank(static_cast<std::int16_t>(g))] = static_cast<std::int8_t>(g);
+    return at;
+  }();
+  return groups[rank];
+}
 
 std::uint32_t number_value(const char* nine_digits) {
   std::uint32_t value = 0;
@@ -68,12 +81,16 @@ bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* erro
 }
 
 bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  // The lines before the last one the lookup read for an area reach no
+  // higher area either: the next area's lookup may start at that line.
+  std::size_t offset = 0;
   for (int area = 1; area <= kHighestArea; ++area) {
     DataFile list;
-    read_held_file(file, 0, FileMode::text, &list);
+    read_held_file(file, offset, FileMode::text, &list);
     PlaceOfIssue place;
     Lookup answer = find_place_of_issue(&list, static_cast<std::int16_t>(area), &place, error);
     if (answer == Lookup::failed) return false;
+    offset += list.line_start;
     if (answer == Lookup::not_found) continue;
     std::size_t length = std::strlen(place.text);
     if (length > 0 && place.text[length - 1] == '\n') place.text[length - 1] = '\0';
@@ -85,7 +102,9 @@ bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error) {
 
 bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {
   // The records before an area's first record of that area or above are all
-  // of lower areas, which the lookup passes over: it may start there.
+  // of lower areas, which the lookup passes over: it may start there. And
+  // with the groups in their issuing order, the records before the one that
+  // answered a group answer no later group: the next lookup may start at it.
   std::size_t records = file.size / kYearRecordSize;
   std::size_t first = 0;
   for (int area = 1; area <= kHighestArea; ++area) {
@@ -93,20 +112,22 @@ bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {
            decode_year_record(file.bytes + first * kYearRecordSize).area < area) {
       ++first;
     }
+    auto a = static_cast<std::int16_t>(area);
     std::size_t offset = first * kYearRecordSize;
-    for (int group = 1; group < kGroupSlots; ++group) {
-      auto a = static_cast<std::int16_t>(area);
-      auto g = static_cast<std::int16_t>(group);
-      if (!passes_high_group(tables->high_groups, a, g)) continue;
+    for (int rank = 0; rank < kGroupSlots - 1; ++rank) {
+      auto g = static_cast<std::int16_t>(group_at_rank(rank));
+      if (!passes_high_group(tables->high_groups, a, g)) break;
       DataFile table;
       read_held_file(file, offset, FileMode::binary, &table);
       YearRecord record;
       Lookup answer = find_years_of_issue(&table, offset, a, g, &record, error);
       if (answer == Lookup::failed) return false;
-      if (answer == Lookup::not_found) continue;
+      // Nothing answers this group, nor any later one.
+      if (answer == Lookup::not_found) break;
+      offset += table.pos - kYearRecordSize;
       YearsOfIssue years = years_of_record(record);
-      tables->years[area][group] = TableYears{static_cast<std::uint16_t>(years.first),
-                                              static_cast<std::uint16_t>(years.last)};
+      tables->years[area][g] = TableYears{static_cast<std::uint16_t>(years.first),
+                                          static_cast<std::uint16_t>(years.last)};
     }
   }
   return true;

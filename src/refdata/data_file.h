@@ -65,6 +65,9 @@ struct DataFile {
   std::size_t plain_end;
   bool at_end;       // no more to read: the end of the file, a read error, or Ctrl-Z
   int read_error;    // errno of a failed read, 0 when none failed
+  // Where the last list line read began in the chunk: in a file held in
+  // memory, its offset from the start.
+  std::size_t line_start;
 };
 
 // The data files are read from dir from now on; "" is the current
