@@ -124,10 +124,12 @@ TEST(LibraryAgreement, Fixture) {
 }
 
 // The fixture with what the list reader makes of CR LF, Ctrl-Z, long lines
-// and a gap between ranges.
-TEST(LibraryAgreement, FixtureWithAwkwardLists) {
+// and a gap between ranges, and years that run backwards.
+TEST(LibraryAgreement, FixtureWithAwkwardData) {
   ScratchDir dir;
   write_fixture();
+  write_file("VEKWHEN.DAT", year_file({{123, 9, 36, 50}, {123, 45, 98, 3}, {300, 9, 80, 70},
+                                       {300, 99, 5, 5}, {728, 3, 37, 63}}));
   write_file("FAKEVEKS.LST", std::string(127, '1') + "123450001\n" + "123450002" +
                                  std::string(118, 'x') + "\r\n123450003\n\x1a" "123450004\n");
   write_file("VEKWHERE.LST",

@@ -1,0 +1,114 @@
+// libvek against vek's own run: the input is the number's text and the four
+// data files, split at "|~|". Whatever vek prints for the number on those
+// files, vek_check answers; data on which vek fails is data vek_open refuses.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "number/digits.h"
+#include "number/fields.h"
+#include "refdata/data_directory.h"
+#include "refdata/high_group.h"
+#include "refdata/place.h"
+#include "refdata/pocketbook.h"
+#include "refdata/years.h"
+#include "vek/vek.h"
+
+namespace {
+
+struct VekRun {
+  bool usage;
+  bool failed;
+  std::string out;
+};
+
+// The driver's sequence, printing into a capture.
+VekRun run_vek(const std::string& text) {
+  VekRun run{false, false, ""};
+  set_data_directory("");
+  DataError error{};
+  HighGroupTable table;
+  if (!load_high_group_table(&table, &error)) return {false, true, ""};
+  const char* digits = extract_digits(text.c_str());
+  if (std::strlen(digits) != kNumberDigits) return {true, false, ""};
+  NumberFields fields = compute_fields(digits);
+  bool valid = apply_field_rules(fields) != 0 &&
+               passes_high_group(table, fields.area, fields.group);
+  Capture out;
+  start_capture(&out);
+  Lookup listed = check_pocketbook_list(out.stream, digits, &error);
+  if (listed == Lookup::found) valid = false;
+  if (listed != Lookup::failed && !valid) {
+    std::fputs("\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n", out.stream);
+  }
+  run.failed = listed == Lookup::failed ||
+               (valid && (report_place_of_issue(out.stream, fields.area, &error) == Lookup::failed ||
+                          report_years_of_issue(out.stream, fields.area, fields.group, &error) ==
+                              Lookup::failed));
+  run.out = finish_capture(&out);
+  return run;
+}
+
+const std::string kIn = "This Social Security Number was issued in ";
+
+// What vek prints for the answer. A place from a piece of a line longer than
+// the line buffer had no line feed of its own: either form is vek's.
+std::vector<std::string> printed_for(const vek_answer& answer) {
+  if (answer.verdict == VEK_NOT_VALID) {
+    std::string alert = answer.reasons & VEK_POCKETBOOK ? kPocketbookAlert : "";
+    return {alert + "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n"};
+  }
+  std::string years;
+  if (answer.first_year != 0) {
+    years = kIn + std::to_string(answer.first_year);
+    if (answer.last_year != answer.first_year) years += "-" + std::to_string(answer.last_year);
+    years += "\n";
+  }
+  if (answer.place == nullptr) return {years};
+  std::string line = "\n" + kIn + answer.place + "\n";
+  return {line + "\n" + years, line + years};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enter_scratch_dir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view parts[5];
+  for (std::string_view& part : parts) {
+    std::size_t cut = input.find("|~|");
+    part = input.substr(0, cut);
+    input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 3);
+  }
+  const char* names[] = {kHighGroupFileName, kPocketbookFileName, kPlaceFileName, kYearFileName};
+  for (int k = 0; k < 4; ++k) put_file(names[k], parts[k + 1]);
+  std::string text(parts[0].substr(0, 64));
+
+  char message[256] = "";
+  vek_data* opened = vek_open("", message, sizeof message);
+  FUZZ_CHECK(opened != nullptr || message[0] != '\0');
+  VekRun run = run_vek(text);
+  if (run.failed) FUZZ_CHECK(opened == nullptr);
+  if (opened == nullptr) return 0;
+
+  vek_answer answer;
+  vek_check(opened, text.data(), text.size(), &answer);
+  FUZZ_CHECK((answer.verdict == VEK_MALFORMED) == run.usage);
+  FUZZ_CHECK((answer.reasons == 0) == (answer.verdict == VEK_VALID || answer.verdict == VEK_MALFORMED));
+  if (!run.usage) {
+    std::vector<std::string> printed = printed_for(answer);
+    bool same = false;
+    for (const std::string& form : printed) same = same || form == run.out;
+    FUZZ_CHECK(same);
+  }
+  vek_close(opened);
+  return 0;
+}
