@@ -80,7 +80,8 @@ RunResult shell(const std::string& script) { return run_command({"/bin/sh", "-c"
 TEST(Installed, CProgramBuiltThroughPkgConfig) {
   ScratchDir build;
   std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
-  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " -std=c99 -Wall -Werror -o example " +
+  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
+                          " -std=c99 -Wall -Werror -o example " +
                           VEK_CONSUMER_DIR "/example.c $(" + pc + " --cflags --libs vek)" +
                           " -Wl,-rpath,$(" + pc + " --variable=libdir vek)");
   ASSERT_EQ(built.status, 0) << built.out << built.err;
@@ -95,6 +96,7 @@ TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {
   RunResult built = shell("set -e; " VEK_CMAKE " -S " VEK_CONSUMER_DIR " -B . -G Ninja"
                           " -DCMAKE_PREFIX_PATH=" + kPrefix.string() +
                           " -DCMAKE_C_COMPILER=" VEK_C_COMPILER " -DCMAKE_CXX_COMPILER=" VEK_CXX_COMPILER
+                          " '-DCMAKE_C_FLAGS=" VEK_CONSUMER_FLAGS "' '-DCMAKE_CXX_FLAGS=" VEK_CONSUMER_FLAGS "'"
                           " >/dev/null && " VEK_CMAKE " --build . >/dev/null");
   ASSERT_EQ(built.status, 0) << built.out << built.err;
   for (RunResult got : {run_example((build.path() / "example_c").string()),

@@ -44,11 +44,13 @@ typedef struct vek_answer {
   int first_year, last_year; /* 0 and 0 when vek prints no years line */
 } vek_answer;
 
-/* Reads the four data files from dir, or, with dir NULL, from the first of
- * the current directory, the program's directory, share/vek beside it and
- * the library's own installed share/vek that holds a VEKHIGH.DAT. NULL on
- * failure, with vek's message ("VEKHIGH.DAT: No such file or directory") in
- * message, cut to message_size bytes with its NUL. */
+/* Reads the four data files from dir ("" is the current directory), or,
+ * with dir NULL, from the first of the current directory, the program's
+ * directory, share/vek beside it and share/vek beside the shared library's
+ * own directory that holds a VEKHIGH.DAT. Refuses data on which vek would
+ * fail for some number: NULL, with vek's message for the first such problem
+ * ("VEKHIGH.DAT: No such file or directory") in message, cut to fit
+ * message_size bytes with its NUL. */
 VEK_API vek_data *vek_open(const char *dir, char *message, size_t message_size);
 
 VEK_API void vek_close(vek_data *data);
