@@ -30,12 +30,27 @@ TEST(Installed, LayoutHoldsProgramsDataManualsAndReadme) {
 
 TEST(Installed, ProgramFindsShareVekFromAnyFolder) {
   ScratchDir elsewhere;
-  RunResult got = run_command(program_command((kPrefix / "bin/vek").string(), {"001-08-1234"}));
-  EXPECT_EQ(got.out,
-            "\nThis Social Security Number was issued in New Hampshire\n\n"
-            "This Social Security Number was issued in 2008-2010\n");
-  EXPECT_EQ(got.err, "");
-  EXPECT_EQ(got.status, 0);
+  const std::string alert =
+      "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
+      "See README.TXT for details.\n\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
+  struct ShippedCase {
+    const char* number;
+    std::string out;
+  };
+  const ShippedCase cases[] = {
+      {"001-08-1234",
+       "\nThis Social Security Number was issued in New Hampshire\n\n"
+       "This Social Security Number was issued in 2008-2010\n"},
+      {"078-05-1120", alert},
+      // Printed in advertisements by its own holder.
+      {"457-55-5462", alert},
+  };
+  for (const ShippedCase& c : cases) {
+    RunResult got = run_command(program_command((kPrefix / "bin/vek").string(), {c.number}));
+    EXPECT_EQ(got.out, c.out) << c.number;
+    EXPECT_EQ(got.err, "") << c.number;
+    EXPECT_EQ(got.status, 0) << c.number;
+  }
 }
 
 TEST(Installed, DataPassesVekdataCheck) {

@@ -81,6 +81,20 @@ TEST(DeriveHighGroupFile, TakesTheLatestList) {
   EXPECT_EQ(bytes[736], 0);  // area 728, not named
 }
 
+TEST(AreasLeftOut, CountsTheAreasAbove728TheListNames) {
+  struct LeftOutCase {
+    SsaList list;
+    int left_out;
+  };
+  const LeftOutCase cases[] = {
+      {list_of(20110624, {}), 0},
+      {list_of(20110624, {{1, 10}, {728, 14}}), 0},
+      {list_of(20110624, {{728, 14}, {729, 28}}), 1},
+      {list_of(20110624, {{729, 28}, {772, 2}, {999, 1}}), 3},
+  };
+  for (const LeftOutCase& c : cases) EXPECT_EQ(areas_left_out(c.list), c.left_out);
+}
+
 TEST(OrderLists, RefusesAGroupThatGoesBackAndTwoListsOfOneDate) {
   std::vector<SsaList> back = {list_of(20031103, {{5, 10}}), list_of(20031201, {{5, 9}})};
   std::string error;

@@ -93,6 +93,14 @@ void derive_high_group_file(const SsaList& latest, unsigned char bytes[kHighGrou
   encode_high_group_file(header, table, bytes);
 }
 
+int areas_left_out(const SsaList& latest) {
+  int left_out = 0;
+  for (int area = kHighestArea + 1; area < kAreaSlots; ++area) {
+    if (latest.high[area] != 0) ++left_out;
+  }
+  return left_out;
+}
+
 std::vector<YearRecord> derive_year_records(const std::vector<SsaList>& lists) {
   std::vector<YearRecord> records;
   for (int area = 1; area < kFirstRailroadArea; ++area) derive_area(lists, area, &records);

@@ -24,6 +24,10 @@ bool order_lists(std::vector<SsaList>* lists, std::string* error);
 // high group of areas 0 to 728, 0 for an area the list does not name.
 void derive_high_group_file(const SsaList& latest, unsigned char bytes[kHighGroupFullFileSize]);
 
+// How many areas above 728 the list names: the files have no room for them,
+// so build leaves them out.
+int areas_left_out(const SsaList& latest);
+
 // VEKWHEN.DAT's records from all the lists, in date order. A group runs from
 // the year of the list before the one that first reached it (1936 for the
 // first list) to the year of the list that first reached a later group (2011

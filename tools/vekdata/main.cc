@@ -85,6 +85,11 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
       !write_bytes((out / kYearFileName).string(), years.data(), years.size(), &error)) {
     return fail(error);
   }
+  // Said once, so that the loss is seen rather than silent.
+  if (int left_out = areas_left_out(lists.back())) {
+    std::printf("vekdata: %d areas above %d in the newest list (%d) left out: the files have no "
+                "room for them\n", left_out, kHighestArea, lists.back().date);
+  }
   return 0;
 }
 
