@@ -77,6 +77,9 @@ bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* erro
   std::uint32_t* end = tables->pocketbook + tables->pocketbook_count;
   std::sort(tables->pocketbook, end);
   tables->pocketbook_count = std::unique(tables->pocketbook, end) - tables->pocketbook;
+  for (std::size_t k = 0; k < tables->pocketbook_count; ++k) {
+    tables->area_listed[tables->pocketbook[k] / 1000000] = true;
+  }
   return true;
 }
 
@@ -140,6 +143,8 @@ void free_answer_tables(AnswerTables* tables) {
 }
 
 bool in_pocketbook(const AnswerTables& tables, const char* nine_digits) {
+  std::uint32_t value = number_value(nine_digits);
+  if (!tables.area_listed[value / 1000000]) return false;
   return std::binary_search(tables.pocketbook, tables.pocketbook + tables.pocketbook_count,
-                            number_value(nine_digits));
+                            value);
 }

@@ -26,6 +26,9 @@ struct AnswerTables {
   HighGroupTable high_groups;
   std::uint32_t* pocketbook;  // the listed numbers, ascending, each once; malloc'd
   std::size_t pocketbook_count;
+  // The areas 000 to 999 that any listed number has: most checks need no
+  // search of the list.
+  bool area_listed[1000];
   // The place vek prints for each area, without the line feed of its line.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/printf_format.h"
+
 // Room for the path of a data file, and for the reason in a message.
 inline constexpr std::size_t kDataPathSize = 4096;
 inline constexpr std::size_t kReasonSize = 96;
@@ -16,16 +18,6 @@ struct DataError {
   char reason[kReasonSize];
 };
 
-// Lets the compiler check a printf-style format. mingw's printf is the
-// C99 one, which the compiler knows as gnu_printf, not as Microsoft's.
-#if defined(__MINGW_PRINTF_FORMAT)
-#define VEK_PRINTF_FORMAT(string, first) \
-  __attribute__((format(__MINGW_PRINTF_FORMAT, string, first)))
-#elif defined(__GNUC__)
-#define VEK_PRINTF_FORMAT(string, first) __attribute__((format(printf, string, first)))
-#else
-#define VEK_PRINTF_FORMAT(string, first)
-#endif
 
 // Sets *error to name the file and the reason, printf-style.
 void set_data_error(DataError* error, const char* file, const char* format, ...)

@@ -1,0 +1,251 @@
+#include "input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Reads more of the file into buf[have..size); returns how many bytes came.
+std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
+  if (input->at_end || size == 0) return 0;
+  errno = 0;
+  std::size_t got = std::fread(buf, 1, size, input->stream);
+  input->bytes_read += got;
+  if (got == 0) {
+    input->at_end = true;
+    if (std::ferror(input->stream)) input->read_error = errno != 0 ? errno : EIO;
+  }
+  return got;
+}
+
+// Reads past the rest of an over-long line, up to and including its line
+// feed; what follows it is carried to the next block.
+void skip_rest_of_line(InputFile* input) {
+  for (;;) {
+    std::size_t got = read_more(input, input->carry, sizeof input->carry);
+    if (got == 0) return;
+    const void* feed = std::memchr(input->carry, '\n', got);
+    if (feed == nullptr) continue;
+    std::size_t after = static_cast<const unsigned char*>(feed) - input->carry + 1;
+    input->carry_length = got - after;
+    std::memmove(input->carry, input->carry + after, input->carry_length);
+    return;
+  }
+}
+
+// Eight bytes at a time: a byte of the word is a line feed when it is zero
+// after the XOR.
+std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  std::size_t count = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + k, 8);
+    std::uint64_t x = word ^ kFeeds;
+    std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
+    // One bit a line feed, at the top of its byte: the bytes summed.
+    count += static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; k < size; ++k) count += bytes[k] == '\n';
+  return count;
+}
+
+}  // namespace
+
+void start_input(InputFile* input, std::FILE* stream, const char* name) {
+  input->stream = stream;
+  input->name = name;
+  input->lines = 0;
+  input->at_end = false;
+  input->read_error = 0;
+  input->bytes_read = 0;
+  input->carry_length = 0;
+  input->pos = 0;
+  input->length = 0;
+}
+
+Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
+                   std::size_t length) {
+  // A line feed's carriage return is part of the line end.
+  if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
+  return Record{line, static_cast<std::uint32_t>(offset),
+                static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
+                false};
+}
+
+bool read_line_block(InputFile* input, Block* block) {
+  block->raw = true;
+  block->first_line = input->lines + 1;
+  std::memcpy(block->bytes, input->carry, input->carry_length);
+  std::size_t length = input->carry_length;
+  input->carry_length = 0;
+  while (length < kBlockBytes) {
+    std::size_t got = read_more(input, block->bytes + length, kBlockBytes - length);
+    if (got == 0) break;
+    length += got;
+  }
+  // Whole lines only: the start of the last, cut off by the block's end,
+  // waits for the next block. At the end of the file, a last line without
+  // a line feed counts.
+  std::size_t end = length;
+  if (!input->at_end) {
+    while (end > 0 && block->bytes[end - 1] != '\n') --end;
+    if (end == 0) {
+      // One line fills the block: keep its start, read past the rest.
+      block->raw = false;
+      block->count = 1;
+      block->records[0] = line_record(*block, ++input->lines, 0, kBlockBytes);
+      skip_rest_of_line(input);
+      return true;
+    }
+    input->carry_length = length - end;
+    std::memcpy(input->carry, block->bytes + end, input->carry_length);
+  }
+  std::size_t lines = count_line_feeds(block->bytes, end);
+  if (end > 0 && block->bytes[end - 1] != '\n') ++lines;
+  block->used = end;
+  block->count = lines;
+  input->lines += lines;
+  return lines > 0;
+}
+
+// CSV, as RFC 4180 has it: fields separated by commas, records by CR LF or
+// LF; a field in double quotes may hold commas, line breaks and doubled
+// quotes. A quote inside an unquoted field, and text after a closing quote,
+// are taken as they stand.
+namespace {
+
+constexpr int kEnd = -1;
+
+int next_csv_byte(InputFile* input) {
+  if (input->pos == input->length) {
+    input->length = read_more(input, input->buffer, sizeof input->buffer);
+    input->pos = 0;
+    if (input->length == 0) return kEnd;
+  }
+  return input->buffer[input->pos++];
+}
+
+int peek_csv_byte(InputFile* input) {
+  int c = next_csv_byte(input);
+  if (c != kEnd) --input->pos;
+  return c;
+}
+
+// Parses one record, handing each byte of its fields' texts to
+// on_byte(field, byte) and the end of each field to on_field_end(field).
+// False at the end of the input before any byte of a record. *unclosed is
+// set when the input ended inside a quoted field.
+template <typename OnByte, typename OnFieldEnd>
+bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldEnd on_field_end) {
+  *unclosed = false;
+  int c = next_csv_byte(input);
+  if (c == kEnd) return false;
+  std::size_t field = 0;
+  bool quoted = false;
+  bool field_start = true;
+  for (; c != kEnd; c = next_csv_byte(input)) {
+    if (quoted) {
+      if (c != '"') {
+        if (c == '\n') ++input->lines;
+        on_byte(field, static_cast<unsigned char>(c));
+      } else if (peek_csv_byte(input) == '"') {
+        next_csv_byte(input);
+        on_byte(field, '"');
+      } else {
+        quoted = false;
+      }
+      continue;
+    }
+    if (field_start && c == '"') {
+      quoted = true;
+      field_start = false;
+      continue;
+    }
+    if (c == ',') {
+      on_field_end(field);
+      ++field;
+      field_start = true;
+      continue;
+    }
+    if (c == '\n') break;
+    if (c == '\r' && peek_csv_byte(input) == '\n') {
+      next_csv_byte(input);
+      break;
+    }
+    field_start = false;
+    on_byte(field, static_cast<unsigned char>(c));
+  }
+  on_field_end(field);
+  *unclosed = quoted;
+  // The line the record ends on.
+  ++input->lines;
+  return true;
+}
+
+// Spreadsheets start a UTF-8 file with a byte order mark; a header name
+// does not begin with it.
+void skip_byte_order_mark(InputFile* input) {
+  peek_csv_byte(input);
+  const unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  if (input->length - input->pos >= sizeof mark &&
+      std::memcmp(input->buffer + input->pos, mark, sizeof mark) == 0) {
+    input->pos += sizeof mark;
+  }
+}
+
+}  // namespace
+
+bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
+  skip_byte_order_mark(input);
+  const std::size_t name_length = std::strlen(name);
+  std::size_t length = 0;  // of the field so far
+  bool same = true;        // the field so far is the start of name
+  bool found = false;
+  bool unclosed = false;
+  parse_csv_record(
+      input, &unclosed,
+      [&](std::size_t, unsigned char byte) {
+        same = same && length < name_length && static_cast<unsigned char>(name[length]) == byte;
+        ++length;
+      },
+      [&](std::size_t field) {
+        if (!found && same && length == name_length) {
+          found = true;
+          column->index = field;
+        }
+        length = 0;
+        same = true;
+      });
+  return found;
+}
+
+bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
+  block->raw = false;
+  block->count = 0;
+  block->used = 0;
+  while (block->count < kBlockRecords && block->used + kInputKept <= kBlockBytes) {
+    std::uint64_t line = input->lines + 1;
+    unsigned char* kept = block->bytes + block->used;
+    std::size_t length = 0;  // of the chosen field, however much of it is kept
+    bool unclosed = false;
+    bool any = parse_csv_record(
+        input, &unclosed,
+        [&](std::size_t field, unsigned char byte) {
+          if (field != column.index) return;
+          if (length < kInputKept) kept[length] = byte;
+          ++length;
+        },
+        [](std::size_t) {});
+    if (!any) break;
+    Record& r = block->records[block->count++];
+    std::size_t stored = std::min(length, kInputKept);
+    r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(stored),
+               length > kInputKept, unclosed};
+    block->used += stored;
+  }
+  return block->count > 0;
+}

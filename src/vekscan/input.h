@@ -1,0 +1,78 @@
+#pragma once
+
+// Reading records: each line of a file, or each record of a CSV file with
+// one field chosen, a block at a time. Whatever the input, a record costs at
+// most kInputKept bytes: the rest of a longer one is read past, not kept.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The bytes of a record's text that are kept, checked and shown.
+inline constexpr std::size_t kInputKept = 256;
+
+// A block holds at most this many records, in at most this many bytes.
+inline constexpr std::size_t kBlockRecords = 4096;
+inline constexpr std::size_t kBlockBytes = 64 * 1024;
+
+struct Record {
+  std::uint64_t line;    // where it starts in its file, from 1
+  std::uint32_t offset;  // of its text in the block's bytes
+  std::uint16_t length;  // of its text: at most kInputKept
+  bool cut;              // the text went on past kInputKept bytes
+  bool unclosed;         // CSV: its quote was still open at the end of the input
+};
+
+// A block is whole lines, which the worker that checks them splits (raw),
+// or records already split, with their texts packed in its bytes.
+struct Block {
+  std::size_t file;  // the index of its FILE
+  bool raw;
+  std::uint64_t first_line;  // raw: the line its bytes start with
+  std::size_t count;         // records, or raw lines
+  Record records[kBlockRecords];
+  std::size_t used;          // bytes
+  unsigned char bytes[kBlockBytes];
+};
+
+// The record of one of a raw block's lines, from offset for length bytes
+// (without its line feed).
+Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
+                   std::size_t length);
+
+// One FILE being read. Lines are read straight into the block; a line's
+// start that does not fit is carried to the next one.
+struct InputFile {
+  std::FILE* stream;
+  const char* name;     // as given: "-" for standard input
+  std::uint64_t lines;  // lines begun so far
+  bool at_end;          // the end of the file, or a read error
+  int read_error;       // errno of a failed read, 0 when none failed
+  std::uint64_t bytes_read;
+  // Plain lines: the start of a line that did not fit in the last block.
+  std::size_t carry_length;
+  unsigned char carry[kBlockBytes];
+  // CSV: bytes read and not yet parsed.
+  std::size_t pos;
+  std::size_t length;
+  unsigned char buffer[kBlockBytes];
+};
+
+void start_input(InputFile* input, std::FILE* stream, const char* name);
+
+// Fills *block with the next whole lines of the file, raw, or with the
+// start of one line too long for a block; false when it has none left.
+bool read_line_block(InputFile* input, Block* block);
+
+// The field chosen from each CSV record.
+struct CsvColumn {
+  std::size_t index;         // 0-based
+};
+
+// Reads the header record and finds the field named name in it. False when
+// the file has no header or the header no such field.
+bool find_csv_column(InputFile* input, const char* name, CsvColumn* column);
+
+// Fills *block with the chosen field of the next records; false when the
+// file has none left.
+bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);

@@ -1,0 +1,68 @@
+// vekscan: checks many numbers in one run, on libvek, and writes a row a
+// program can read for each: the verdict, the reasons, the fields, and the
+// place and years vek prints.
+
+#include <cstdio>
+#include <cstring>
+
+#include "options.h"
+#include "scan.h"
+#include "vek/vek.h"
+
+namespace {
+
+constexpr int kStatusAllValid = 0;
+constexpr int kStatusSomeNotValid = 1;
+constexpr int kStatusTrouble = 2;
+
+int usage(const char* problem) {
+  std::fprintf(stderr, "vekscan: %s\n%s", problem, kUsage);
+  return kStatusTrouble;
+}
+
+void print_stats(const vek_data* data, const ScanResult& result) {
+  const Tally& t = result.tally;
+  auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
+  say("%llu records: %llu valid, %llu not-valid, %llu malformed", count(t.records),
+      count(t.verdicts[VEK_VALID]), count(t.verdicts[VEK_NOT_VALID]),
+      count(t.verdicts[VEK_MALFORMED]));
+  say("reasons: %llu area, %llu group, %llu serial, %llu not-issued, %llu pocketbook",
+      count(t.reasons[0]), count(t.reasons[1]), count(t.reasons[2]), count(t.reasons[3]),
+      count(t.reasons[4]));
+  double rate = result.seconds > 0 ? t.records / result.seconds : 0;
+  say("data of %s; %.0f records a second", vek_data_date(data), rate);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Options options;
+  const char* problem = nullptr;
+  switch (parse_options(argc, argv, &options, &problem)) {
+    case Parsed::help:
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
+    case Parsed::version:
+      std::printf("vekscan %s\n", vek_version());
+      return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
+    case Parsed::usage_error:
+      return usage(problem);
+    case Parsed::run:
+      break;
+  }
+
+  char message[512];
+  vek_data* data = vek_open(options.data_dir, message, sizeof message);
+  if (data == nullptr) {
+    say("%s", message);
+    return kStatusTrouble;
+  }
+  ScanResult result = scan_files(data, options);
+  if (options.stats) print_stats(data, result);
+  vek_close(data);
+
+  if (result.trouble || result.output_failed) return kStatusTrouble;
+  const Tally& t = result.tally;
+  return t.verdicts[VEK_NOT_VALID] + t.verdicts[VEK_MALFORMED] > 0 ? kStatusSomeNotValid
+                                                                   : kStatusAllValid;
+}

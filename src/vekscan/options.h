@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+enum class Format { tsv, csv, jsonl };
+
+// At most this many FILEs on one command line: more than any shell passes.
+inline constexpr std::size_t kMaxFiles = 65536;
+
+// What the command line asks for.
+struct Options {
+  const char* data_dir;     // -d; nullptr: libvek's search
+  const char* column;       // -c; nullptr: the whole line is the number
+  std::size_t column_index; // -c N, 0-based; when column_by_name is false
+  bool column_by_name;      // -c NAME: the first record is the header
+  Format format;            // -f
+  unsigned jobs;            // -j; 0 for the number of processors
+  bool quiet;               // -q
+  bool stats;               // -s
+  bool header;              // not --no-header
+  const char* const* files; // the FILEs; "-" is standard input
+  std::size_t file_count;   // 0: standard input alone
+};
+
+enum class Parsed { run, help, version, usage_error };
+
+// Reads argv into *options. On a usage error, *problem says what was wrong.
+Parsed parse_options(int argc, char* argv[], Options* options, const char** problem);
+
+inline constexpr const char* kUsage =
+    "usage: vekscan [-d DIR] [-c COLUMN] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [--no-header]\n"
+    "               [FILE...]\n";

@@ -1,0 +1,319 @@
+#include "rows.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The most a text grows when the format writes it: JSON's \u00XX for a
+// byte, and the quotes around it.
+constexpr std::size_t kMostGrowth = 6;
+
+bool reserve_rows(RowBuffer* rows, std::size_t more) {
+  if (rows->capacity - rows->size >= more) return true;
+  std::size_t wanted = rows->capacity == 0 ? 64 * 1024 : rows->capacity;
+  while (wanted - rows->size < more) wanted *= 2;
+  void* grown = std::realloc(rows->data, wanted);
+  if (grown == nullptr) return false;
+  rows->data = static_cast<char*>(grown);
+  rows->capacity = wanted;
+  return true;
+}
+
+char* put(char* at, const char* text, std::size_t length) {
+  std::memcpy(at, text, length);
+  return at + length;
+}
+
+char* put(char* at, const char* text) { return put(at, text, std::strlen(text)); }
+
+// Exactly width digits of value.
+char* put_digits(char* at, unsigned value, int width) {
+  for (int k = width - 1; k >= 0; --k) {
+    at[k] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+char* put_number(char* at, unsigned long long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    unsigned char c = text[k];
+    char escape;
+    switch (c) {
+      case '\\': escape = '\\'; break;
+      case '\t': escape = 't'; break;
+      case '\r': escape = 'r'; break;
+      case '\n': escape = 'n'; break;
+      default: *at++ = static_cast<char>(c); continue;
+    }
+    *at++ = '\\';
+    *at++ = escape;
+  }
+  return at;
+}
+
+char* put_csv(char* at, const unsigned char* text, std::size_t length) {
+  bool quote = false;
+  for (std::size_t k = 0; k < length && !quote; ++k) {
+    unsigned char c = text[k];
+    quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+  }
+  if (!quote) return put(at, reinterpret_cast<const char*>(text), length);
+  *at++ = '"';
+  for (std::size_t k = 0; k < length; ++k) {
+    if (text[k] == '"') *at++ = '"';
+    *at++ = static_cast<char>(text[k]);
+  }
+  *at++ = '"';
+  return at;
+}
+
+// The length of the valid UTF-8 sequence at text, or 0 when there is none.
+std::size_t utf8_sequence(const unsigned char* text, std::size_t length) {
+  unsigned char c = text[0];
+  std::size_t size;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    size = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    size = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    size = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (length < size || text[1] < low || text[1] > high) return 0;
+  for (std::size_t k = 2; k < size; ++k) {
+    if (text[k] < 0x80 || text[k] > 0xBF) return 0;
+  }
+  return size;
+}
+
+// A JSON string, quotes and all. A byte that starts no UTF-8 character is
+// U+FFFD, which takes three bytes: no more than the six of an escape.
+char* put_json(char* at, const unsigned char* text, std::size_t length) {
+  static const char kHex[] = "0123456789abcdef";
+  *at++ = '"';
+  std::size_t k = 0;
+  while (k < length) {
+    unsigned char c = text[k];
+    if (c >= 0x20 && c < 0x80) {
+      if (c == '"' || c == '\\') *at++ = '\\';
+      *at++ = static_cast<char>(c);
+      ++k;
+      continue;
+    }
+    if (c < 0x20) {
+      *at++ = '\\';
+      switch (c) {
+        case '\n': *at++ = 'n'; break;
+        case '\r': *at++ = 'r'; break;
+        case '\t': *at++ = 't'; break;
+        default:
+          at = put(at, "u00");
+          *at++ = kHex[c >> 4];
+          *at++ = kHex[c & 15];
+      }
+      ++k;
+      continue;
+    }
+    std::size_t size = utf8_sequence(text + k, length - k);
+    if (size == 0) {
+      at = put(at, "\xEF\xBF\xBD");
+      ++k;
+      continue;
+    }
+    at = put(at, reinterpret_cast<const char*>(text + k), size);
+    k += size;
+  }
+  *at++ = '"';
+  return at;
+}
+
+char* put_text(char* at, Format format, const unsigned char* text, std::size_t length) {
+  switch (format) {
+    case Format::tsv: return put_tsv(at, text, length);
+    case Format::csv: return put_csv(at, text, length);
+    case Format::jsonl: return put_json(at, text, length);
+  }
+  return at;
+}
+
+char* put_text(char* at, Format format, const char* text) {
+  return put_text(at, format, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+
+// The reasons as rows give them, for each set of reason bits: "area,group"
+// and so on, and in JSON the array's inside.
+struct ReasonTexts {
+  char plain[32][64];
+  char json[32][80];
+};
+
+const ReasonTexts& reason_texts() {
+  static const ReasonTexts texts = [] {
+    ReasonTexts t{};
+    for (unsigned bits = 0; bits < 32; ++bits) {
+      for (int k = 0; k < kReasonCount; ++k) {
+        if ((bits & kReasonBits[k]) == 0) continue;
+        if (t.plain[bits][0] != '\0') {
+          std::strcat(t.plain[bits], ",");
+          std::strcat(t.json[bits], ",");
+        }
+        std::strcat(t.plain[bits], kReasonNames[k]);
+        std::strcat(t.json[bits], "\"");
+        std::strcat(t.json[bits], kReasonNames[k]);
+        std::strcat(t.json[bits], "\"");
+      }
+    }
+    return t;
+  }();
+  return texts;
+}
+
+char* put_years(char* at, const vek_answer& answer) {
+  at = put_digits(at, static_cast<unsigned>(answer.first_year), 4);
+  if (answer.last_year == answer.first_year) return at;
+  *at++ = '-';
+  return put_digits(at, static_cast<unsigned>(answer.last_year), 4);
+}
+
+// The input as shown: the text kept, and "..." when it went on.
+char* put_input(char* at, Format format, const Record& record, const unsigned char* text) {
+  if (!record.cut) return put_text(at, format, text, record.length);
+  unsigned char shown[kInputKept + 3];
+  std::memcpy(shown, text, record.length);
+  std::memcpy(shown + record.length, "...", 3);
+  return put_text(at, format, shown, record.length + 3);
+}
+
+char* put_json_row(char* at, const char* file, const Record& record, const unsigned char* text,
+                   const vek_answer& answer) {
+  *at++ = '{';
+  if (file != nullptr) {
+    at = put(at, "\"file\":");
+    at = put_text(at, Format::jsonl, file);
+    *at++ = ',';
+  }
+  at = put(at, "\"line\":");
+  at = put_number(at, record.line);
+  at = put(at, ",\"input\":");
+  at = put_input(at, Format::jsonl, record, text);
+  at = put(at, ",\"verdict\":\"");
+  at = put(at, kVerdictNames[answer.verdict]);
+  at = put(at, "\",\"reasons\":[");
+  at = put(at, reason_texts().json[answer.reasons & 31]);
+  if (answer.verdict == VEK_MALFORMED) {
+    at = put(at, "],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null}\n");
+    return at;
+  }
+  at = put(at, "],\"area\":\"");
+  at = put_digits(at, static_cast<unsigned>(answer.area), 3);
+  at = put(at, "\",\"group\":\"");
+  at = put_digits(at, static_cast<unsigned>(answer.group), 2);
+  at = put(at, "\",\"serial\":\"");
+  at = put_digits(at, static_cast<unsigned>(answer.serial), 4);
+  at = put(at, "\",\"place\":");
+  at = answer.place != nullptr ? put_text(at, Format::jsonl, answer.place) : put(at, "null");
+  at = put(at, ",\"years\":");
+  if (answer.first_year == 0) {
+    at = put(at, "null");
+  } else {
+    *at++ = '"';
+    at = put_years(at, answer);
+    *at++ = '"';
+  }
+  return put(at, "}\n");
+}
+
+}  // namespace
+
+void free_rows(RowBuffer* rows) {
+  std::free(rows->data);
+  *rows = RowBuffer{nullptr, 0, 0};
+}
+
+bool append_header(RowBuffer* rows, Format format, bool with_file) {
+  if (format == Format::jsonl) return true;
+  const char* sep = format == Format::tsv ? "\t" : ",";
+  const char* names[] = {"line", "input", "verdict", "reasons", "area", "group", "serial", "place",
+                         "years"};
+  if (!reserve_rows(rows, 128)) return false;
+  char* at = rows->data + rows->size;
+  if (with_file) {
+    at = put(at, "file");
+    at = put(at, sep);
+  }
+  for (int k = 0; k < 9; ++k) {
+    if (k > 0) at = put(at, sep);
+    at = put(at, names[k]);
+  }
+  at = put(at, format == Format::csv ? "\r\n" : "\n");
+  rows->size = at - rows->data;
+  return true;
+}
+
+bool append_row(RowBuffer* rows, Format format, const char* file, const Record& record,
+                const unsigned char* text, const vek_answer& answer) {
+  std::size_t place_length = answer.place != nullptr ? std::strlen(answer.place) : 0;
+  std::size_t file_length = file != nullptr ? std::strlen(file) : 0;
+  // Every text at its most grown, and room for the rest.
+  std::size_t most =
+      kMostGrowth * (file_length + record.length + 3 + place_length) + 512;
+  if (!reserve_rows(rows, most)) return false;
+  char* at = rows->data + rows->size;
+  if (format == Format::jsonl) {
+    rows->size = put_json_row(at, file, record, text, answer) - rows->data;
+    return true;
+  }
+  char sep = format == Format::tsv ? '\t' : ',';
+  if (file != nullptr) {
+    at = put_text(at, format, file);
+    *at++ = sep;
+  }
+  at = put_number(at, record.line);
+  *at++ = sep;
+  at = put_input(at, format, record, text);
+  *at++ = sep;
+  at = put(at, kVerdictNames[answer.verdict]);
+  *at++ = sep;
+  const char* reasons = reason_texts().plain[answer.reasons & 31];
+  // Two reasons or more hold a comma, which CSV quotes.
+  at = format == Format::csv ? put_text(at, format, reasons) : put(at, reasons);
+  *at++ = sep;
+  if (answer.verdict != VEK_MALFORMED) {
+    at = put_digits(at, static_cast<unsigned>(answer.area), 3);
+    *at++ = sep;
+    at = put_digits(at, static_cast<unsigned>(answer.group), 2);
+    *at++ = sep;
+    at = put_digits(at, static_cast<unsigned>(answer.serial), 4);
+  } else {
+    *at++ = sep;
+  }
+  *at++ = sep;
+  if (answer.place != nullptr) {
+    at = put_text(at, format, reinterpret_cast<const unsigned char*>(answer.place), place_length);
+  }
+  *at++ = sep;
+  if (answer.first_year != 0) at = put_years(at, answer);
+  at = put(at, format == Format::csv ? "\r\n" : "\n");
+  rows->size = at - rows->data;
+  return true;
+}

@@ -1,0 +1,397 @@
+#include "scan.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One block on its way through: its records, then their rows.
+struct Work {
+  std::uint64_t seq;
+  Block block;
+  RowBuffer rows;
+  bool out_of_memory;
+  Tally tally;
+  ~Work() { free_rows(&rows); }
+};
+
+// Standard error is shared by the reader's messages and the progress line.
+std::mutex error_lock;
+std::size_t progress_shown = 0;  // the length of the progress line on the screen
+
+void clear_progress_locked() {
+  if (progress_shown == 0) return;
+  std::fprintf(stderr, "\r%*s\r", static_cast<int>(progress_shown), "");
+  progress_shown = 0;
+}
+
+struct Progress {
+  bool enabled;
+  Clock::time_point start;
+  Clock::time_point last_drawn;
+  std::uint64_t total_bytes;  // 0 when not known
+  std::atomic<std::uint64_t> bytes_read{0};
+};
+
+void draw_progress(Progress* p, std::uint64_t records) {
+  Clock::time_point now = Clock::now();
+  // Only a run that lasts, and at most ten times a second.
+  if (!p->enabled || now - p->start < std::chrono::seconds(1) ||
+      now - p->last_drawn < std::chrono::milliseconds(100)) {
+    return;
+  }
+  p->last_drawn = now;
+  double seconds = std::chrono::duration<double>(now - p->start).count();
+  char line[128];
+  int n = std::snprintf(line, sizeof line, "vekscan: %llu records, %.0f a second",
+                        static_cast<unsigned long long>(records), records / seconds);
+  if (p->total_bytes > 0 && n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+    double done = 100.0 * static_cast<double>(p->bytes_read.load()) / p->total_bytes;
+    std::snprintf(line + n, sizeof line - n, ", %.0f%%", done > 100 ? 100 : done);
+  }
+  std::lock_guard<std::mutex> hold(error_lock);
+  std::size_t length = std::strlen(line);
+  std::fprintf(stderr, "\r%s%*s", line,
+               static_cast<int>(progress_shown > length ? progress_shown - length : 0), "");
+  std::fflush(stderr);
+  progress_shown = length;
+}
+
+void add_tally(Tally* into, const Tally& from) {
+  into->records += from.records;
+  for (int k = 0; k < 3; ++k) into->verdicts[k] += from.verdicts[k];
+  for (int k = 0; k < kReasonCount; ++k) into->reasons[k] += from.reasons[k];
+}
+
+void check_record(const vek_data* data, const Options& options, const char* file,
+                  const Record& record, const unsigned char* text, Work* work) {
+  vek_answer answer;
+  vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
+  // A record whose quote never closed is not a number, whatever it holds.
+  if (record.unclosed) answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
+  ++work->tally.records;
+  ++work->tally.verdicts[answer.verdict];
+  for (int r = 0; r < kReasonCount; ++r) {
+    if (answer.reasons & kReasonBits[r]) ++work->tally.reasons[r];
+  }
+  if (!options.quiet && !work->out_of_memory &&
+      !append_row(&work->rows, options.format, file, record, text, answer)) {
+    work->out_of_memory = true;
+  }
+}
+
+// Checks the block's records and writes their rows.
+void check_block(const vek_data* data, const Options& options, Work* work) {
+  work->rows.size = 0;
+  work->out_of_memory = false;
+  work->tally = Tally{};
+  const Block& block = work->block;
+  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
+  if (!block.raw) {
+    for (std::size_t k = 0; k < block.count; ++k) {
+      const Record& record = block.records[k];
+      check_record(data, options, file, record, block.bytes + record.offset, work);
+    }
+    return;
+  }
+  std::uint64_t line = block.first_line;
+  for (std::size_t pos = 0; pos < block.used; ++line) {
+    const void* feed = std::memchr(block.bytes + pos, '\n', block.used - pos);
+    std::size_t end = feed != nullptr ? static_cast<const unsigned char*>(feed) - block.bytes
+                                      : block.used;
+    Record record = line_record(block, line, pos, end - pos);
+    check_record(data, options, file, record, block.bytes + pos, work);
+    pos = end + 1;
+  }
+}
+
+// The FILEs, read a block at a time by whichever worker needs one next.
+struct Reader {
+  const char* const* files;
+  std::size_t count;
+  std::size_t next_file;  // the one to open when the current one is done
+  std::unique_ptr<InputFile> input;
+  std::FILE* stream;      // the open FILE, or nullptr
+  std::size_t file;       // its index
+  bool csv;
+  CsvColumn column;
+  std::uint64_t counted;  // of its bytes, those the progress line has
+  bool finished;
+};
+
+// Every worker reads, checks and writes: it reads the next block, checks it,
+// and then writes every block that is next in order, if no other worker is
+// already writing. Only those three steps take turns.
+struct Pipeline {
+  const vek_data* data;
+  const Options* options;
+  ScanResult* result;
+  Progress* progress;
+  std::atomic<bool> stop{false};  // standard output failed: read no more
+
+  std::mutex reading;  // the Reader
+  Reader reader;
+
+  std::mutex lock;  // what follows
+  std::condition_variable has_free;
+  std::vector<std::unique_ptr<Work>> pool;
+  std::vector<Work*> free;
+  std::map<std::uint64_t, Work*> done;  // checked, waiting for their turn
+  std::uint64_t next_seq = 0;           // given to the next block read
+  std::uint64_t next_write = 0;
+  bool writing = false;                 // a worker is writing
+};
+
+// Writes a checked block's rows; the first failure is told once.
+void write_rows(Pipeline* p, Work* work) {
+  add_tally(&p->result->tally, work->tally);
+  if (work->out_of_memory && !p->result->output_failed) {
+    p->result->output_failed = true;
+    p->stop = true;
+    say("standard output: %s", std::strerror(ENOMEM));
+  }
+  if (!p->result->output_failed && work->rows.size > 0) {
+    errno = 0;
+    if (std::fwrite(work->rows.data, 1, work->rows.size, stdout) != work->rows.size) {
+      p->result->output_failed = true;
+      p->stop = true;
+      say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+    }
+  }
+  draw_progress(p->progress, p->result->tally.records);
+}
+
+void say_unclosed_quotes(const char* name, const Block& block) {
+  for (std::size_t k = 0; k < block.count; ++k) {
+    if (block.records[k].unclosed) {
+      say("%s:%llu: unclosed quote", name,
+          static_cast<unsigned long long>(block.records[k].line));
+    }
+  }
+}
+
+std::FILE* open_input(const char* name) {
+  if (std::strcmp(name, "-") == 0) {
+    use_binary_mode(stdin);
+    return stdin;
+  }
+  return std::fopen(name, "rb");
+}
+
+void close_file(Pipeline* p) {
+  Reader& r = p->reader;
+  if (r.input->read_error != 0) {
+    say("%s: %s", r.files[r.file], std::strerror(r.input->read_error));
+    p->result->trouble = true;
+  }
+  if (r.stream != stdin) std::fclose(r.stream);
+  r.stream = nullptr;
+}
+
+// Opens the next FILE that can be read; false when none is left.
+bool open_next_file(Pipeline* p) {
+  Reader& r = p->reader;
+  const Options& options = *p->options;
+  while (r.next_file < r.count) {
+    r.file = r.next_file++;
+    const char* name = r.files[r.file];
+    errno = 0;
+    r.stream = open_input(name);
+    if (r.stream == nullptr) {
+      say("%s: %s", name, std::strerror(errno != 0 ? errno : ENOENT));
+      p->result->trouble = true;
+      continue;
+    }
+    // Our own buffers do the buffering.
+    if (r.stream != stdin) std::setvbuf(r.stream, nullptr, _IONBF, 0);
+    start_input(r.input.get(), r.stream, name);
+    r.counted = 0;
+    r.column = CsvColumn{options.column_index};
+    if (r.csv && options.column_by_name &&
+        !find_csv_column(r.input.get(), options.column, &r.column)) {
+      if (r.input->read_error == 0) say("%s: no column named %s", name, options.column);
+      p->result->trouble = true;
+      close_file(p);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Reads the next block into work and numbers it; false when the input is
+// used up.
+bool read_next_block(Pipeline* p, Work* work) {
+  std::lock_guard<std::mutex> hold(p->reading);
+  Reader& r = p->reader;
+  while (!r.finished && !p->stop) {
+    if (r.stream == nullptr && !open_next_file(p)) break;
+    InputFile* input = r.input.get();
+    work->block.file = r.file;
+    bool any = r.csv ? read_csv_block(input, r.column, &work->block)
+                     : read_line_block(input, &work->block);
+    p->progress->bytes_read += input->bytes_read - r.counted;
+    r.counted = input->bytes_read;
+    if (!any) {
+      close_file(p);
+      continue;
+    }
+    if (r.csv) say_unclosed_quotes(r.files[r.file], work->block);
+    std::lock_guard<std::mutex> numbering(p->lock);
+    work->seq = p->next_seq++;
+    return true;
+  }
+  r.finished = true;
+  return false;
+}
+
+Work* take_free(Pipeline* p) {
+  std::unique_lock<std::mutex> hold(p->lock);
+  p->has_free.wait(hold, [&] { return !p->free.empty(); });
+  Work* work = p->free.back();
+  p->free.pop_back();
+  return work;
+}
+
+void give_back_locked(Pipeline* p, Work* work) {
+  p->free.push_back(work);
+  p->has_free.notify_one();
+}
+
+// Hands in a checked block, and writes, in order, what is ready, unless
+// another worker is already at it.
+void hand_in(Pipeline* p, Work* work) {
+  std::unique_lock<std::mutex> hold(p->lock);
+  p->done[work->seq] = work;
+  if (p->writing) return;
+  p->writing = true;
+  for (;;) {
+    auto next = p->done.find(p->next_write);
+    if (next == p->done.end()) break;
+    Work* ready = next->second;
+    p->done.erase(next);
+    hold.unlock();
+    write_rows(p, ready);
+    hold.lock();
+    ++p->next_write;
+    give_back_locked(p, ready);
+  }
+  p->writing = false;
+}
+
+void work_on_blocks(Pipeline* p) {
+  for (;;) {
+    Work* work = take_free(p);
+    if (!read_next_block(p, work)) {
+      std::lock_guard<std::mutex> hold(p->lock);
+      give_back_locked(p, work);
+      return;
+    }
+    check_block(p->data, *p->options, work);
+    hand_in(p, work);
+  }
+}
+
+// The input's size when every FILE is a regular file; 0 otherwise.
+std::uint64_t input_size(const Options& options) {
+  if (options.file_count == 0) return 0;
+  std::uint64_t total = 0;
+  for (std::size_t k = 0; k < options.file_count; ++k) {
+    struct stat status;
+    if (std::strcmp(options.files[k], "-") == 0 || stat(options.files[k], &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      return 0;
+    }
+    total += static_cast<std::uint64_t>(status.st_size);
+  }
+  return total;
+}
+
+}  // namespace
+
+void say(const char* format, ...) {
+  std::lock_guard<std::mutex> hold(error_lock);
+  clear_progress_locked();
+  std::fputs("vekscan: ", stderr);
+  std::va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+ScanResult scan_files(const vek_data* data, const Options& options) {
+  ScanResult result{};
+  Progress progress;
+  progress.enabled = is_terminal(stderr);
+  progress.start = progress.last_drawn = Clock::now();
+  progress.total_bytes = input_size(options);
+
+  use_binary_mode(stdout);
+  if (!options.quiet && options.header) {
+    RowBuffer header{nullptr, 0, 0};
+    if (append_header(&header, options.format, options.file_count >= 2)) {
+      std::fwrite(header.data, 1, header.size, stdout);
+    }
+    free_rows(&header);
+  }
+
+  static const char* const kStandardInput[] = {"-"};
+  unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+  if (jobs == 0) jobs = 1;
+  Pipeline p;
+  p.data = data;
+  p.options = &options;
+  p.result = &result;
+  p.progress = &progress;
+  p.reader.files = options.file_count > 0 ? options.files : kStandardInput;
+  p.reader.count = options.file_count > 0 ? options.file_count : 1;
+  p.reader.next_file = 0;
+  p.reader.input = std::make_unique<InputFile>();
+  p.reader.stream = nullptr;
+  p.reader.csv = options.column != nullptr;
+  p.reader.finished = false;
+  // Two blocks for each worker keep them busy while one of them writes;
+  // memory stays a few blocks whatever the input.
+  std::size_t blocks = 2 * static_cast<std::size_t>(jobs);
+  for (std::size_t k = 0; k < blocks; ++k) {
+    p.pool.push_back(std::make_unique<Work>());
+    p.pool.back()->rows = RowBuffer{nullptr, 0, 0};
+    p.free.push_back(p.pool.back().get());
+  }
+  // This thread is the first worker.
+  std::vector<std::thread> workers;
+  for (unsigned k = 1; k < jobs; ++k) workers.emplace_back(work_on_blocks, &p);
+  work_on_blocks(&p);
+  for (std::thread& worker : workers) worker.join();
+
+  errno = 0;
+  if (!result.output_failed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    result.output_failed = true;
+    say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+  }
+  {
+    std::lock_guard<std::mutex> hold(error_lock);
+    clear_progress_locked();
+  }
+  result.seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
+  return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// A run over all the FILEs: records read a block at a time, checked and
+// formatted by the workers, and written in input order.
+
+#include <cstdint>
+
+#include "options.h"
+#include "platform/printf_format.h"
+#include "rows.h"
+#include "vek/vek.h"
+
+struct Tally {
+  std::uint64_t records;
+  std::uint64_t verdicts[3];             // by VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED
+  std::uint64_t reasons[kReasonCount];   // in the order of kReasonNames
+};
+
+// How a run went.
+struct ScanResult {
+  Tally tally;
+  bool trouble;        // a FILE could not be read, a header lacked the column
+  bool output_failed;  // standard output could not be written; a message said why
+  double seconds;
+};
+
+ScanResult scan_files(const vek_data* data, const Options& options);
+
+// A message on standard error, "vekscan: " first, clearing the progress
+// line if one is shown. Any thread may call it.
+void say(const char* format, ...) VEK_PRINTF_FORMAT(1, 2);
