@@ -60,6 +60,19 @@ const std::string& vek_program() {
   return program;
 }
 
+const char* vekscan_under_test() {
+  const char* named = std::getenv("VEKSCAN_TEST_PROGRAM");
+  return named != nullptr && named[0] != '\0' ? named : VEKSCAN_PROGRAM;
+}
+
+bool testing_windows_vekscan() {
+  return std::filesystem::path(vekscan_under_test()).extension() == ".exe";
+}
+
+std::vector<std::string> vekscan_command(const std::vector<std::string>& args) {
+  return program_command(vekscan_under_test(), args);
+}
+
 bool testing_windows_program() {
   return std::filesystem::path(program_under_test()).extension() == ".exe";
 }
@@ -103,10 +116,12 @@ int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
   return spawn_command(vek_command(args), out_fd, err_fd);
 }
 
-int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd) {
+int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd,
+                  const char* stdin_path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path != nullptr ? stdin_path : "/dev/null",
+                                   O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   posix_spawnattr_t attr;
@@ -142,14 +157,15 @@ RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path)
   return run_command(vek_command(args), stdout_path);
 }
 
-RunResult run_command(const std::vector<std::string>& command, const char* stdout_path) {
+RunResult run_command(const std::vector<std::string>& command, const char* stdout_path,
+                      const char* stdin_path) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int out_fd = fileno(out);
   int path_fd = -1;
   if (stdout_path != nullptr) out_fd = path_fd = open(stdout_path, O_WRONLY);
   RunResult result;
-  result.status = wait_vek(spawn_command(command, out_fd, fileno(err)));
+  result.status = wait_vek(spawn_command(command, out_fd, fileno(err), stdin_path));
   if (path_fd >= 0) close(path_fd);
   result.out = stream_contents(out);
   result.err = stream_contents(err);

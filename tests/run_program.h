@@ -49,14 +49,23 @@ RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path 
 // the results in the same order.
 std::vector<RunResult> run_vek_many(const std::vector<std::vector<std::string>>& arg_lists);
 
-// Runs a command as run_vek runs the program.
-RunResult run_command(const std::vector<std::string>& command, const char* stdout_path = nullptr);
+// Runs a command as run_vek runs the program; stdin_path, when given, is
+// opened as its standard input instead of an empty one.
+RunResult run_command(const std::vector<std::string>& command, const char* stdout_path = nullptr,
+                      const char* stdin_path = nullptr);
+
+// vekscan as the tests run it: the one VEKSCAN_TEST_PROGRAM names, else the
+// one built with the tests, with the VEK_TEST_LAUNCHER's words first.
+const char* vekscan_under_test();
+bool testing_windows_vekscan();
+std::vector<std::string> vekscan_command(const std::vector<std::string>& args);
 
 // Starts the program as run_vek does, with the given standard output and
 // standard error; returns its pid.
 int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd);
 
-int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd);
+int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd,
+                  const char* stdin_path = nullptr);
 
 // Waits for the program; returns its status as RunResult::status does.
 int wait_vek(int pid);

@@ -305,6 +305,8 @@ bool append_row(RowBuffer* rows, Format format, const char* file, const Record& 
     *at++ = sep;
     at = put_digits(at, static_cast<unsigned>(answer.serial), 4);
   } else {
+    // The three fields empty.
+    *at++ = sep;
     *at++ = sep;
   }
   *at++ = sep;

@@ -1,0 +1,294 @@
+// vekscan, run as a user runs it, in a scratch directory holding the test
+// fixture: standard output, standard error and the exit status compared
+// byte for byte, for each format, the CSV rules and hostile input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_fixture.h"
+#include "run_program.h"
+#include "scratch_dir.h"
+
+namespace {
+
+const std::string kHeader = "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\n";
+const std::string kCsvHeader = "line,input,verdict,reasons,area,group,serial,place,years\r\n";
+const std::string kUsageText =
+    "usage: vekscan [-d DIR] [-c COLUMN] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [--no-header]\n"
+    "               [FILE...]\n";
+
+std::string tsv(std::vector<std::string> columns) {
+  std::string row;
+  for (std::size_t k = 0; k < columns.size(); ++k) row += (k > 0 ? "\t" : "") + columns[k];
+  return row + "\n";
+}
+
+// The rows of the fixture's numbers, by line.
+std::string valid_123(int line, const std::string& input = "123-45-6789") {
+  return tsv({std::to_string(line), input, "valid", "", "123", "45", "6789", "New York",
+              "1998-2003"});
+}
+std::string malformed(int line, const std::string& input) {
+  return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", ""});
+}
+
+struct ScanCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;  // standard input
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Messages go to standard error in the console's text mode; rows are bytes.
+std::string error_text(const std::string& text) {
+  if (!testing_windows_vekscan()) return text;
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+void expect_scans(const ScanCase& c) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("standard-input", c.input);
+  for (const auto& [name, content] : c.files) write_file(name, content);
+  RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
+  EXPECT_EQ(got.out, c.out) << c.name;
+  EXPECT_EQ(got.err, error_text(c.err)) << c.name;
+  EXPECT_EQ(got.status, c.status) << c.name;
+}
+
+TEST(Vekscan, Tsv) {
+  const std::string long_text = "123-45-6789" + std::string(300, 'x');
+  const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
+  const ScanCase cases[] = {
+      {"one of each verdict and reason", {},
+       "123-45-6789\n123-47-6789\n000-00-0000\n078-05-1120\n987-65-4320\n12345\n\n"
+       "135 99 9999\n200-01-0001\n001-99-0001\n",
+       {},
+       kHeader + valid_123(1) +
+           tsv({"2", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", ""}) +
+           tsv({"3", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
+                ""}) +
+           tsv({"4", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", ""}) +
+           tsv({"5", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
+                ""}) +
+           malformed(6, "12345") + malformed(7, "") +
+           tsv({"8", "135 99 9999", "valid", "", "135", "99", "9999", "New Jersey", "1970"}) +
+           tsv({"9", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961"}) +
+           tsv({"10", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", ""}),
+       "", 1},
+      {"every record valid", {}, "123-45-6789\n123456789\n", {},
+       kHeader + valid_123(1) + valid_123(2, "123456789"), "", 0},
+      {"no record at all", {}, "", {}, kHeader, "", 0},
+      {"CR LF line ends, and a last line without one", {}, "123-45-6789\r\n123 45 6789", {},
+       kHeader + valid_123(1) + valid_123(2, "123 45 6789"), "", 0},
+      {"backslash, tab and carriage return inside a line", {}, "12\\3\t45\r6789\n", {},
+       kHeader + valid_123(1, "12\\\\3\\t45\\r6789"), "", 0},
+      {"the ninth digit after the 32nd character", {},
+       "123-45-678                      9\n123-45-678                     9\n", {},
+       kHeader + malformed(1, "123-45-678                      9") +
+           valid_123(2, "123-45-678                     9"),
+       "", 1},
+      {"input over 256 bytes shown cut", {}, long_text + "\n", {},
+       kHeader + valid_123(1, long_text.substr(0, 256) + "..."), "", 0},
+      {"a line of 10 MB, then another", {}, huge_line + "\n123-45-6789", {},
+       kHeader + valid_123(1, huge_line.substr(0, 256) + "...") + valid_123(2), "", 0},
+      {"a line of 10 MB without a line end", {}, huge_line, {},
+       kHeader + valid_123(1, huge_line.substr(0, 256) + "..."), "", 0},
+      {"no header", {"--no-header"}, "123-45-6789\n", {}, valid_123(1), "", 0},
+      {"quiet, some not valid", {"-q"}, "123-45-6789\n12345\n", {}, "", "", 1},
+      {"quiet, all valid", {"-q"}, "123-45-6789\n", {}, "", "", 0},
+      {"a FILE", {"numbers"}, "", {{"numbers", "123-45-6789\n"}}, kHeader + valid_123(1), "", 0},
+      {"two FILEs and standard input", {"a", "-", "b"}, "12345\n",
+       {{"a", "123-45-6789\n"}, {"b", "\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "-\t" + malformed(1, "12345") + "b\t" +
+           malformed(1, "") + "b\t" + valid_123(2),
+       "", 1},
+      {"a FILE that cannot be read, and one that can", {"missing", "a"}, "",
+       {{"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
+       "vekscan: missing: No such file or directory\n", 2},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, CsvAndJsonLines) {
+  const ScanCase cases[] = {
+      {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
+       "12,3\"45 6789\n000-00-0000\n", {},
+       kCsvHeader + "1,\"12,3\"\"45 6789\",valid,,123,45,6789,New York,1998-2003\r\n" +
+           "2,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,\r\n",
+       "", 1},
+      {"CSV: malformed", {"-f", "csv", "--no-header"}, "x\n", {},
+       "1,x,malformed,,,,,,\r\n", "", 1},
+      {"JSON lines", {"-f", "jsonl"}, "123-45-6789\n12345\n987-65-4320\n", {},
+       "{\"line\":1,\"input\":\"123-45-6789\",\"verdict\":\"valid\",\"reasons\":[],"
+       "\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
+       "\"years\":\"1998-2003\"}\n"
+       "{\"line\":2,\"input\":\"12345\",\"verdict\":\"malformed\",\"reasons\":[],"
+       "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null}\n"
+       "{\"line\":3,\"input\":\"987-65-4320\",\"verdict\":\"not-valid\","
+       "\"reasons\":[\"area\",\"pocketbook\"],\"area\":\"987\",\"group\":\"65\","
+       "\"serial\":\"4320\",\"place\":null,\"years\":null}\n",
+       "", 1},
+      {"JSON lines: bytes that are not UTF-8, control characters, quotes", {"-f", "jsonl"},
+       "\xff\xc0\x80\xed\xa0\x80\"\\\x01\xe2\x82\xac 123-45-6789\t\n", {},
+       "{\"line\":1,\"input\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"verdict\":\"valid\","
+       "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
+       "\"place\":\"New York\",\"years\":\"1998-2003\"}\n",
+       "", 0},
+      {"JSON lines: the file name", {"-f", "jsonl", "a\"b", "-"}, "",
+       {{"a\"b", "12345\n"}},
+       "{\"file\":\"a\\\"b\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
+       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "\"years\":null}\n",
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, CsvInput) {
+  const ScanCase cases[] = {
+      {"a column by number: the first record is checked too", {"-c", "2"},
+       "name,ssn\r\n\"Doe, J\",\"123-45-6789\"\r\nX,\"123-45\n-6789\"\r\nY,\"1\"\"23-45-6789\"\r\n"
+       "Z\r\n",
+       {},
+       kHeader + malformed(1, "ssn") + valid_123(2) + valid_123(3, "123-45\\n-6789") +
+           valid_123(5, "1\"23-45-6789") + malformed(6, ""),
+       "", 1},
+      {"a column by name: the header is not checked", {"-c", "ssn"},
+       "name,ssn,ssn\n\"A\",123-45-6789,x\n", {}, kHeader + valid_123(2), "", 0},
+      {"a header after a byte order mark", {"-c", "ssn"}, "\xEF\xBB\xBFssn\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
+       kHeader, "vekscan: -: no column named ssn\n", 2},
+      {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
+       "vekscan: -: no column named ssn\n", 2},
+      {"a quote never closed", {"-c", "2"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
+       kHeader + valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n"),
+       "vekscan: -:2: unclosed quote\n", 1},
+      {"a field of 10 MB in quotes", {"-c", "1"},
+       "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
+       kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
+       "", 0},
+      {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
+       "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
+       kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, CommandLineAndData) {
+  const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
+      ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
+  const ScanCase cases[] = {
+      {"an unknown option", {"-x"}, "", {}, "", "vekscan: unknown option\n" + kUsageText, 2},
+      {"an option without its value", {"-f"}, "", {}, "",
+       "vekscan: an option lacks its value\n" + kUsageText, 2},
+      {"a format that is not one", {"-f", "xml"}, "", {}, "",
+       "vekscan: -f takes tsv, csv or jsonl\n" + kUsageText, 2},
+      {"no threads", {"-j", "0"}, "", {}, "",
+       "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
+      {"column 0", {"-c", "0"}, "", {}, "",
+       "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
+      {"data that libvek refuses", {"-d", "nowhere"}, "123-45-6789\n", {}, "", no_data, 2},
+      {"data from a directory", {"-d", "data", "-q"}, "123-45-6789\n",
+       {{"data/VEKHIGH.DAT", high_group_file(737, all_issued)},
+        {"data/FAKEVEKS.LST", ""}, {"data/VEKWHERE.LST", ""}, {"data/VEKWHEN.DAT", ""}},
+       "", "", 0},
+      {"-- ends the options", {"--", "-q"}, "", {{"-q", "123-45-6789\n"}},
+       kHeader + valid_123(1), "", 0},
+  };
+  std::filesystem::path previous = std::filesystem::current_path();
+  for (const ScanCase& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directory("data");
+    write_fixture();
+    write_file("standard-input", c.input);
+    for (const auto& [name, content] : c.files) write_file(name, content);
+    RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, error_text(c.err)) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+  }
+}
+
+TEST(Vekscan, HelpAndVersionOnStandardOutput) {
+  ScratchDir dir;
+  for (const char* flag : {"-h", "--help"}) {
+    RunResult got = run_command(vekscan_command({flag}));
+    EXPECT_EQ(got.out, error_text(kUsageText)) << flag;
+    EXPECT_EQ(got.status, 0) << flag;
+  }
+  RunResult got = run_command(vekscan_command({"--version"}));
+  EXPECT_EQ(got.out, error_text("vekscan 1.0\n"));
+  EXPECT_EQ(got.status, 0);
+}
+
+TEST(Vekscan, StatsOnStandardError) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers", "123-45-6789\n000-00-0000\n078-05-1120\n12345\n");
+  RunResult got = run_command(vekscan_command({"-s", "-q", "numbers"}));
+  std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
+                                       "; N records a second");
+  EXPECT_EQ(err, error_text("vekscan: 4 records: 1 valid, 2 not-valid, 1 malformed\n"
+                            "vekscan: reasons: 1 area, 1 group, 1 serial, 0 not-issued, "
+                            "1 pocketbook\n"
+                            "vekscan: data of HEADER!!; N records a second\n"));
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Vekscan, StandardOutputThatCannotBeWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers", "123-45-6789\n");
+  for (const char* jobs : {"1", "4"}) {
+    RunResult got = run_command(vekscan_command({"-j", jobs, "numbers"}), "/dev/full");
+    EXPECT_EQ(got.err, error_text("vekscan: standard output: No space left on device\n")) << jobs;
+    EXPECT_EQ(got.status, 2) << jobs;
+  }
+}
+
+// Rows come out in input order however many threads check them.
+TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
+  ScratchDir dir;
+  write_fixture();
+  std::string numbers;
+  for (int k = 0; k < 200000; ++k) {
+    char line[40];
+    std::snprintf(line, sizeof line, k % 7 == 0 ? "%03d %02d %04d\n" : "%03d-%02d-%04d\n",
+                  k % 1000, k % 100, k % 10000);
+    numbers += line;
+  }
+  write_file("numbers", numbers);
+  RunResult one = run_command(vekscan_command({"-j", "1", "numbers"}));
+  RunResult eight = run_command(vekscan_command({"-j", "8", "numbers"}));
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(eight.status, 1);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 200001);
+  EXPECT_TRUE(one.out == eight.out);
+  write_file("numbers.csv", "ssn\n" + numbers);
+  one = run_command(vekscan_command({"-j", "1", "-c", "ssn", "-f", "jsonl", "numbers.csv"}));
+  eight = run_command(vekscan_command({"-j", "8", "-c", "ssn", "-f", "jsonl", "numbers.csv"}));
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 200000);
+  EXPECT_TRUE(one.out == eight.out);
+}
+
+}  // namespace
