@@ -1,145 +1,45 @@
 // libvek against vek: for a generated set of arguments, on the shipped data
-// and on the test fixture, what vek_check answers is what vek prints.
+// and on the test fixtures, what vek_check answers is what vek prints.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e_fixture.h"
-#include "number/group_rank.h"
-#include "refdata/high_group.h"
-#include "run_program.h"
+#include "agreement.h"
 #include "scratch_dir.h"
 #include "vek/vek.h"
 
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+TEST(LibraryAgreement, AnswersAreWhatVekPrints) {
+  for (const DataSet& set : agreement_data_sets()) {
+    ScratchDir dir;
+    set.write();
+    std::vector<std::string> args = agreement_arguments(set);
+    std::vector<std::vector<std::string>> arg_lists;
+    for (const std::string& arg : args) arg_lists.push_back({arg});
+    std::vector<RunResult> printed = run_vek_many(arg_lists);
 
-// What vek prints for an answer.
-RunResult printed_for(const vek_answer& answer) {
-  if (answer.verdict == VEK_MALFORMED) return {"", kUsage, 1};
-  if (answer.verdict == VEK_NOT_VALID) {
-    return {(answer.reasons & VEK_POCKETBOOK ? kAlert : "") + kNotValid, "", 0};
+    char message[256] = "";
+    vek_data* data = vek_open("", message, sizeof message);
+    ASSERT_NE(data, nullptr) << set.name << ": " << message;
+    int differ = 0;
+    for (std::size_t k = 0; k < args.size() && differ < 10; ++k) {
+      vek_answer a;
+      vek_check(data, args[k].data(), args[k].size(), &a);
+      RunResult want = vek_output(a.verdict, a.reasons & VEK_POCKETBOOK, a.place, a.first_year,
+                                  a.last_year);
+      bool same = want.out == printed[k].out && want.err == printed[k].err &&
+                  want.status == printed[k].status;
+      if (!same) ++differ;
+      EXPECT_TRUE(same) << set.name << ", argument '" << args[k] << "': vek printed '"
+                        << printed[k].out << "' '" << printed[k].err << "' status "
+                        << printed[k].status << "; libvek answered as '" << want.out << "' '"
+                        << want.err << "' status " << want.status;
+    }
+    vek_close(data);
   }
-  std::string out;
-  if (answer.place != nullptr) out += place(answer.place);
-  if (answer.first_year != 0) {
-    std::string span = std::to_string(answer.first_year);
-    if (answer.last_year != answer.first_year) span += "-" + std::to_string(answer.last_year);
-    out += years(span);
-  }
-  return {out, "", 0};
-}
-
-// The group issued right after group in the issuing order; 0 after 99.
-int group_after(int group) {
-  int rank = group_rank(static_cast<std::int16_t>(group));
-  for (int g = 1; g <= 99; ++g) {
-    if (group_rank(static_cast<std::int16_t>(g)) == rank + 1) return g;
-  }
-  return 0;
-}
-
-std::string spelled(int area, int group, int serial) {
-  const char* forms[] = {"%03d-%02d-%04d", "%03d%02d%04d", "%03d %02d %04d", "%03d/%02d/%04d"};
-  char text[40];
-  std::snprintf(text, sizeof text, forms[(area + group) % 4], area, group, serial);
-  return text;
-}
-
-// Every area with groups 00, 01, its high group and the one after it; every
-// number the pocketbook list names; and texts that are not nine digits.
-std::vector<std::string> arguments_for_data_here(const std::vector<std::string>& more) {
-  std::string high_file = read_file("VEKHIGH.DAT");
-  HighGroupTable table;
-  EXPECT_TRUE(decode_high_group_file(reinterpret_cast<const unsigned char*>(high_file.data()),
-                                     high_file.size(), nullptr, &table));
-  std::vector<std::string> args;
-  for (int area = 0; area <= 999; ++area) {
-    int high = area <= kHighestArea ? table.entry[area] % 100 : 99;
-    int serial = area % 97 == 0 ? 0 : 1 + area * 37 % 9999;
-    for (int group : {0, 1, high, group_after(high)}) args.push_back(spelled(area, group, serial));
-  }
-  std::istringstream list(read_file("FAKEVEKS.LST"));
-  for (std::string line; std::getline(list, line);) {
-    if (line.size() >= 9) args.push_back(line.substr(0, 9));
-  }
-  for (const char* text :
-       {"", "-", "12345678", "1234567890", "123-45-678", "123-45-67890",
-        "123-45-678                      9", "078-05-1120                    0",
-        "\xef\xbc\x91" "23-45-6789", "ABC-DE-FGHI", "078 05 1120 and more", "0780511200"}) {
-    args.push_back(text);
-  }
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
-void expect_agreement_on_data_here(const std::vector<std::string>& more = {}) {
-  std::vector<std::string> args = arguments_for_data_here(more);
-  std::vector<std::vector<std::string>> arg_lists;
-  for (const std::string& arg : args) arg_lists.push_back({arg});
-  std::vector<RunResult> printed = run_vek_many(arg_lists);
-
-  char message[256] = "";
-  vek_data* data = vek_open("", message, sizeof message);
-  ASSERT_NE(data, nullptr) << message;
-  int differ = 0;
-  for (std::size_t k = 0; k < args.size() && differ < 10; ++k) {
-    vek_answer answer;
-    vek_check(data, args[k].data(), args[k].size(), &answer);
-    RunResult want = printed_for(answer);
-    bool same = want.out == printed[k].out && want.err == printed[k].err &&
-                want.status == printed[k].status;
-    if (!same) ++differ;
-    EXPECT_TRUE(same) << "argument '" << args[k] << "': vek printed '" << printed[k].out << "' '"
-                      << printed[k].err << "' status " << printed[k].status
-                      << "; libvek answered as '" << want.out << "' '" << want.err
-                      << "' status " << want.status;
-  }
-  vek_close(data);
-}
-
-TEST(LibraryAgreement, ShippedData) {
-  ScratchDir dir;
-  for (const char* name : {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"}) {
-    std::filesystem::copy_file(std::filesystem::path(VEK_SOURCE_DIR) / "data" / name, name);
-  }
-  expect_agreement_on_data_here();
-}
-
-TEST(LibraryAgreement, Fixture) {
-  ScratchDir dir;
-  write_fixture();
-  expect_agreement_on_data_here();
-}
-
-// The fixture with what the list reader makes of CR LF, Ctrl-Z, long lines
-// and a gap between ranges, and years that run backwards.
-TEST(LibraryAgreement, FixtureWithAwkwardData) {
-  ScratchDir dir;
-  write_fixture();
-  write_file("VEKWHEN.DAT", year_file({{123, 9, 36, 50}, {123, 45, 98, 3}, {300, 9, 80, 70},
-                                       {300, 99, 5, 5}, {728, 3, 37, 63}}));
-  write_file("FAKEVEKS.LST", std::string(127, '1') + "123450001\n" + "123450002" +
-                                 std::string(118, 'x') + "\r\n123450003\n\x1a" "123450004\n");
-  write_file("VEKWHERE.LST",
-             "001:003:New Hampshire\r\n"
-             "010:020:a range after a gap: 004 to 009 have none\n"
-             "  021:  122:leading spaces: one: two\n"
-             "123:123:\x01\x7f control bytes\n"
-             "124:700:" + std::string(40, 'p') + "\n"
-             "701:728:cut short by Ctrl-Z\x1a\n");
-  expect_agreement_on_data_here({"123-45-0001", "123-45-0002", "123-45-0003", "123-45-0004"});
 }
 
 }  // namespace
