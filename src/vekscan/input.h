@@ -7,13 +7,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // The bytes of a record's text that are kept, checked and shown.
 inline constexpr std::size_t kInputKept = 256;
 
-// A block holds at most this many records, in at most this many bytes.
-inline constexpr std::size_t kBlockRecords = 4096;
-inline constexpr std::size_t kBlockBytes = 64 * 1024;
+// A block holds at most this many records, in at most this many bytes. The
+// fuzzer makes them small, so that records cross a block's end all the time.
+#ifndef VEKSCAN_BLOCK_RECORDS
+#define VEKSCAN_BLOCK_RECORDS 4096
+#endif
+#ifndef VEKSCAN_BLOCK_BYTES
+#define VEKSCAN_BLOCK_BYTES (64 * 1024)
+#endif
+inline constexpr std::size_t kBlockRecords = VEKSCAN_BLOCK_RECORDS;
+inline constexpr std::size_t kBlockBytes = VEKSCAN_BLOCK_BYTES;
+static_assert(kBlockBytes > kInputKept, "a block holds the kept start of any line");
 
 struct Record {
   std::uint64_t line;    // where it starts in its file, from 1
@@ -39,6 +48,25 @@ struct Block {
 // (without its line feed).
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
                    std::size_t length);
+
+// Hands each record of the block, in order, to use(record, text).
+template <typename Use>
+void for_each_record(const Block& block, Use use) {
+  if (!block.raw) {
+    for (std::size_t k = 0; k < block.count; ++k) {
+      use(block.records[k], block.bytes + block.records[k].offset);
+    }
+    return;
+  }
+  std::uint64_t line = block.first_line;
+  for (std::size_t pos = 0; pos < block.used; ++line) {
+    const void* feed = std::memchr(block.bytes + pos, '\n', block.used - pos);
+    std::size_t end = feed != nullptr ? static_cast<const unsigned char*>(feed) - block.bytes
+                                      : block.used;
+    use(line_record(block, line, pos, end - pos), block.bytes + pos);
+    pos = end + 1;
+  }
+}
 
 // One FILE being read. Lines are read straight into the block; a line's
 // start that does not fit is carried to the next one.

@@ -104,22 +104,9 @@ void check_block(const vek_data* data, const Options& options, Work* work) {
   work->tally = Tally{};
   const Block& block = work->block;
   const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
-  if (!block.raw) {
-    for (std::size_t k = 0; k < block.count; ++k) {
-      const Record& record = block.records[k];
-      check_record(data, options, file, record, block.bytes + record.offset, work);
-    }
-    return;
-  }
-  std::uint64_t line = block.first_line;
-  for (std::size_t pos = 0; pos < block.used; ++line) {
-    const void* feed = std::memchr(block.bytes + pos, '\n', block.used - pos);
-    std::size_t end = feed != nullptr ? static_cast<const unsigned char*>(feed) - block.bytes
-                                      : block.used;
-    Record record = line_record(block, line, pos, end - pos);
-    check_record(data, options, file, record, block.bytes + pos, work);
-    pos = end + 1;
-  }
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    check_record(data, options, file, record, text, work);
+  });
 }
 
 // The FILEs, read a block at a time by whichever worker needs one next.

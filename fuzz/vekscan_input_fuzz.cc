@@ -1,0 +1,217 @@
+// vekscan's readers and rows: the first byte of the input chooses plain
+// lines or a CSV column (and the row format), the rest is the file. Every
+// record comes out once, in order, with the line and the text a plain model
+// of the reading rules gives, and every JSON row parses strictly.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "vekscan/input.h"
+#include "vekscan/rows.h"
+#include "vek/vek.h"
+
+namespace {
+
+vek_data* data = nullptr;
+
+struct ModelRecord {
+  std::uint64_t line;
+  std::string text;  // whole, before it is cut
+  bool unclosed;
+};
+
+std::vector<ModelRecord> model_lines(std::string_view input) {
+  std::vector<ModelRecord> records;
+  std::uint64_t line = 0;
+  while (!input.empty()) {
+    std::size_t feed = input.find('\n');
+    std::string text(input.substr(0, feed));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    records.push_back({++line, text, false});
+    input = feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
+  }
+  return records;
+}
+
+std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column) {
+  std::vector<ModelRecord> records;
+  std::uint64_t line = 1;
+  std::size_t k = 0;
+  while (k < input.size()) {
+    ModelRecord record{line, "", false};
+    std::size_t field = 0;
+    bool quoted = false, field_start = true;
+    for (; k < input.size(); ++k) {
+      char c = input[k];
+      if (quoted) {
+        if (c == '"' && k + 1 < input.size() && input[k + 1] == '"') {
+          if (field == column) record.text += '"';
+          ++k;
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          if (c == '\n') ++line;
+          if (field == column) record.text += c;
+        }
+      } else if (field_start && c == '"') {
+        quoted = true;
+        field_start = false;
+      } else if (c == ',') {
+        ++field;
+        field_start = true;
+      } else if (c == '\n') {
+        ++k;
+        break;
+      } else if (c == '\r' && k + 1 < input.size() && input[k + 1] == '\n') {
+        k += 2;
+        break;
+      } else {
+        field_start = false;
+        if (field == column) record.text += c;
+      }
+    }
+    record.unclosed = quoted;
+    ++line;
+    records.push_back(record);
+  }
+  return records;
+}
+
+// A strict JSON value at text[*at]: no trailing commas, no bare control
+// characters, nothing but valid UTF-8 in strings.
+bool json_value(std::string_view text, std::size_t* at);
+
+bool json_string(std::string_view t, std::size_t* at) {
+  if (t[*at] != '"') return false;
+  for (++*at; *at < t.size();) {
+    auto c = static_cast<unsigned char>(t[*at]);
+    if (c == '"') {
+      ++*at;
+      return true;
+    }
+    if (c < 0x20) return false;
+    if (c == '\\') {
+      if (++*at >= t.size()) return false;
+      char e = t[*at];
+      if (e == 'u') {
+        for (int h = 1; h <= 4; ++h) {
+          if (*at + h >= t.size() || !std::isxdigit(static_cast<unsigned char>(t[*at + h]))) {
+            return false;
+          }
+        }
+        *at += 5;
+      } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+        ++*at;
+      } else {
+        return false;
+      }
+      continue;
+    }
+    std::size_t size = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (size == 0 || *at + size > t.size()) return false;
+    for (std::size_t k = 1; k < size; ++k) {
+      if ((static_cast<unsigned char>(t[*at + k]) & 0xC0) != 0x80) return false;
+    }
+    *at += size;
+  }
+  return false;
+}
+
+bool json_value(std::string_view t, std::size_t* at) {
+  if (*at >= t.size()) return false;
+  char c = t[*at];
+  if (c == '"') return json_string(t, at);
+  if (c == '{' || c == '[') {
+    char close = c == '{' ? '}' : ']';
+    ++*at;
+    if (*at < t.size() && t[*at] == close) {
+      ++*at;
+      return true;
+    }
+    for (;;) {
+      if (c == '{' && (!json_string(t, at) || *at >= t.size() || t[(*at)++] != ':')) return false;
+      if (!json_value(t, at) || *at >= t.size()) return false;
+      char next = t[(*at)++];
+      if (next == close) return true;
+      if (next != ',') return false;
+    }
+  }
+  if (t.substr(*at, 4) == "null") {
+    *at += 4;
+    return true;
+  }
+  std::size_t digits = 0;
+  while (*at < t.size() && std::isdigit(static_cast<unsigned char>(t[*at]))) ++*at, ++digits;
+  return digits > 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char message[256];
+  data = vek_open(VEK_SOURCE_DIR "/data", message, sizeof message);
+  if (data == nullptr) {
+    std::fprintf(stderr, "vekscan_input_fuzz: %s\n", message);
+    return 1;
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size < 1) return 0;
+  bool csv = bytes[0] & 1;
+  std::size_t column = (bytes[0] >> 1) % 4;
+  Format format = (bytes[0] >> 3) % 3 == 0 ? Format::jsonl
+                  : (bytes[0] >> 3) % 3 == 1 ? Format::tsv : Format::csv;
+  std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+  std::vector<ModelRecord> expected = csv ? model_csv(input, column) : model_lines(input);
+
+  std::string copy(input);
+  std::FILE* stream = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
+  if (copy.empty()) stream = std::fopen("/dev/null", "rb");
+  FUZZ_CHECK(stream != nullptr);
+  static InputFile file;
+  static Block block;
+  start_input(&file, stream, "fuzz");
+  std::size_t seen = 0;
+  RowBuffer rows{nullptr, 0, 0};
+  for (;;) {
+    bool any = csv ? read_csv_block(&file, CsvColumn{column}, &block) : read_line_block(&file, &block);
+    if (!any) break;
+    for_each_record(block, [&](const Record& record, const unsigned char* text) {
+      FUZZ_CHECK(seen < expected.size());
+      const ModelRecord& want = expected[seen++];
+      FUZZ_CHECK(record.line == want.line);
+      FUZZ_CHECK(record.cut == (want.text.size() > kInputKept));
+      FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text), record.length) ==
+                 std::string_view(want.text).substr(0, kInputKept));
+      FUZZ_CHECK(record.unclosed == want.unclosed);
+      vek_answer answer;
+      vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
+      rows.size = 0;
+      FUZZ_CHECK(append_row(&rows, format, "fuzz", record, text, answer));
+      std::string_view row(rows.data, rows.size);
+      FUZZ_CHECK(!row.empty() && row.back() == '\n');
+      if (format == Format::jsonl) {
+        std::size_t at = 0;
+        FUZZ_CHECK(json_value(row, &at) && at == row.size() - 1);
+      } else if (format == Format::tsv) {
+        // A row is one line, of ten columns.
+        FUZZ_CHECK(row.find('\n') == row.size() - 1);
+        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 9);
+      }
+    });
+  }
+  FUZZ_CHECK(seen == expected.size());
+  FUZZ_CHECK(file.read_error == 0);
+  std::fclose(stream);
+  free_rows(&rows);
+  return 0;
+}
