@@ -2,9 +2,16 @@
 // fixture: standard output, standard error and the exit status compared
 // byte for byte, for each format, the CSV rules and hostile input.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <string>
 #include <utility>
@@ -46,6 +53,16 @@ struct ScanCase {
   std::string err;
   int status;
 };
+
+std::string read_file_here(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::string bytes;
+  if (file == nullptr) return "<missing>";
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
+}
 
 // Messages go to standard error in the console's text mode; rows are bytes.
 std::string error_text(const std::string& text) {
@@ -289,6 +306,62 @@ TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
   eight = run_command(vekscan_command({"-j", "8", "-c", "ssn", "-f", "jsonl", "numbers.csv"}));
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 200000);
   EXPECT_TRUE(one.out == eight.out);
+}
+
+extern "C" char** environ;
+
+// What vekscan writes to standard error when its input takes 1.5 seconds to
+// come: on a pseudo-terminal, or on a file.
+std::string error_of_a_slow_run(bool on_terminal) {
+  int err_fd;
+  int master = -1;
+  if (on_terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "<no terminal>";
+    err_fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+  } else {
+    err_fd = open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  int in[2];
+  if (err_fd < 0 || pipe(in) != 0) return "<no pipe>";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  std::vector<std::string> command = vekscan_command({"-q"});
+  std::vector<char*> argv = argv_of(command);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return "<no run>";
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(err_fd);
+  if (write(in[1], "123-45-6789\n", 12) != 12) return "<no write>";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  close(in[1]);
+  int status;
+  waitpid(pid, &status, 0);
+  std::string err;
+  if (!on_terminal) return read_file_here("errors");
+  char chunk[4096];
+  for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) err.append(chunk, got);
+  close(master);
+  return err;
+}
+
+TEST(Vekscan, ProgressLineOnlyOnATerminal) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no pseudo-terminal for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  std::string shown = error_of_a_slow_run(true);
+  // Drawn, then cleared: nothing of it stays on the screen.
+  EXPECT_EQ(shown.rfind("\rvekscan: 0 records, 0 a second", 0), 0u) << shown;
+  std::size_t drawn = std::string("\rvekscan: 0 records, 0 a second").size() - 1;
+  EXPECT_TRUE(shown.size() > 3 &&
+              shown.substr(shown.size() - drawn - 2) == "\r" + std::string(drawn, ' ') + "\r")
+      << shown;
+  EXPECT_EQ(error_of_a_slow_run(false), "");
 }
 
 }  // namespace

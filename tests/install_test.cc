@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const fs::path kPrefix = VEK_INSTALL_PREFIX;
 
 TEST(Installed, LayoutHoldsProgramsDataManualsAndReadme) {
-  for (const char* file : {"bin/vek", "bin/vekdata", "share/vek/VEKHIGH.DAT",
+  for (const char* file : {"bin/vek", "bin/vekdata", "bin/vekscan", "share/man/man1/vekscan.1", "share/vek/VEKHIGH.DAT",
                            "share/vek/FAKEVEKS.LST", "share/vek/VEKWHERE.LST",
                            "share/vek/VEKWHEN.DAT", "share/vek/README.TXT",
                            "share/man/man1/vek.1", "share/man/man1/vekdata.1",

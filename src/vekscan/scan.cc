@@ -42,23 +42,22 @@ void clear_progress_locked() {
   progress_shown = 0;
 }
 
+// The progress line: drawn by a thread of its own ten times a second, once
+// the run has lasted a second, so that a slow input shows it too.
 struct Progress {
   bool enabled;
   Clock::time_point start;
-  Clock::time_point last_drawn;
   std::uint64_t total_bytes;  // 0 when not known
   std::atomic<std::uint64_t> bytes_read{0};
+  std::atomic<std::uint64_t> records{0};  // written
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
 };
 
-void draw_progress(Progress* p, std::uint64_t records) {
-  Clock::time_point now = Clock::now();
-  // Only a run that lasts, and at most ten times a second.
-  if (!p->enabled || now - p->start < std::chrono::seconds(1) ||
-      now - p->last_drawn < std::chrono::milliseconds(100)) {
-    return;
-  }
-  p->last_drawn = now;
-  double seconds = std::chrono::duration<double>(now - p->start).count();
+void draw_progress(Progress* p) {
+  double seconds = std::chrono::duration<double>(Clock::now() - p->start).count();
+  std::uint64_t records = p->records.load();
   char line[128];
   int n = std::snprintf(line, sizeof line, "vekscan: %llu records, %.0f a second",
                         static_cast<unsigned long long>(records), records / seconds);
@@ -72,6 +71,16 @@ void draw_progress(Progress* p, std::uint64_t records) {
                static_cast<int>(progress_shown > length ? progress_shown - length : 0), "");
   std::fflush(stderr);
   progress_shown = length;
+}
+
+void show_progress(Progress* p) {
+  std::unique_lock<std::mutex> hold(p->lock);
+  if (p->finished.wait_until(hold, p->start + std::chrono::seconds(1), [&] { return p->done; })) {
+    return;
+  }
+  do {
+    draw_progress(p);
+  } while (!p->finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return p->done; }));
 }
 
 void add_tally(Tally* into, const Tally& from) {
@@ -162,7 +171,7 @@ void write_rows(Pipeline* p, Work* work) {
       say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
     }
   }
-  draw_progress(p->progress, p->result->tally.records);
+  p->progress->records = p->result->tally.records;
 }
 
 void say_unclosed_quotes(const char* name, const Block& block) {
@@ -329,8 +338,10 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   ScanResult result{};
   Progress progress;
   progress.enabled = is_terminal(stderr);
-  progress.start = progress.last_drawn = Clock::now();
+  progress.start = Clock::now();
   progress.total_bytes = input_size(options);
+  std::thread shower;
+  if (progress.enabled) shower = std::thread(show_progress, &progress);
 
   use_binary_mode(stdout);
   if (!options.quiet && options.header) {
@@ -369,6 +380,14 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   for (unsigned k = 1; k < jobs; ++k) workers.emplace_back(work_on_blocks, &p);
   work_on_blocks(&p);
   for (std::thread& worker : workers) worker.join();
+  if (shower.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(progress.lock);
+      progress.done = true;
+    }
+    progress.finished.notify_one();
+    shower.join();
+  }
 
   errno = 0;
   if (!result.output_failed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
