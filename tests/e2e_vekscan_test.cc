@@ -141,6 +141,8 @@ TEST(Vekscan, Tsv) {
 }
 
 TEST(Vekscan, CsvAndJsonLines) {
+  const std::string quoted_name = testing_windows_vekscan() ? "a b" : "a\"b";
+  const std::string quoted_name_in_json = testing_windows_vekscan() ? "a b" : "a\\\"b";
   const ScanCase cases[] = {
       {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
        "12,3\"45 6789\n000-00-0000\n", {},
@@ -166,9 +168,10 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
        "\"place\":\"New York\",\"years\":\"1998-2003\"}\n",
        "", 0},
-      {"JSON lines: the file name", {"-f", "jsonl", "a\"b", "-"}, "",
-       {{"a\"b", "12345\n"}},
-       "{\"file\":\"a\\\"b\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
+      // Windows allows no quote in a file name.
+      {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
+       {{quoted_name, "12345\n"}},
+       "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
        "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
        "\"years\":null}\n",
        "", 1},
