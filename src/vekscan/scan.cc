@@ -346,7 +346,8 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   use_binary_mode(stdout);
   if (!options.quiet && options.header) {
     RowBuffer header{nullptr, 0, 0};
-    if (append_header(&header, options.format, options.file_count >= 2)) {
+    // JSON lines have no header.
+    if (append_header(&header, options.format, options.file_count >= 2) && header.size > 0) {
       std::fwrite(header.data, 1, header.size, stdout);
     }
     free_rows(&header);
