@@ -1,0 +1,154 @@
+// The page's engine: libvek and vekscan's readers and rows, compiled to
+// WebAssembly with the shipped data built in. The worker calls these; each
+// answer is what vek prints, and each scan's rows what vekscan -f csv writes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "vek/vek.h"
+#include "vekscan/input.h"
+#include "vekscan/rows.h"
+
+namespace {
+
+vek_data* data = nullptr;
+char message[512];
+
+// The last check: what vek prints for it, on standard output or error.
+std::string printed;
+vek_answer last;
+
+// The scan under way.
+struct Scan {
+  std::FILE* stream;
+  std::unique_ptr<InputFile> input;
+  std::unique_ptr<Block> block;
+  bool csv;
+  CsvColumn column;
+  RowBuffer rows;
+  double tally[9];  // records; valid, not-valid, malformed; area ... pocketbook
+  std::string messages;
+  bool out_of_memory;
+};
+Scan scan;
+
+const char* const kIn = "This Social Security Number was issued in ";
+
+}  // namespace
+
+extern "C" {
+
+// Opens the data built in at /data; false, with web_message, when it cannot.
+int web_open() {
+  data = vek_open("/data", message, sizeof message);
+  return data != nullptr;
+}
+
+const char* web_message() { return message; }
+const char* web_date() { return vek_data_date(data); }
+
+// Checks text as vek checks its argument; returns what vek prints.
+const char* web_check(const char* text, int length) {
+  vek_check(data, text, static_cast<std::size_t>(length), &last);
+  printed.clear();
+  if (last.verdict == VEK_MALFORMED) {
+    printed = "Usage: VEK 123-45-6789\n";
+  } else if (last.verdict == VEK_NOT_VALID) {
+    if (last.reasons & VEK_POCKETBOOK) {
+      printed = "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
+                "See README.TXT for details.\n";
+    }
+    printed += "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
+  } else {
+    if (last.place != nullptr) printed += std::string("\n") + kIn + last.place + "\n\n";
+    if (last.first_year != 0) {
+      printed += kIn + std::to_string(last.first_year);
+      if (last.last_year != last.first_year) printed += "-" + std::to_string(last.last_year);
+      printed += "\n";
+    }
+  }
+  return printed.c_str();
+}
+
+int web_verdict() { return last.verdict; }
+int web_reasons() { return static_cast<int>(last.reasons); }
+
+// Starts a scan of the file at path: its lines, or with csv its column by
+// number (from 1) or, when name is not empty, by its header's name. False,
+// with the reason in web_scan_messages, when the scan cannot start.
+int web_scan_begin(const char* path, int csv, int column_number, const char* name) {
+  free_rows(&scan.rows);
+  scan.messages.clear();
+  scan.out_of_memory = false;
+  for (double& count : scan.tally) count = 0;
+  scan.input = std::make_unique<InputFile>();
+  scan.block = std::make_unique<Block>();
+  scan.csv = csv != 0;
+  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0};
+  scan.stream = std::fopen(path, "rb");
+  if (scan.stream == nullptr) {
+    scan.messages = "the numbers could not be read\n";
+    return 0;
+  }
+  start_input(scan.input.get(), scan.stream, "-");
+  append_header(&scan.rows, Format::csv, false);
+  if (scan.csv && name[0] != '\0' && !find_csv_column(scan.input.get(), name, &scan.column)) {
+    scan.messages = std::string("no column named ") + name + "\n";
+    std::fclose(scan.stream);
+    scan.stream = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+// Checks up to blocks more blocks; true while there is more to check.
+int web_scan_step(int blocks) {
+  if (scan.stream == nullptr) return 0;
+  for (int k = 0; k < blocks; ++k) {
+    Block& block = *scan.block;
+    bool any = scan.csv ? read_csv_block(scan.input.get(), scan.column, &block)
+                        : read_line_block(scan.input.get(), &block);
+    if (!any) {
+      std::fclose(scan.stream);
+      scan.stream = nullptr;
+      return 0;
+    }
+    for_each_record(block, [](const Record& record, const unsigned char* text) {
+      vek_answer answer;
+      vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
+      if (record.unclosed) {
+        answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
+        scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
+      }
+      scan.tally[0] += 1;
+      scan.tally[1 + answer.verdict] += 1;
+      for (int r = 0; r < kReasonCount; ++r) {
+        if (answer.reasons & kReasonBits[r]) scan.tally[4 + r] += 1;
+      }
+      if (!scan.out_of_memory &&
+          !append_row(&scan.rows, Format::csv, nullptr, record, text, answer)) {
+        scan.out_of_memory = true;
+        scan.messages += "out of memory: the results are not whole\n";
+      }
+    });
+  }
+  return 1;
+}
+
+double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read); }
+const char* web_scan_rows() { return scan.rows.data; }
+int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
+// 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook.
+double web_scan_count(int k) { return k >= 0 && k < 9 ? scan.tally[k] : 0; }
+const char* web_scan_messages() { return scan.messages.c_str(); }
+
+void web_scan_end() {
+  free_rows(&scan.rows);
+  scan.block.reset();
+  scan.input.reset();
+}
+
+}  // extern "C"

@@ -1,0 +1,204 @@
+// The page: the forms, the answers, the tones. All checks run in a worker
+// made from the engine's code, which the page carries in itself, so that it
+// works opened from a file and never asks a network for anything.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const source = $("worker-source").textContent;
+const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+
+const kReasons = ["area", "group", "serial", "not-issued", "pocketbook"];
+const kWhy = {
+  area: "Its area, the first three digits, is 000 or above 728: no such area is taken as issued.",
+  group: "Its group, the middle two digits, is 00, which was never issued.",
+  serial: "Its serial, the last four digits, is 0000, which was never issued.",
+  "not-issued": "Its group had not yet been issued in its area by the date of the data.",
+  pocketbook: "It is a \u201cpocketbook\u201d number: one used by many people to whom it does not belong.",
+};
+const kMonths = ["January", "February", "March", "April", "May", "June", "July", "August",
+                 "September", "October", "November", "December"];
+
+let results = null;  // the last scan's CSV rows, for the download
+
+worker.onmessage = (event) => {
+  const m = event.data;
+  if (m.type === "opened") showDate(m.date);
+  else if (m.type === "checked") showAnswer(m);
+  else if (m.type === "progress") showProgress(m);
+  else if (m.type === "scanned") showResults(m);
+  else if (m.type === "failed") $("data-date").textContent = "The data cannot be used: " + m.message;
+};
+worker.postMessage({ type: "open" });
+
+function showDate(date) {
+  const known = /^(\d{4})(\d{2})(\d{2})$/.exec(date);
+  const when = known ? `${kMonths[Number(known[2]) - 1]} ${Number(known[3])}, ${known[1]}` : date;
+  $("data-date").textContent =
+    `The data is the Social Security Administration's list of ${when}. Numbers assigned ` +
+    "after June 2011 were assigned at random: the high-group test does not apply to them, " +
+    "so such a number may be real although it is reported not valid.";
+}
+
+$("one").addEventListener("submit", (event) => {
+  event.preventDefault();
+  worker.postMessage({ type: "check", text: $("number").value });
+});
+
+function reasonsOf(bits) {
+  return kReasons.filter((_, k) => bits & (1 << k));
+}
+
+function showAnswer(m) {
+  $("printed").textContent = m.printed.startsWith("Usage:") ? "" : m.printed;
+  const reasons = reasonsOf(m.reasons);
+  let why;
+  if (m.verdict === 2) why = "Nine digits are needed, as in 123-45-6789: with or without dashes or spaces.";
+  else if (m.verdict === 0) why = "This number could have been issued.";
+  else why = "Not valid. " + reasons.map((r) => kWhy[r]).join(" ");
+  $("why").textContent = why;
+  const alert = $("alert");
+  if (reasons.includes("pocketbook")) {
+    alert.textContent = "Alert: this is a \u201cpocketbook\u201d number, and is not valid.";
+    alert.hidden = false;
+    playAlertTones();
+  } else {
+    alert.hidden = true;
+    alert.textContent = "";
+  }
+}
+
+// Two tones, 750 Hz then 500 Hz, a quarter of a second each.
+function playAlertTones() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  const audio = new Context();
+  const tone = audio.createOscillator();
+  const volume = audio.createGain();
+  volume.gain.value = 0.2;
+  const start = audio.currentTime;
+  tone.frequency.setValueAtTime(750, start);
+  tone.frequency.setValueAtTime(500, start + 0.25);
+  tone.connect(volume);
+  volume.connect(audio.destination);
+  tone.start(start);
+  tone.stop(start + 0.5);
+  tone.onended = () => audio.close();
+}
+
+$("many").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const file = $("numbers-file").files[0];
+  const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
+  results = null;
+  $("results").hidden = true;
+  $("progress").hidden = false;
+  $("progress").value = 0;
+  $("scan-status").textContent = "Checking\u2026";
+  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim() }, [bytes]);
+});
+
+function showProgress(m) {
+  $("progress").value = m.total > 0 ? m.done / m.total : 0;
+  $("scan-status").textContent = `Checking\u2026 ${m.records.toLocaleString("en-US")} so far.`;
+}
+
+function showResults(m) {
+  $("progress").hidden = true;
+  results = m.rows;
+  const [records, valid, notValid, malformed, ...byReason] = m.counts;
+  $("scan-status").textContent =
+    `Checked ${records.toLocaleString("en-US")} records: ${valid.toLocaleString("en-US")} valid, ` +
+    `${notValid.toLocaleString("en-US")} not valid, ${malformed.toLocaleString("en-US")} malformed.` +
+    (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
+  const bars = [["valid", valid], ["not valid", notValid], ["malformed", malformed],
+                ...kReasons.map((r, k) => ["reason: " + r, byReason[k]])];
+  showCounts(bars);
+  showChart(bars, records);
+  showFirstRows(new TextDecoder().decode(new Uint8Array(m.rows, 0, Math.min(m.rows.byteLength, 65536))));
+  $("results").hidden = false;
+}
+
+function showCounts(bars) {
+  const body = $("counts").tBodies[0];
+  body.replaceChildren(...bars.map(([name, count]) => {
+    const row = document.createElement("tr");
+    const head = document.createElement("th");
+    head.scope = "row";
+    head.textContent = name;
+    const cell = document.createElement("td");
+    cell.textContent = count.toLocaleString("en-US");
+    row.append(head, cell);
+    return row;
+  }));
+}
+
+function showChart(bars, records) {
+  const svg = $("chart");
+  const ns = "http://www.w3.org/2000/svg";
+  const rowHeight = 22;
+  const label = 150;
+  svg.setAttribute("height", String(bars.length * rowHeight));
+  svg.setAttribute("viewBox", `0 0 600 ${bars.length * rowHeight}`);
+  const title = svg.querySelector("title");
+  svg.replaceChildren(title);
+  bars.forEach(([name, count], k) => {
+    const y = k * rowHeight;
+    const text = document.createElementNS(ns, "text");
+    text.setAttribute("x", "0");
+    text.setAttribute("y", String(y + 15));
+    text.textContent = name;
+    const bar = document.createElementNS(ns, "rect");
+    bar.setAttribute("x", String(label));
+    bar.setAttribute("y", String(y + 3));
+    bar.setAttribute("height", "16");
+    bar.setAttribute("width", String(records > 0 ? Math.round((600 - label - 80) * count / records) : 0));
+    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : "#1a4d8f");
+    const value = document.createElementNS(ns, "text");
+    value.setAttribute("x", String(label + 5 + Number(bar.getAttribute("width"))));
+    value.setAttribute("y", String(y + 15));
+    value.textContent = count.toLocaleString("en-US");
+    svg.append(text, bar, value);
+  });
+}
+
+// The rows as vekscan writes CSV; only the first hundred are shown.
+function parseCsvRows(text, most) {
+  const rows = [];
+  let row = [], field = "", quoted = false;
+  for (let k = 0; k < text.length && rows.length <= most; k++) {
+    const c = text[k];
+    if (quoted) {
+      if (c === '"' && text[k + 1] === '"') { field += '"'; k++; }
+      else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ",") { row.push(field); field = ""; }
+    else if (c === "\r" && text[k + 1] === "\n") { row.push(field); rows.push(row); row = []; field = ""; k++; }
+    else field += c;
+  }
+  return rows;
+}
+
+function showFirstRows(text) {
+  const rows = parseCsvRows(text, 101).slice(1, 101);
+  $("rows").tBodies[0].replaceChildren(...rows.map((columns) => {
+    const tr = document.createElement("tr");
+    for (const value of columns) {
+      const td = document.createElement("td");
+      td.textContent = value;
+      tr.append(td);
+    }
+    return tr;
+  }));
+}
+
+$("download").addEventListener("click", () => {
+  if (!results) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([results], { type: "text/csv" }));
+  link.download = "vek-results.csv";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});

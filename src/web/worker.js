@@ -1,0 +1,67 @@
+// The page's worker: runs the engine, so that a long list never stops the
+// page. It follows the engine's code in the same script.
+"use strict";
+
+const enginePromise = createEngine().then((engine) => {
+  if (!engine._web_open()) throw new Error(engine.UTF8ToString(engine._web_message()));
+  return engine;
+});
+
+// Text in the engine's memory, for the length of a call.
+function withText(engine, text, use) {
+  const bytes = new TextEncoder().encode(text);
+  const at = engine._malloc(bytes.length + 1);
+  engine.HEAPU8.set(bytes, at);
+  engine.HEAPU8[at + bytes.length] = 0;
+  try {
+    return use(at, bytes.length);
+  } finally {
+    engine._free(at);
+  }
+}
+
+function check(engine, text) {
+  const printed = withText(engine, text, (at, length) =>
+    engine.UTF8ToString(engine._web_check(at, length)));
+  return { printed, verdict: engine._web_verdict(), reasons: engine._web_reasons() };
+}
+
+function scan(engine, bytes, column) {
+  engine.FS.writeFile("/input", new Uint8Array(bytes));
+  const csv = column !== "";
+  const number = /^[0-9]+$/.test(column) ? Number(column) : 0;
+  const name = csv && number === 0 ? column : "";
+  const total = bytes.byteLength;
+  const started = withText(engine, "/input", (path) =>
+    withText(engine, name, (at) => engine._web_scan_begin(path, csv ? 1 : 0, number, at)));
+  let last = 0;
+  while (started && engine._web_scan_step(16)) {
+    const now = Date.now();
+    if (now - last > 100) {
+      last = now;
+      postMessage({ type: "progress", done: engine._web_scan_bytes_read(), total,
+                    records: engine._web_scan_count(0) });
+    }
+  }
+  const size = engine._web_scan_rows_size();
+  const rows = engine.HEAPU8.slice(engine._web_scan_rows(), engine._web_scan_rows() + size);
+  const counts = [];
+  for (let k = 0; k < 9; k++) counts.push(engine._web_scan_count(k));
+  const messages = engine.UTF8ToString(engine._web_scan_messages());
+  engine._web_scan_end();
+  engine.FS.unlink("/input");
+  postMessage({ type: "scanned", rows: rows.buffer, counts, messages }, [rows.buffer]);
+}
+
+onmessage = (event) => {
+  const request = event.data;
+  enginePromise.then((engine) => {
+    if (request.type === "open") {
+      postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()) });
+    } else if (request.type === "check") {
+      postMessage({ type: "checked", ...check(engine, request.text) });
+    } else if (request.type === "scan") {
+      scan(engine, request.bytes, request.column);
+    }
+  }, (error) => postMessage({ type: "failed", message: String(error.message || error) }));
+};
