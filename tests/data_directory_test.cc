@@ -1,6 +1,5 @@
-// Paths as the data lookup builds them, on the platform the tests are built
-// for: the program's directory cut from its path, and the directories asked
-// for a VEKHIGH.DAT in turn.
+// The directories the data lookup asks for a VEKHIGH.DAT in turn, on the
+// platform the tests are built for.
 
 #include "refdata/data_directory.h"
 
@@ -9,51 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
 #include "refdata/data_file.h"
 #include "scratch_dir.h"
 
 namespace {
-
-struct CutCase {
-  const char* path;
-  const char* directory;  // nullptr: none can be told
-};
-
-#if defined(_WIN32)
-const CutCase kCutCases[] = {
-    {"C:\\vek\\bin\\vek.exe", "C:\\vek\\bin"},
-    {"C:\\vek.exe", "C:\\"},
-    {"C:\\", "C:\\"},
-    {"C:/vek/vek.exe", "C:/vek"},
-    {"\\\\server\\share\\vek.exe", "\\\\server\\share"},
-    {"\\vek.exe", "\\"},
-    {"C:vek.exe", nullptr},
-    {"vek.exe", nullptr},
-};
-#else
-const CutCase kCutCases[] = {
-    {"/usr/bin/vek", "/usr/bin"},
-    {"/vek", "/"},
-    {"/", "/"},
-    {"bin/vek", "bin"},
-    {"vek", nullptr},
-    {"C:\\vek\\vek", nullptr},  // a backslash is part of a name here
-};
-#endif
-
-TEST(CutLastName, LeavesTheDirectoryAndKeepsARoot) {
-  for (const CutCase& c : kCutCases) {
-    char path[kDataPathSize];
-    std::snprintf(path, sizeof path, "%s", c.path);
-    const char* directory = cut_last_name(path);
-    if (c.directory == nullptr) {
-      EXPECT_EQ(directory, nullptr) << c.path;
-    } else {
-      EXPECT_STREQ(directory, c.directory) << c.path;
-    }
-  }
-}
 
 // The lookup's questions, recorded; the one path that holds a file.
 std::vector<std::string> asked;

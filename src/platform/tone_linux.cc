@@ -1,21 +1,12 @@
-#include "platform/tone.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <chrono>
-#include <thread>
-#endif
-
-#if defined(__linux__)
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#endif
 
-#if defined(__linux__)
+#include <chrono>
+#include <thread>
+
+#include "platform/tone.h"
 
 namespace {
 
@@ -52,45 +43,4 @@ void tone_silence() {
   console_speaker = false;
 }
 
-#elif defined(_WIN32)
-
-namespace {
-
-// Beep sounds a pitch for a given time and returns when it is over, so the
-// tone is played by the wait that follows it.
-DWORD pitch_hz = 0;
-
-// The pitches Beep takes.
-constexpr DWORD kLowestHz = 37;
-constexpr DWORD kHighestHz = 32767;
-
-}  // namespace
-
-void tone_sound(int hz) { pitch_hz = hz > 0 ? static_cast<DWORD>(hz) : 0; }
-
-void tone_silence() { pitch_hz = 0; }
-
-#else
-
-void tone_sound(int) {}
-void tone_silence() {}
-
-#endif
-
-#if defined(_WIN32)
-
-void wait_milliseconds(int ms) {
-  if (ms <= 0) return;
-  ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
-  if (pitch_hz >= kLowestHz && pitch_hz <= kHighestHz) Beep(pitch_hz, static_cast<DWORD>(ms));
-  // Without a speaker or a sound device Beep fails or returns at once: the
-  // wait still lasts its time.
-  ULONGLONG now = GetTickCount64();
-  if (now < end) Sleep(static_cast<DWORD>(end - now));
-}
-
-#else
-
 void wait_milliseconds(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-#endif

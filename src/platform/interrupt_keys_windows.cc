@@ -1,10 +1,7 @@
-#include "platform/interrupt_keys.h"
-
-#include <csignal>
-
-#if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "platform/interrupt_keys.h"
 
 namespace {
 
@@ -18,14 +15,5 @@ BOOL WINAPI keep_running(DWORD event) {
 
 void ignore_interrupt_keys() { SetConsoleCtrlHandler(keep_running, TRUE); }
 
-#else
-
-void ignore_interrupt_keys() { std::signal(SIGINT, SIG_IGN); }
-
-#endif
-
-void report_broken_pipe_as_write_error() {
-#ifdef SIGPIPE
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
+// Windows has no signal for a broken pipe: the write fails, and says so.
+void report_broken_pipe_as_write_error() {}

@@ -1,0 +1,7 @@
+#include <csignal>
+
+#include "platform/interrupt_keys.h"
+
+void ignore_interrupt_keys() { std::signal(SIGINT, SIG_IGN); }
+
+void report_broken_pipe_as_write_error() { std::signal(SIGPIPE, SIG_IGN); }
