@@ -31,10 +31,37 @@ TEST(DumpDataFile, HighGroupFileOneLinePerArea) {
   EXPECT_NE(text.find("\narea 728 group 28\noffset 737 unused 29\n"), std::string::npos);
 }
 
-TEST(DumpDataFile, RefusesOtherFiles) {
+// A high-group file as vekdata writes it: its header a date.
+std::string dated_high_group_file(std::size_t size) {
+  return "20110624" + high_group_file(size, [](int area) { return area % 100; }).substr(8);
+}
+
+TEST(DumpDataFile, OtherNamesAreToldByContent) {
+  std::string undated = dated_high_group_file(737);
+  undated[7] = 'x';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool high;  // else dumped as a year table
+  };
+  const Case cases[] = {
+      {"table.bin", dated_high_group_file(737), true},
+      {"table.bin", dated_high_group_file(736), true},
+      {"table", dated_high_group_file(738), false},
+      {"table.bin", undated, false},
+      {"VEKWHEN.DAT", dated_high_group_file(737), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dump(c.name, c.bytes).rfind("header 2011", 0) == 0, c.high)
+        << c.name << ", " << c.bytes.size() << " bytes";
+  }
+}
+
+TEST(DumpDataFile, SaysWhyAFileCannotBeRead) {
+  ScratchDir dir;
   std::string error;
   EXPECT_FALSE(dump_data_file("FAKEVEKS.LST", stdout, &error));
-  EXPECT_EQ(error, "FAKEVEKS.LST: not VEKHIGH.DAT or VEKWHEN.DAT");
+  EXPECT_EQ(error, "FAKEVEKS.LST: No such file or directory");
 }
 
 }  // namespace

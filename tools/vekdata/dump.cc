@@ -51,18 +51,23 @@ std::string upper(std::string s) {
   return s;
 }
 
+// By its name when it has one of the two; otherwise by its content: the
+// high-group table is 736 or 737 bytes and starts with a date.
+bool is_high_group_file(const std::string& path, const std::string& bytes) {
+  std::string name = upper(std::filesystem::path(path).filename().string());
+  if (name == kHighGroupFileName) return true;
+  if (name == kYearFileName) return false;
+  if (bytes.size() != kHighGroupMinFileSize && bytes.size() != kHighGroupFullFileSize) return false;
+  return std::all_of(bytes.begin(), bytes.begin() + kHighGroupHeaderSize,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool dump_data_file(const std::string& path, std::FILE* out, std::string* error) {
-  std::string name = upper(std::filesystem::path(path).filename().string());
-  bool high = name == kHighGroupFileName;
-  if (!high && name != kYearFileName) {
-    *error = path + ": not " + kHighGroupFileName + " or " + kYearFileName;
-    return false;
-  }
   std::string bytes;
   if (!read_whole_file(path, &bytes, error)) return false;
-  if (high) {
+  if (is_high_group_file(path, bytes)) {
     dump_high_groups(bytes, out);
   } else {
     dump_years(bytes, out);

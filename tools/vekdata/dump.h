@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
-// Prints VEKHIGH.DAT or VEKWHEN.DAT, told apart by name, as text with one
-// line per entry or record. False, with *error set, when it cannot.
+// Prints a high-group table or a year table as text, one line per entry or
+// record: told apart by the file's name when it is VEKHIGH.DAT or
+// VEKWHEN.DAT, else by its content. False, with *error set, when the file
+// cannot be read.
 bool dump_data_file(const std::string& path, std::FILE* out, std::string* error);

@@ -12,34 +12,49 @@
 #include "check.h"
 #include "derive.h"
 #include "dump.h"
+#include "platform/flush_to_disk.h"
 #include "ssa_list.h"
 
 namespace {
 
-int usage() {
-  std::fputs(
-      "usage: vekdata build LISTS_DIR OUT_DIR\n"
-      "       vekdata dump FILE\n"
-      "       vekdata check DIR\n",
-      stderr);
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: vekdata build LISTS_DIR OUT_DIR\n"
+    "       vekdata dump FILE\n"
+    "       vekdata check DIR\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "vekdata: %s\n", message.c_str());
   return 1;
 }
 
-bool write_bytes(const std::string& path, const unsigned char* bytes, std::size_t size,
-                 std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+// The end of a run that wrote to standard output: status, unless the
+// output was lost.
+int finish_output(int status) {
+  bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  return lost ? fail("standard output: write failed") : status;
+}
+
+// A file being built is written beside its place, under this suffix, and
+// renamed into place only when whole.
+constexpr const char* kTemporarySuffix = ".new";
+
+// Writes bytes to path + kTemporarySuffix and puts them on the disk. A
+// failure is named after path, the file the user asked for.
+bool write_temporary(const std::string& path, const unsigned char* bytes, std::size_t size,
+                     std::string* error) {
+  std::string temporary = path + kTemporarySuffix;
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (f == nullptr) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(bytes, 1, size, f) == size;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) *error = path + ": write failed";
+  bool ok = std::fwrite(bytes, 1, size, f) == size && flush_to_disk(f);
+  int reason = errno;  // before fclose can change it
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) *error = path + ": " + std::strerror(reason);
   return ok;
 }
 
@@ -80,11 +95,22 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     encode_year_record(records[i], &years[i * kYearRecordSize]);
   }
-  std::filesystem::path out(out_dir);
-  if (!write_bytes((out / kHighGroupFileName).string(), high, sizeof high, &error) ||
-      !write_bytes((out / kYearFileName).string(), years.data(), years.size(), &error)) {
-    return fail(error);
+  // Both files are whole on the disk before either takes its place, so a
+  // failure leaves the files that were there as they were.
+  std::string paths_out[] = {(std::filesystem::path(out_dir) / kHighGroupFileName).string(),
+                             (std::filesystem::path(out_dir) / kYearFileName).string()};
+  bool written = write_temporary(paths_out[0], high, sizeof high, &error) &&
+                 write_temporary(paths_out[1], years.data(), years.size(), &error);
+  for (const std::string& path : paths_out) {
+    std::error_code ec;
+    if (written) std::filesystem::rename(path + kTemporarySuffix, path, ec);
+    if (ec) {
+      error = path + ": " + ec.message();
+      written = false;
+    }
+    if (!written) std::remove((path + kTemporarySuffix).c_str());
   }
+  if (!written) return fail(error);
   // Said once, so that the loss is seen rather than silent.
   if (int left_out = areas_left_out(lists.back())) {
     std::printf("vekdata: %d areas above %d in the newest list (%d) left out: the files have no "
@@ -96,16 +122,24 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return build(argv[2], argv[3]);
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kUsage, stdout);
+    return finish_output(0);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vekdata %s\n", VEK_VERSION);
+    return finish_output(0);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return finish_output(build(argv[2], argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) {
     std::string error;
     if (!dump_data_file(argv[2], stdout, &error)) return fail(error);
-    return std::fflush(stdout) == 0 ? 0 : fail("standard output: write failed");
+    return finish_output(0);
   }
   if (argc == 3 && std::strcmp(argv[1], "check") == 0) {
     int problems = check_data_dir(argv[2], stdout);
-    std::fflush(stdout);
-    return problems == 0 ? 0 : 1;
+    return finish_output(problems == 0 ? 0 : 1);
   }
-  return usage();
+  std::fputs(kUsage, stderr);
+  return 2;
 }

@@ -1,0 +1,132 @@
+// vekdata, run as a user runs it, in a scratch directory: its command line,
+// and a build that fails part way leaving the files that were there whole.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "scratch_dir.h"
+
+namespace {
+
+const std::string kUsage =
+    "usage: vekdata build LISTS_DIR OUT_DIR\n"
+    "       vekdata dump FILE\n"
+    "       vekdata check DIR\n";
+
+// Two lists of areas 001 to 300, enough for a VEKWHEN.DAT of a few KiB.
+void write_lists() {
+  std::filesystem::create_directory("lists");
+  for (const char* date : {"11/03/03", "12/01/03"}) {
+    std::string text = std::string("HIGHEST GROUP ISSUED AS OF ") + date + "\n";
+    for (int area = 1; area <= 300; ++area) {
+      char pair[16];
+      std::snprintf(pair, sizeof pair, "%03d %02d\n", area, date[1] == '1' ? 96 : 98);
+      text += pair;
+    }
+    std::string name = std::string("lists/") + (date[1] == '1' ? "a" : "b") + ".txt";
+    write_file(name, text);
+  }
+}
+
+std::string read_here(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return "<missing>";
+  std::string bytes;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::set<std::string> names_in(const char* dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+RunResult run_vekdata(const std::vector<std::string>& args, const char* stdout_path = nullptr) {
+  return run_command(program_command(VEKDATA_PROGRAM, args), stdout_path);
+}
+
+TEST(Vekdata, CommandLine) {
+  ScratchDir dir;
+  write_lists();
+  std::filesystem::create_directory("empty");
+  write_file("VEKWHEN.DAT", std::string(5, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    const char* stdout_path;
+    std::string out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-h"}, nullptr, kUsage, "", 0},
+      {{"--help"}, nullptr, kUsage, "", 0},
+      {{"--version"}, nullptr, "vekdata " VEK_VERSION "\n", "", 0},
+      {{}, nullptr, "", kUsage, 2},
+      {{"-x"}, nullptr, "", kUsage, 2},
+      {{"build", "lists"}, nullptr, "", kUsage, 2},
+      {{"dump", "VEKWHEN.DAT", "again"}, nullptr, "", kUsage, 2},
+      {{"dump", "missing.dat"}, nullptr, "", "vekdata: missing.dat: No such file or directory\n", 1},
+      {{"dump", "VEKWHEN.DAT"}, nullptr, "area 000 group 00 years 00-00 (2000-2000)\n", "", 0},
+      {{"dump", "VEKWHEN.DAT"}, "/dev/full", "", "vekdata: standard output: write failed\n", 1},
+      {{"check", "empty"},
+       nullptr,
+       "empty/VEKHIGH.DAT: No such file or directory\n"
+       "empty/FAKEVEKS.LST: No such file or directory\n"
+       "empty/VEKWHERE.LST: No such file or directory\n"
+       "empty/VEKWHEN.DAT: No such file or directory\n",
+       "",
+       1},
+      {{"check", "empty"}, "/dev/full", "", "vekdata: standard output: write failed\n", 1},
+      {{"build", "lists", "missing"},
+       nullptr,
+       "",
+       "vekdata: missing/VEKHIGH.DAT: No such file or directory\n",
+       1},
+      {{"build", "empty", "."}, nullptr, "", "vekdata: empty: no lists (*.txt)\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& arg : c.args) command += " " + arg;
+    RunResult got = run_vekdata(c.args, c.stdout_path);
+    EXPECT_EQ(got.out, c.out) << command;
+    EXPECT_EQ(got.err, c.err) << command;
+    EXPECT_EQ(got.status, c.status) << command;
+  }
+}
+
+TEST(Vekdata, BuildReplacesBothFilesOrNeither) {
+  ScratchDir dir;
+  write_lists();
+  std::filesystem::create_directory("out");
+  RunResult built = run_vekdata({"build", "lists", "out"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out + built.err, "");
+  EXPECT_EQ(names_in("out"), (std::set<std::string>{"VEKHIGH.DAT", "VEKWHEN.DAT"}));
+  EXPECT_EQ(read_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
+  ASSERT_GT(read_here("out/VEKWHEN.DAT").size(), 2048u);
+
+  write_file("out/VEKHIGH.DAT", "old high");
+  write_file("out/VEKWHEN.DAT", "old years");
+  // Files of at most 2 KiB: VEKHIGH.DAT is written whole, VEKWHEN.DAT is not.
+  RunResult cut = run_command({"/bin/sh", "-c",
+                               "trap '' XFSZ; ulimit -f 4; exec \"$0\" build lists out",
+                               VEKDATA_PROGRAM});
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(cut.err, "vekdata: out/VEKWHEN.DAT: File too large\n");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(read_here("out/VEKHIGH.DAT"), "old high");
+  EXPECT_EQ(read_here("out/VEKWHEN.DAT"), "old years");
+  EXPECT_EQ(names_in("out"), (std::set<std::string>{"VEKHIGH.DAT", "VEKWHEN.DAT"}));
+}
+
+}  // namespace
