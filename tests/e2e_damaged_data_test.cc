@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e_fixture.h"
+#include "run_program.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -212,6 +213,26 @@ TEST(Vek, DamagedYearTable) {
        no_years, "", 0},
   };
   for (const RunCase& c : cases) expect_runs(c);
+}
+
+// Standard output and standard error on one file, as on a terminal or in
+// "2>&1": the message on a failure comes after the lines already printed.
+TEST(Vek, AFailureIsReportedAfterTheLinesBeforeIt) {
+  const RunCase cases[] = {
+      {"the year table missing", {"123-45-6789"}, {{"VEKWHEN.DAT", kMissing}},
+       place("New York") + "VEK: VEKWHEN.DAT: No such file or directory\n", "", 2},
+      {"the year table a directory", {"123-45-6789"}, {{"VEKWHEN.DAT", kDirectory}},
+       place("New York") + "VEK: VEKWHEN.DAT: " + directory_reason() + "\n", "", 2},
+  };
+  for (const RunCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    for (const FileChange& change : c.changes) apply(change);
+    std::FILE* both = std::tmpfile();
+    int status = wait_vek(spawn_vek(c.args, fileno(both), fileno(both)));
+    EXPECT_EQ(stream_contents(both), console_text(c.out)) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ enum class Holds {
   all_four,               // the fixture, its place list naming the directory
   high_group_file_only,
   high_group_directory,   // a directory named VEKHIGH.DAT
+  dangling_high_group_link,  // a symbolic link named VEKHIGH.DAT to nothing
   all_but_pocketbook_list,
 };
 
@@ -31,6 +32,9 @@ void fill(const fs::path& dir, Holds holds, const std::string& label) {
       return;
     case Holds::high_group_directory:
       fs::create_directory(dir / "VEKHIGH.DAT");
+      return;
+    case Holds::dangling_high_group_link:
+      fs::create_symlink("nothing-here", dir / "VEKHIGH.DAT");
       return;
     case Holds::high_group_file_only:
       write_file(dir / "VEKHIGH.DAT", high_group_file(737, fixture_high_group));
@@ -69,6 +73,9 @@ struct Case {
   std::string out;
   std::string err;  // with <bin>/ for the program's directory and a separator
   int status;
+  // Wine shows a symbolic link as what it points to: a link to nothing is
+  // not there at all.
+  bool posix_only = false;
 };
 
 std::string with_bin(std::string text, const fs::path& bin) {
@@ -94,11 +101,15 @@ TEST(DataDirectory, IsTheFirstThatHoldsTheHighGroupFile) {
        Holds::all_four, "", "VEK: FAKEVEKS.LST: No such file or directory\n", 2},
       {"a directory in the current directory's place counts", Holds::high_group_directory,
        Holds::all_four, Holds::nothing, "", "VEK: VEKHIGH.DAT: " + directory_reason() + "\n", 2},
+      {"so does a link to nothing: it is reported, not passed over",
+       Holds::dangling_high_group_link, Holds::all_four, Holds::nothing, "",
+       "VEK: VEKHIGH.DAT: No such file or directory\n", 2, true},
       {"a file missing beside the program is named with its path", Holds::nothing,
        Holds::all_but_pocketbook_list, Holds::all_four, "",
        "VEK: <bin>/FAKEVEKS.LST: No such file or directory\n", 2},
   };
   for (const Case& c : cases) {
+    if (c.posix_only && testing_windows_program()) continue;
     ScratchDir root;
     Layout layout = make_layout(root.path());
     fill(layout.here, c.here, "here");

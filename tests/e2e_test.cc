@@ -2,12 +2,14 @@
 // standard output, standard error and the exit status compared byte for byte.
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -180,6 +182,46 @@ TEST(Vek, CtrlCDuringTheToneDoesNotStopIt) {
   close(fds[0]);
   EXPECT_EQ(out, answer);
   EXPECT_EQ(stream_contents(err), "");
+}
+
+// A pseudo-terminal is not a console: its bell stands in for each tone of
+// the alert, and nothing else of the run reaches it.
+TEST(Vek, TheAlertRingsTheBellOfATerminal) {
+  if (testing_windows_program()) GTEST_SKIP() << "no pseudo-terminal for a Windows program";
+  const struct {
+    const char* number;
+    const char* rung;
+  } cases[] = {{"078-05-1120", "\a\a"}, {"123-45-6789", ""}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = wait_vek(spawn_command(vek_command({c.number}), fileno(out), fileno(err),
+                                        ptsname(master), true));
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string rung;
+    char chunk[64];
+    for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) rung.append(chunk, got);
+    close(master);
+    EXPECT_EQ(rung, c.rung) << c.number;
+    EXPECT_EQ(status, 0) << c.number;
+    EXPECT_EQ(stream_contents(err), "") << c.number;
+    std::fclose(out);
+  }
+}
+
+// Two tones of a quarter of a second each: the alert is never cut short.
+TEST(Vek, TheAlertTakesHalfASecond) {
+  ScratchDir dir;
+  write_fixture();
+  auto start = std::chrono::steady_clock::now();
+  RunResult got = run_vek({"078-05-1120"});
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(got.out, console_text(kAlert + kNotValid));
+  EXPECT_GE(took, std::chrono::milliseconds(500));
 }
 
 }  // namespace

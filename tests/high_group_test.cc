@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,12 +14,20 @@ namespace {
 // Each area's entry is its number's low byte, so every offset is visible.
 int area_low_byte(int area) { return area & 0xFF; }
 
+// A table whose every entry is a value no file gives it, so that an entry
+// the load leaves unset shows.
+HighGroupTable unset_table() {
+  HighGroupTable table;
+  std::memset(&table, 0xEE, sizeof table);
+  return table;
+}
+
 TEST(LoadHighGroupTable, TakesAreasFromOffset8AndArea728FromOffset736) {
   ScratchDir dir;
   std::string bytes = high_group_file(kHighGroupFullFileSize, area_low_byte);
   bytes += "ignored bytes after area 728";
   write_file(kHighGroupFileName, bytes);
-  HighGroupTable table;
+  HighGroupTable table = unset_table();
   DataError error;
   ASSERT_TRUE(load_high_group_table(&table, &error));
   for (int area = 0; area <= kHighestArea; ++area) {
@@ -40,7 +49,7 @@ TEST(LoadHighGroupTable, FileSizes) {
   for (const SizeCase& c : cases) {
     ScratchDir dir;
     write_file(kHighGroupFileName, high_group_file(c.size, area_low_byte));
-    HighGroupTable table;
+    HighGroupTable table = unset_table();
     DataError error;
     ASSERT_EQ(load_high_group_table(&table, &error), c.loads) << "size " << c.size;
     if (c.loads) {

@@ -61,6 +61,9 @@ TEST(ReportPlaceOfIssue, PrintsThePlaceOfTheFirstRangeThatReachesTheArea) {
       {kList, 728, "\nThis Social Security Number was issued in the Railroad Retirement Board\n\n"},
       {kList, 8, ""},    // in the gap 008-009
       {kList, 135, ""},  // in the gap before 700: no later line is tried
+      // The first range that reaches the area ends the scan, though it
+      // starts above it and a later line covers it.
+      {"005:010:Starts above\n001:009:Covers\n", 3, ""},
       {std::string(kList) + "729:999:Nowhere\n", 500, ""},
       {"001:003:Too low\n", 4, ""},  // above the last range
       {skipped + "001:003:Found after skipping\n", 2,

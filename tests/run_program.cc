@@ -117,7 +117,7 @@ int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd) {
 }
 
 int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd,
-                  const char* stdin_path) {
+                  const char* stdin_path, bool own_session) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdin_path != nullptr ? stdin_path : "/dev/null",
@@ -134,7 +134,10 @@ int spawn_command(const std::vector<std::string>& command, int out_fd, int err_f
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // The session is made before standard input is opened: a terminal opened
+  // then becomes the session's controlling terminal.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                      (own_session ? POSIX_SPAWN_SETSID : 0));
   std::vector<char*> argv = argv_of(command);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0) {

@@ -64,8 +64,10 @@ std::vector<std::string> vekscan_command(const std::vector<std::string>& args);
 // standard error; returns its pid.
 int spawn_vek(const std::vector<std::string>& args, int out_fd, int err_fd);
 
+// own_session: in a session of its own, whose controlling terminal is
+// stdin_path when that is a terminal.
 int spawn_command(const std::vector<std::string>& command, int out_fd, int err_fd,
-                  const char* stdin_path = nullptr);
+                  const char* stdin_path = nullptr, bool own_session = false);
 
 // Waits for the program; returns its status as RunResult::status does.
 int wait_vek(int pid);

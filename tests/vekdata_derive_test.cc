@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ TEST(DeriveHighGroupFile, TakesTheLatestList) {
   std::string error;
   ASSERT_TRUE(order_lists(&lists, &error)) << error;
   unsigned char bytes[kHighGroupFullFileSize];
+  std::memset(bytes, 0xEE, sizeof bytes);  // so that a byte left unwritten shows
   derive_high_group_file(lists.back(), bytes);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 8), "20110624");
   EXPECT_EQ(bytes[8 + 0], 0);

@@ -118,16 +118,11 @@ std::size_t plain_bytes_ahead(DataFile* file) {
 }
 
 std::size_t read_data_bytes_across(DataFile* file, unsigned char* out, std::size_t size) {
+  assert(file->mode == FileMode::binary && "records come from binary files");
   std::size_t done = 0;
   while (done < size) {
     if (file->pos == file->len && !refill_data_file(file)) break;
-    std::size_t run = std::min(plain_bytes_ahead(file), size - done);
-    if (run == 0) {
-      int c = next_byte(file);
-      if (c == kEndOfData) break;
-      out[done++] = static_cast<unsigned char>(c);
-      continue;
-    }
+    std::size_t run = std::min(file->len - file->pos, size - done);
     std::memcpy(out + done, file->chunk + file->pos, run);
     file->pos += run;
     done += run;

@@ -105,13 +105,13 @@ inline int next_byte(DataFile* file) {
   }
 }
 
-// Reads up to size bytes; returns how many were read before the end of the
-// file or a read error. The _across form takes any read: one that crosses
-// the end of the chunk, or in text mode.
+// Reads up to size bytes of a binary file; returns how many were read
+// before the end of the file or a read error. The _across form takes a read
+// that crosses the end of the chunk.
 std::size_t read_data_bytes_across(DataFile* file, unsigned char* out, std::size_t size);
 inline std::size_t read_data_bytes(DataFile* file, unsigned char* out, std::size_t size) {
   // A record that lies whole in the chunk, as nearly all do.
-  if (file->mode == FileMode::binary && file->len - file->pos >= size) {
+  if (file->len - file->pos >= size) {
     std::memcpy(out, file->chunk + file->pos, size);
     file->pos += size;
     return size;
