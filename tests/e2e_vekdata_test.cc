@@ -60,6 +60,7 @@ TEST(Vekdata, CommandLine) {
   ScratchDir dir;
   write_lists();
   std::filesystem::create_directory("empty");
+  std::filesystem::create_directories("taken/VEKHIGH.DAT");
   write_file("VEKWHEN.DAT", std::string(5, '\0'));
   struct Case {
     std::vector<std::string> args;
@@ -92,6 +93,7 @@ TEST(Vekdata, CommandLine) {
        "",
        "vekdata: missing/VEKHIGH.DAT: No such file or directory\n",
        1},
+      {{"build", "lists", "taken"}, nullptr, "", "vekdata: taken/VEKHIGH.DAT: Is a directory\n", 1},
       {{"build", "empty", "."}, nullptr, "", "vekdata: empty: no lists (*.txt)\n", 1},
   };
   for (const Case& c : cases) {
@@ -102,6 +104,7 @@ TEST(Vekdata, CommandLine) {
     EXPECT_EQ(got.err, c.err) << command;
     EXPECT_EQ(got.status, c.status) << command;
   }
+  EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
 }
 
 TEST(Vekdata, BuildReplacesBothFilesOrNeither) {
