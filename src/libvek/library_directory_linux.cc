@@ -1,9 +1,10 @@
+#include "library_directory.h"
+
 #include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdio>
 
-#include "library_directory.h"
 #include "platform/paths.h"
 
 namespace {

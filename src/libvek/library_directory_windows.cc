@@ -1,6 +1,7 @@
+#include "library_directory.h"
+
 #include <cstddef>
 
-#include "library_directory.h"
 #include "platform/module_directory_windows.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include <csignal>
-
 #include "platform/interrupt_keys.h"
+
+#include <csignal>
 
 void ignore_interrupt_keys() { std::signal(SIGINT, SIG_IGN); }
 

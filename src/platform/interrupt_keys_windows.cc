@@ -1,7 +1,7 @@
+#include "platform/interrupt_keys.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include "platform/interrupt_keys.h"
 
 namespace {
 

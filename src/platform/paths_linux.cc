@@ -1,9 +1,9 @@
+#include "platform/paths.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
-
-#include "platform/paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <cstdio>
-
 #include "platform/paths.h"
+
+#include <cstdio>
 
 // A system that cannot tell where the program is: only the current
 // directory is searched.

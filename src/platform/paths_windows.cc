@@ -1,7 +1,8 @@
+#include "platform/paths.h"
+
 #include <cstddef>
 
 #include "platform/module_directory_windows.h"
-#include "platform/paths.h"
 
 namespace {
 

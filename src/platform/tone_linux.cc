@@ -1,3 +1,5 @@
+#include "platform/tone.h"
+
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -5,8 +7,6 @@
 
 #include <chrono>
 #include <thread>
-
-#include "platform/tone.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "platform/tone.h"
+
 #include <chrono>
 #include <thread>
-
-#include "platform/tone.h"
 
 // A system with no speaker we know how to drive: the alert is silent, and
 // still takes its time.

@@ -1,7 +1,7 @@
+#include "platform/tone.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include "platform/tone.h"
 
 namespace {
 
