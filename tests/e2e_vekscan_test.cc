@@ -66,20 +66,18 @@ std::string read_file_here(const std::string& name) {
 
 // Messages go to standard error in the console's text mode; rows are bytes.
 std::string error_text(const std::string& text) {
-  if (!testing_windows_vekscan()) return text;
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
+  return testing_windows_vekscan() ? with_cr_lf(text) : text;
 }
 
 void expect_scans(const ScanCase& c) {
   ScratchDir dir;
   write_fixture();
   write_file("standard-input", c.input);
-  for (const auto& [name, content] : c.files) write_file(name, content);
+  for (const auto& [name, content] : c.files) {
+    std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    write_file(name, content);
+  }
   RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
   EXPECT_EQ(got.out, c.out) << c.name;
   EXPECT_EQ(got.err, error_text(c.err)) << c.name;
@@ -233,18 +231,7 @@ TEST(Vekscan, CommandLineAndData) {
       {"-- ends the options", {"--", "-q"}, "", {{"-q", "123-45-6789\n"}},
        kHeader + valid_123(1), "", 0},
   };
-  std::filesystem::path previous = std::filesystem::current_path();
-  for (const ScanCase& c : cases) {
-    ScratchDir dir;
-    std::filesystem::create_directory("data");
-    write_fixture();
-    write_file("standard-input", c.input);
-    for (const auto& [name, content] : c.files) write_file(name, content);
-    RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
-    EXPECT_EQ(got.out, c.out) << c.name;
-    EXPECT_EQ(got.err, error_text(c.err)) << c.name;
-    EXPECT_EQ(got.status, c.status) << c.name;
-  }
+  for (const ScanCase& c : cases) expect_scans(c);
 }
 
 TEST(Vekscan, HelpAndVersionOnStandardOutput) {

@@ -77,14 +77,17 @@ bool testing_windows_program() {
   return std::filesystem::path(program_under_test()).extension() == ".exe";
 }
 
-std::string console_text(const std::string& text) {
-  if (!testing_windows_program()) return text;
+std::string with_cr_lf(const std::string& text) {
   std::string crlf;
   for (char c : text) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
   return crlf;
+}
+
+std::string console_text(const std::string& text) {
+  return testing_windows_program() ? with_cr_lf(text) : text;
 }
 
 std::string path_as_named(const std::string& path) {

@@ -24,6 +24,9 @@ const std::string& vek_program();
 // Windows way, and its reasons are what Windows' C library says.
 bool testing_windows_program();
 
+// text with each line feed written CR LF, as a Windows console writes it.
+std::string with_cr_lf(const std::string& text);
+
 // text as the program's console writes it.
 std::string console_text(const std::string& text);
 

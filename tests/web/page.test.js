@@ -162,8 +162,9 @@ function numbers(count) {
   const forms = [(a, g, s) => `${a}-${g}-${s}`, (a, g, s) => `${a}${g}${s}`,
                  (a, g, s) => `${a} ${g} ${s}`, (a, g, s) => ` ${a}/${g}/${s}`];
   const lines = [];
-  let seed = 2026;
-  const next = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  // A fixed linear congruential generator: the same list on every run.
+  let state = 1;
+  const next = (n) => { state = (state * 1103515245 + 12345) % 2147483648; return state % n; };
   for (let k = 0; k < count; k++) {
     const pad = (n, w) => String(n).padStart(w, "0");
     lines.push(k % 97 === 0 ? "not a number"
