@@ -41,12 +41,15 @@ Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error
   Lookup answer = find_place_of_issue(&list, area, &place, error);
   close_data_file(&list);
   if (answer != Lookup::found) return answer;
-  // The line's words, a place of up to a list line, and the NUL.
-  char text[64 + kLineBufferSize];
-  std::snprintf(text, sizeof text, "\nThis Social Security Number was issued in %s\n", place.text);
+  char text[kPlaceLineSize];
+  format_place_line(place.text, text);
   // One write of the whole line: Windows' C library under Wine sends out
   // each formatted print at once, and a write that fails there has lost its
   // reason by the time the run ends.
   std::fputs(text, out);
   return Lookup::found;
+}
+
+void format_place_line(const char* place, char text[kPlaceLineSize]) {
+  std::snprintf(text, kPlaceLineSize, "\nThis Social Security Number was issued in %s\n", place);
 }

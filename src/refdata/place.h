@@ -24,6 +24,13 @@ Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* plac
 // Prints where numbers of area were issued, from VEKWHERE.LST.
 Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error);
 
+// Room for the place line: its words, a place of up to a list line, the NUL.
+inline constexpr std::size_t kPlaceLineSize = 64 + kLineBufferSize;
+
+// The line vek prints for a place text, which brings its own line feed
+// when its list line had one.
+void format_place_line(const char* place, char text[kPlaceLineSize]);
+
 // One line of the place list split in place at its first two colons.
 struct PlaceLine {
   const char* low;

@@ -68,15 +68,18 @@ Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t gro
   Lookup answer = find_years_of_issue(&file, 0, area, group, &record, error);
   close_data_file(&file);
   if (answer != Lookup::found) return answer;
-  YearsOfIssue years = years_of_record(record);
-  // The line's words and two years; written in one piece, as the place line is.
-  char text[96];
-  const char* words = "This Social Security Number was issued in";
-  if (years.first != years.last) {
-    std::snprintf(text, sizeof text, "%s %d-%d\n", words, years.first, years.last);
-  } else {
-    std::snprintf(text, sizeof text, "%s %d\n", words, years.first);
-  }
+  // Written in one piece, as the place line is.
+  char text[kYearsLineSize];
+  format_years_line(years_of_record(record), text);
   std::fputs(text, out);
   return answer;
+}
+
+void format_years_line(const YearsOfIssue& years, char text[kYearsLineSize]) {
+  const char* words = "This Social Security Number was issued in";
+  if (years.first != years.last) {
+    std::snprintf(text, kYearsLineSize, "%s %d-%d\n", words, years.first, years.last);
+  } else {
+    std::snprintf(text, kYearsLineSize, "%s %d\n", words, years.first);
+  }
 }

@@ -40,6 +40,12 @@ struct YearsOfIssue {
 };
 YearsOfIssue years_of_record(const YearRecord& record);
 
+// Room for the years line: its words and two years.
+inline constexpr std::size_t kYearsLineSize = 96;
+
+// The line vek prints for the years: "1936-2003" or one year alone.
+void format_years_line(const YearsOfIssue& years, char text[kYearsLineSize]);
+
 // Finds the first record of area, in the open table, whose group comes no
 // earlier in the issuing order than group: the table's records from the
 // first on, or from one that none of area comes before. offset is where in

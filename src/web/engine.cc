@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "refdata/place.h"
+#include "refdata/pocketbook.h"
+#include "refdata/years.h"
 #include "vek/vek.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
@@ -35,8 +38,6 @@ struct Scan {
 };
 Scan scan;
 
-const char* const kIn = "This Social Security Number was issued in ";
-
 }  // namespace
 
 extern "C" {
@@ -57,17 +58,19 @@ const char* web_check(const char* text, int length) {
   if (last.verdict == VEK_MALFORMED) {
     printed = "Usage: VEK 123-45-6789\n";
   } else if (last.verdict == VEK_NOT_VALID) {
-    if (last.reasons & VEK_POCKETBOOK) {
-      printed = "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
-                "See README.TXT for details.\n";
-    }
+    if (last.reasons & VEK_POCKETBOOK) printed = kPocketbookAlert;
     printed += "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
   } else {
-    if (last.place != nullptr) printed += std::string("\n") + kIn + last.place + "\n\n";
+    // libvek's place lacks the line feed of its list line.
+    if (last.place != nullptr) {
+      char line[kPlaceLineSize];
+      format_place_line((std::string(last.place) + "\n").c_str(), line);
+      printed += line;
+    }
     if (last.first_year != 0) {
-      printed += kIn + std::to_string(last.first_year);
-      if (last.last_year != last.first_year) printed += "-" + std::to_string(last.last_year);
-      printed += "\n";
+      char line[kYearsLineSize];
+      format_years_line(YearsOfIssue{last.first_year, last.last_year}, line);
+      printed += line;
     }
   }
   return printed.c_str();
