@@ -228,7 +228,7 @@ TEST(Vek, AFailureIsReportedAfterTheLinesBeforeIt) {
     ScratchDir dir;
     write_fixture();
     for (const FileChange& change : c.changes) apply(change);
-    std::FILE* both = std::tmpfile();
+    std::FILE* both = scratch_stream();
     int status = wait_vek(spawn_vek(c.args, fileno(both), fileno(both)));
     EXPECT_EQ(stream_contents(both), console_text(c.out)) << c.name;
     EXPECT_EQ(status, c.status) << c.name;

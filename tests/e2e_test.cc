@@ -104,8 +104,8 @@ TEST(Vek, UnreadableDataFile) {
   chmod("FAKEVEKS.LST", 0);
   // Root reads any file: run the program as nobody, who may read the rest.
   chmod(dir.path().c_str(), 0755);
-  std::FILE* err = std::tmpfile();
-  std::FILE* out = std::tmpfile();
+  std::FILE* err = scratch_stream();
+  std::FILE* out = scratch_stream();
   // Made here, so that the copy of the program is ours to remove afterwards.
   std::vector<std::string> command = vek_command({"123-45-6789"});
   std::vector<char*> argv = argv_of(command);
@@ -140,7 +140,7 @@ TEST(Vek, ReportsAClosedPipe) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = scratch_stream();
   int status = wait_vek(spawn_vek({"123-45-6789"}, fds[1], fileno(err)));
   close(fds[1]);
   // Wine's C library calls a write to a pipe that nobody reads an invalid
@@ -155,7 +155,7 @@ TEST(Vek, CtrlCDuringTheToneDoesNotStopIt) {
   write_fixture();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = scratch_stream();
   int pid = spawn_vek({"078-05-1120"}, fds[1], fileno(err));
   close(fds[1]);
   // The alert is written before the tone starts: once it has arrived, the
@@ -197,8 +197,8 @@ TEST(Vek, TheAlertRingsTheBellOfATerminal) {
     write_fixture();
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    std::FILE* out = scratch_stream();
+    std::FILE* err = scratch_stream();
     int status = wait_vek(spawn_command(vek_command({c.number}), fileno(out), fileno(err),
                                         ptsname(master), true));
     fcntl(master, F_SETFL, O_NONBLOCK);

@@ -79,7 +79,7 @@ TEST(ReportPlaceOfIssue, PrintsThePlaceOfTheFirstRangeThatReachesTheArea) {
   for (const PlaceCase& c : cases) {
     ScratchDir dir;
     write_file(kPlaceFileName, c.list);
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_stream();
     DataError error;
     Lookup answer = report_place_of_issue(out, static_cast<std::int16_t>(c.area), &error);
     EXPECT_EQ(answer, c.out.empty() ? Lookup::not_found : Lookup::found) << c.list << c.area;

@@ -14,7 +14,7 @@ namespace {
 std::string check(const std::string& list, const char* digits, Lookup expected) {
   ScratchDir dir;
   write_file(kPocketbookFileName, list);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = scratch_stream();
   DataError error;
   EXPECT_EQ(check_pocketbook_list(out, digits, &error), expected) << list;
   return stream_contents(out);
@@ -59,7 +59,7 @@ TEST(CheckPocketbookList, MatchesLinesThatStartWithTheNineDigits) {
 TEST(CheckPocketbookList, SoundsTheTwoTonesAfterTheAlertText) {
   ScratchDir dir;
   write_file(kPocketbookFileName, "078051120\n");
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = scratch_stream();
   tone_watched_stream = out;
   tone_events.clear();
   DataError error;

@@ -165,8 +165,8 @@ RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path)
 
 RunResult run_command(const std::vector<std::string>& command, const char* stdout_path,
                       const char* stdin_path) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = scratch_stream();
+  std::FILE* err = scratch_stream();
   int out_fd = fileno(out);
   int path_fd = -1;
   if (stdout_path != nullptr) out_fd = path_fd = open(stdout_path, O_WRONLY);
@@ -192,8 +192,8 @@ std::vector<RunResult> run_vek_many(const std::vector<std::vector<std::string>>&
     };
     std::vector<Running> running;
     for (std::size_t k = start; k < end; ++k) {
-      std::FILE* out = std::tmpfile();
-      std::FILE* err = std::tmpfile();
+      std::FILE* out = scratch_stream();
+      std::FILE* err = scratch_stream();
       running.push_back({out, err, spawn_vek(arg_lists[k], fileno(out), fileno(err))});
     }
     for (std::size_t k = start; k < end; ++k) {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
+#if defined(_WIN32)
+#include <process.h>
+#endif
 
 #include "refdata/high_group.h"
 #include "refdata/years.h"
@@ -46,6 +51,26 @@ void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << name;
+}
+
+std::FILE* scratch_stream() {
+#if defined(_WIN32)
+  // msvcrt's tmpfile() takes a name from the clock and opens it without
+  // asking that it be new, so two test processes running side by side can be
+  // given the same file, and one of them none. A name with our process id in
+  // it is ours alone; "D" removes the file when it is closed.
+  static unsigned made = 0;
+  std::filesystem::path name = std::filesystem::temp_directory_path() /
+      ("vek-stream-" + std::to_string(_getpid()) + "-" + std::to_string(made++));
+  std::FILE* stream = _wfopen(name.c_str(), L"w+bD");
+#else
+  std::FILE* stream = std::tmpfile();
+#endif
+  if (stream == nullptr) {
+    std::fprintf(stderr, "cannot make a scratch stream: %s\n", std::strerror(errno));
+    std::abort();
+  }
+  return stream;
 }
 
 std::string stream_contents(std::FILE* stream) {

@@ -30,7 +30,11 @@ inline constexpr const char* kDirectoryReason = "Is a directory";
 // Writes bytes to name in the current directory, replacing what was there.
 void write_file(const std::string& name, const std::string& bytes);
 
-// Everything written to a tmpfile() stream; closes it.
+// A new empty file open for writing and reading back, removed when closed.
+// Ends the test run if none can be made.
+std::FILE* scratch_stream();
+
+// Everything written to a scratch stream; closes it.
 std::string stream_contents(std::FILE* stream);
 
 // A high-group file: the header, then `size - 8` entries taken from entry(area).

@@ -27,7 +27,7 @@ std::string named_here(std::string problems) {
 }
 
 std::string check_here() {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = scratch_stream();
   int problems = check_data_dir(".", out);
   std::string text = stream_contents(out);
   EXPECT_EQ(problems == 0, text.empty());

@@ -11,7 +11,7 @@ namespace {
 std::string dump(const char* name, const std::string& bytes) {
   ScratchDir dir;
   write_file(name, bytes);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = scratch_stream();
   std::string error;
   EXPECT_TRUE(dump_data_file(name, out, &error)) << error;
   return stream_contents(out);

@@ -74,7 +74,7 @@ TEST(ReportYearsOfIssue, TakesTheFirstRecordOfTheAreaThatReachesTheGroup) {
   for (const YearCase& c : cases) {
     ScratchDir dir;
     write_file(kYearFileName, c.table);
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_stream();
     DataError error;
     EXPECT_EQ(report_years_of_issue(out, static_cast<std::int16_t>(c.area),
                                     static_cast<std::int16_t>(c.group), &error),
@@ -100,7 +100,7 @@ TEST(ReportYearsOfIssue, CallsARecordOfTheAreaWithBytesOutOf0To99Damaged) {
     std::string table = year_file({{1, 1, 40, 40}});
     table += year_file({c.record});
     write_file(kYearFileName, table);
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_stream();
     DataError error;
     EXPECT_EQ(report_years_of_issue(out, 1, 5, &error), Lookup::failed);
     EXPECT_STREQ(error.file, "VEKWHEN.DAT");
