@@ -83,23 +83,10 @@ void show_progress(Progress* p) {
   } while (!p->finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return p->done; }));
 }
 
-void add_tally(Tally* into, const Tally& from) {
-  into->records += from.records;
-  for (int k = 0; k < 3; ++k) into->verdicts[k] += from.verdicts[k];
-  for (int k = 0; k < kReasonCount; ++k) into->reasons[k] += from.reasons[k];
-}
-
 void check_record(const vek_data* data, const Options& options, const char* file,
                   const Record& record, const unsigned char* text, Work* work) {
-  vek_answer answer;
-  vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
-  // A record whose quote never closed is not a number, whatever it holds.
-  if (record.unclosed) answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
-  ++work->tally.records;
-  ++work->tally.verdicts[answer.verdict];
-  for (int r = 0; r < kReasonCount; ++r) {
-    if (answer.reasons & kReasonBits[r]) ++work->tally.reasons[r];
-  }
+  vek_answer answer = answer_record(data, record, text);
+  count_answer(&work->tally, answer);
   if (!options.quiet && !work->out_of_memory &&
       !append_row(&work->rows, options.format, file, record, text, answer)) {
     work->out_of_memory = true;

@@ -8,13 +8,8 @@
 #include "options.h"
 #include "platform/printf_format.h"
 #include "rows.h"
+#include "tally.h"
 #include "vek/vek.h"
-
-struct Tally {
-  std::uint64_t records;
-  std::uint64_t verdicts[3];             // by VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED
-  std::uint64_t reasons[kReasonCount];   // in the order of kReasonNames
-};
 
 // How a run went.
 struct ScanResult {

@@ -14,6 +14,7 @@
 #include "vek/vek.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
+#include "vekscan/tally.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Scan {
   bool csv;
   CsvColumn column;
   RowBuffer rows;
-  double tally[9];  // records; valid, not-valid, malformed; area ... pocketbook
+  Tally tally;
   std::string messages;
   bool out_of_memory;
 };
@@ -86,7 +87,7 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
   free_rows(&scan.rows);
   scan.messages.clear();
   scan.out_of_memory = false;
-  for (double& count : scan.tally) count = 0;
+  scan.tally = Tally{};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
   scan.csv = csv != 0;
@@ -120,17 +121,11 @@ int web_scan_step(int blocks) {
       return 0;
     }
     for_each_record(block, [](const Record& record, const unsigned char* text) {
-      vek_answer answer;
-      vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
+      vek_answer answer = answer_record(data, record, text);
       if (record.unclosed) {
-        answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
         scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
       }
-      scan.tally[0] += 1;
-      scan.tally[1 + answer.verdict] += 1;
-      for (int r = 0; r < kReasonCount; ++r) {
-        if (answer.reasons & kReasonBits[r]) scan.tally[4 + r] += 1;
-      }
+      count_answer(&scan.tally, answer);
       if (!scan.out_of_memory &&
           !append_row(&scan.rows, Format::csv, nullptr, record, text, answer)) {
         scan.out_of_memory = true;
@@ -145,7 +140,13 @@ double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read
 const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 // 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook.
-double web_scan_count(int k) { return k >= 0 && k < 9 ? scan.tally[k] : 0; }
+double web_scan_count(int k) {
+  const Tally& t = scan.tally;
+  if (k == 0) return static_cast<double>(t.records);
+  if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
+  if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
+  return 0;
+}
 const char* web_scan_messages() { return scan.messages.c_str(); }
 
 void web_scan_end() {
