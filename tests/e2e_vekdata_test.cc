@@ -107,19 +107,22 @@ TEST(Vekdata, CommandLine) {
   EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
 }
 
-TEST(Vekdata, BuildReplacesBothFilesOrNeither) {
+TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   ScratchDir dir;
   write_lists();
   std::filesystem::create_directory("out");
   RunResult built = run_vekdata({"build", "lists", "out"});
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.out + built.err, "");
-  EXPECT_EQ(names_in("out"), (std::set<std::string>{"VEKHIGH.DAT", "VEKWHEN.DAT"}));
+  const std::set<std::string> kBuilt = {"VEKDATES.DAT", "VEKHIGH.DAT", "VEKWHEN.DAT"};
+  EXPECT_EQ(names_in("out"), kBuilt);
   EXPECT_EQ(read_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
   ASSERT_GT(read_here("out/VEKWHEN.DAT").size(), 2048u);
+  EXPECT_EQ(read_here("out/VEKDATES.DAT").substr(0, 8), "VEKDATES");
 
   write_file("out/VEKHIGH.DAT", "old high");
   write_file("out/VEKWHEN.DAT", "old years");
+  write_file("out/VEKDATES.DAT", "old dates");
   // Files of at most 2 KiB: VEKHIGH.DAT is written whole, VEKWHEN.DAT is not.
   RunResult cut = run_command({"/bin/sh", "-c",
                                "trap '' XFSZ; ulimit -f 4; exec \"$0\" build lists out",
@@ -129,7 +132,8 @@ TEST(Vekdata, BuildReplacesBothFilesOrNeither) {
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(read_here("out/VEKHIGH.DAT"), "old high");
   EXPECT_EQ(read_here("out/VEKWHEN.DAT"), "old years");
-  EXPECT_EQ(names_in("out"), (std::set<std::string>{"VEKHIGH.DAT", "VEKWHEN.DAT"}));
+  EXPECT_EQ(read_here("out/VEKDATES.DAT"), "old dates");
+  EXPECT_EQ(names_in("out"), kBuilt);
 }
 
 }  // namespace

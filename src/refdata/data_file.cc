@@ -38,6 +38,8 @@ bool data_file_path(const char* dir, const char* name, char* path, std::size_t s
 
 void set_data_directory(const char* dir) { data_directory = dir; }
 
+const char* data_directory_in_use() { return data_directory; }
+
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error) {
   const char* path = name;
   if (data_directory[0] != '\0') {

@@ -71,6 +71,9 @@ void set_data_directory(const char* dir);
 // current directory. False when it does not fit.
 bool data_file_path(const char* dir, const char* name, char* path, std::size_t size);
 
+// The directory set last.
+const char* data_directory_in_use();
+
 // Opens the data file name, in the data directory, for reading. On failure
 // fills *error and returns false.
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);

@@ -3,12 +3,15 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include "derive.h"
 #include "number/decimal_field.h"
 #include "number/digits.h"
 #include "number/group_rank.h"
 #include "refdata/data_file.h"
 #include "refdata/high_group.h"
+#include "refdata/issue_dates.h"
 #include "refdata/list_file.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
@@ -176,6 +179,79 @@ void check_pocketbook(Checker* c, const std::string& path) {
   });
 }
 
+// The groups of an area in the issuing order, each next one shown no earlier;
+// a later group's list is the next group's first one.
+void check_area_dates(Checker* c, const std::string& path, const IssueDates& dates, int area) {
+  int previous = -1;  // the group before, in the issuing order
+  for (int rank = 0; rank <= group_rank(99); ++rank) {
+    int group = group_at_rank(rank);
+    std::uint8_t first = dates.first[area][group];
+    if (previous >= 0) {
+      std::uint8_t before = dates.first[area][previous];
+      if (before == kNoList ? first != kNoList : first != kNoList && first < before) {
+        problem(c, path, "area %03d group %02d shows before group %02d", area, group, previous);
+      }
+      if (dates.later[area][previous] != first) {
+        problem(c, path, "area %03d group %02d: its later list is not group %02d's first", area,
+                previous, group);
+      }
+    }
+    previous = group;
+  }
+  if (dates.later[area][previous] != kNoList) {
+    problem(c, path, "area %03d group %02d: a later list after the last group", area, previous);
+  }
+}
+
+// Dated exactly where VEKHIGH.DAT passes the group, and from the same list.
+void check_dates_against_high_groups(Checker* c, const std::string& path, const IssueDates& dates,
+                                     const std::string& high_path) {
+  std::string bytes;
+  std::string error;
+  char header[kHighGroupHeaderSize + 1] = {};
+  HighGroupTable table;
+  if (!read_whole_file(high_path, &bytes, &error) ||
+      !decode_high_group_file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                              header, &table)) {
+    return;  // told about already
+  }
+  char newest[16];
+  std::snprintf(newest, sizeof newest, "%08lu",
+                static_cast<unsigned long>(dates.list_date[dates.list_count - 1]));
+  if (std::strcmp(newest, header) != 0) {
+    problem(c, path, "its newest list is %s, %s's is %s", newest, kHighGroupFileName, header);
+    return;
+  }
+  for (int area = 1; area <= kHighestArea; ++area) {
+    for (int group = 1; group <= 99; ++group) {
+      bool passes = passes_high_group(table, static_cast<std::int16_t>(area),
+                                      static_cast<std::int16_t>(group));
+      if (passes != (dates.first[area][group] != kNoList)) {
+        problem(c, path, "area %03d group %02d is %s, but %s says %s", area, group,
+                passes ? "undated" : "dated", kHighGroupFileName,
+                passes ? "issued" : "not issued");
+      }
+    }
+  }
+}
+
+// The dating file is not vek's: data without it is still whole.
+void check_issue_dates(Checker* c, const std::string& path, const std::string& high_path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+  std::string bytes;
+  if (!read_whole(c, path, &bytes)) return;
+  auto dates = std::make_unique<IssueDates>();
+  char reason[kIssueDatesProblemSize];
+  if (!decode_issue_dates(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          dates.get(), reason)) {
+    problem(c, path, "%s", reason);
+    return;
+  }
+  for (int area = 1; area < kDatedAreas; ++area) check_area_dates(c, path, *dates, area);
+  check_dates_against_high_groups(c, path, *dates, high_path);
+}
+
 }  // namespace
 
 int check_data_dir(const std::string& dir, std::FILE* out) {
@@ -185,5 +261,6 @@ int check_data_dir(const std::string& dir, std::FILE* out) {
   check_pocketbook(&c, in_dir(kPocketbookFileName));
   check_places(&c, in_dir(kPlaceFileName));
   check_years(&c, in_dir(kYearFileName));
+  check_issue_dates(&c, in_dir(kIssueDatesFileName), in_dir(kHighGroupFileName));
   return c.problems;
 }

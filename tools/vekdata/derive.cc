@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "number/group_rank.h"
 
 namespace {
 
 constexpr int kRanks = 99;  // groups 01 to 99
+constexpr int kNeverIssuedArea = 666;
 
 int year_of(const SsaList& list) { return list.date / 10000; }
 
@@ -112,4 +114,33 @@ std::vector<YearRecord> derive_year_records(const std::vector<SsaList>& lists) {
                                  two_digits(kRailroadFirstYear), two_digits(kRailroadLastYear)});
   }
   return records;
+}
+
+void derive_issue_dates(const std::vector<SsaList>& lists, IssueDates* dates) {
+  *dates = IssueDates{};
+  std::memset(dates->first, kNoList, sizeof dates->first);
+  std::memset(dates->later, kNoList, sizeof dates->later);
+  dates->list_count = static_cast<int>(lists.size());
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    dates->list_date[i] = static_cast<std::uint32_t>(lists[i].date);
+  }
+  for (int area = 1; area < kDatedAreas; ++area) {
+    if (area == kNeverIssuedArea) continue;
+    std::array<std::uint8_t, kRanks> first;
+    first.fill(kNoList);
+    int shown = -1;  // ranks up to this one have shown
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      int high = lists[i].high[area];
+      if (high == 0) continue;
+      for (int r = shown + 1; r <= rank_of(high) && r < kRanks; ++r) {
+        first[r] = static_cast<std::uint8_t>(i);
+      }
+      shown = std::max(shown, rank_of(high));
+    }
+    for (int r = 0; r < kRanks; ++r) {
+      int group = group_at_rank(r);
+      dates->first[area][group] = first[r];
+      dates->later[area][group] = r + 1 < kRanks ? first[r + 1] : kNoList;
+    }
+  }
 }

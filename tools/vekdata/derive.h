@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "refdata/high_group.h"
+#include "refdata/issue_dates.h"
 #include "refdata/years.h"
 #include "ssa_list.h"
 
@@ -34,6 +35,11 @@ int areas_left_out(const SsaList& latest);
 // if none did); groups in a row with the same years share one record, keyed
 // by the last of them. Railroad areas get one record, 1937-1963.
 std::vector<YearRecord> derive_year_records(const std::vector<SsaList>& lists);
+
+// VEKDATES.DAT from all the lists, in date order (at most kMostLists): for
+// each area and group, the first list that showed the group issued, and the
+// first that showed a later one.
+void derive_issue_dates(const std::vector<SsaList>& lists, IssueDates* dates);
 
 // The group at a position of the issuing order: the inverse of group_rank
 // over the groups 01 to 99.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   }
   if (!order_lists(&lists, &error)) return fail(error);
 
+  if (lists.size() > static_cast<std::size_t>(kMostLists)) {
+    return fail(lists_dir + ": more than " + std::to_string(kMostLists) + " lists");
+  }
+
   unsigned char high[kHighGroupFullFileSize];
   derive_high_group_file(lists.back(), high);
   std::vector<YearRecord> records = derive_year_records(lists);
@@ -95,13 +100,28 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     encode_year_record(records[i], &years[i * kYearRecordSize]);
   }
-  // Both files are whole on the disk before either takes its place, so a
+  auto dates = std::make_unique<IssueDates>();
+  derive_issue_dates(lists, dates.get());
+  std::vector<unsigned char> dating(kIssueDatesFileSize);
+  encode_issue_dates(*dates, dating.data());
+
+  // Every file is whole on the disk before any takes its place, so a
   // failure leaves the files that were there as they were.
-  std::string paths_out[] = {(std::filesystem::path(out_dir) / kHighGroupFileName).string(),
-                             (std::filesystem::path(out_dir) / kYearFileName).string()};
-  bool written = write_temporary(paths_out[0], high, sizeof high, &error) &&
-                 write_temporary(paths_out[1], years.data(), years.size(), &error);
-  for (const std::string& path : paths_out) {
+  struct Built {
+    const char* name;
+    const unsigned char* bytes;
+    std::size_t size;
+  };
+  const Built built[] = {{kHighGroupFileName, high, sizeof high},
+                         {kYearFileName, years.data(), years.size()},
+                         {kIssueDatesFileName, dating.data(), dating.size()}};
+  bool written = true;
+  for (const Built& file : built) {
+    std::string path = (std::filesystem::path(out_dir) / file.name).string();
+    written = written && write_temporary(path, file.bytes, file.size, &error);
+  }
+  for (const Built& file : built) {
+    std::string path = (std::filesystem::path(out_dir) / file.name).string();
     std::error_code ec;
     if (written) std::filesystem::rename(path + kTemporarySuffix, path, ec);
     if (ec) {
@@ -113,8 +133,9 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   if (!written) return fail(error);
   // Said once, so that the loss is seen rather than silent.
   if (int left_out = areas_left_out(lists.back())) {
-    std::printf("vekdata: %d areas above %d in the newest list (%d) left out: the files have no "
-                "room for them\n", left_out, kHighestArea, lists.back().date);
+    std::printf("vekdata: %d areas above %d in the newest list (%d) left out of %s and %s: they "
+                "have no room for them; %s dates them\n", left_out, kHighestArea,
+                lists.back().date, kHighGroupFileName, kYearFileName, kIssueDatesFileName);
   }
   return 0;
 }
