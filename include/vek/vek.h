@@ -44,13 +44,14 @@ typedef struct vek_answer {
   int first_year, last_year; /* 0 and 0 when vek prints no years line */
 } vek_answer;
 
-/* Reads the four data files from dir ("" is the current directory), or,
- * with dir NULL, from the first of the current directory, the program's
- * directory, share/vek beside it and share/vek beside the shared library's
- * own directory that holds a VEKHIGH.DAT. Refuses data on which vek would
- * fail for some number: NULL, with vek's message for the first such problem
- * ("VEKHIGH.DAT: No such file or directory") in message, cut to fit
- * message_size bytes with its NUL. */
+/* Reads the four data files, and VEKDATES.DAT when it is there, from dir
+ * ("" is the current directory), or, with dir NULL, from the first of the
+ * current directory, the program's directory, share/vek beside it and
+ * share/vek beside the shared library's own directory that holds a
+ * VEKHIGH.DAT. Refuses data on which vek would fail for some number, and a
+ * VEKDATES.DAT that is damaged or from other lists than VEKHIGH.DAT: NULL,
+ * with vek's message for the first such problem ("VEKHIGH.DAT: No such file
+ * or directory") in message, cut to fit message_size bytes with its NUL. */
 VEK_API vek_data *vek_open(const char *dir, char *message, size_t message_size);
 
 VEK_API void vek_close(vek_data *data);
@@ -65,6 +66,36 @@ VEK_API void vek_check(const vek_data *data, const char *text, size_t length,
                        vek_answer *answer);
 
 VEK_API const char *vek_version(void);
+
+/* What the number can be now that SSA assigns numbers at random (since
+ * 2011-06-25). SSA's lists end on 2011-06-24, so ASSIGNABLE means possible,
+ * not confirmed. Precedence is the order of the values. */
+enum {
+  VEK_TODAY_MALFORMED = 0,  /* not nine digits: vek prints its usage line */
+  VEK_TODAY_IMPOSSIBLE = 1, /* never assigned: area 000 or 666, group 00, serial 0000, or area
+                               900-999 outside the ITIN groups */
+  VEK_TODAY_ITIN = 2,       /* an IRS ITIN, not an SSN: area 900-999, group 50-65, 70-88, 90-92 or 94-99 */
+  VEK_TODAY_MISUSED = 3,    /* a pocketbook or advertising number (FAKEVEKS.LST) */
+  VEK_TODAY_ISSUED = 4,     /* SSA's lists show its group issued in its area by the data's last list */
+  VEK_TODAY_ASSIGNABLE = 5, /* possible, but its group was not issued by the last list: only since 2011-06-25 */
+  VEK_TODAY_UNKNOWN = 6     /* issued or assignable cannot be told: the data has no dating file */
+};
+
+typedef struct vek_dating {
+  int today;         /* VEK_TODAY_* */
+  long issued_after; /* yyyymmdd: the group's first numbers were issued after this list's date;
+                        0 when the first list already showed it, or undated */
+  long issued_by;    /* yyyymmdd: the whole group had been issued by this list's date, the first
+                        that showed a later group; 0 when none did, or undated */
+} vek_dating;
+
+/* What the first length bytes of text (a NUL ends it sooner) can be today,
+ * and, for an ISSUED number, when its group was issued: from VEKDATES.DAT,
+ * which vek_open reads when the data has it (data without it gives UNKNOWN
+ * for numbers that are neither impossible, an ITIN nor misused).
+ * issued_after and issued_by are 0 unless today is VEK_TODAY_ISSUED. As
+ * cheap as vek_check, and as safe from many threads. */
+VEK_API void vek_date(const vek_data *data, const char *text, size_t length, vek_dating *dating);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,24 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   read_held_file(file, 0, FileMode::binary, &data);
   if (!read_high_group_table(&data, tables->date, &tables->high_groups, error)) return false;
   tables->date[kHighGroupHeaderSize] = '\0';
+  return true;
+}
+
+bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* error) {
+  char problem[kIssueDatesProblemSize];
+  if (!decode_issue_dates(file.bytes, file.size, &tables->dates, problem)) {
+    set_data_error(error, file.name, "%s", problem);
+    return false;
+  }
+  char newest[kHighGroupHeaderSize + 8];
+  std::snprintf(newest, sizeof newest, "%08lu",
+                static_cast<unsigned long>(tables->dates.list_date[tables->dates.list_count - 1]));
+  if (std::strcmp(newest, tables->date) != 0) {
+    set_data_error(error, file.name, "its newest list is %s, %s's is %s", newest,
+                   kHighGroupFileName, tables->date);
+    return false;
+  }
+  tables->dated = true;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "held_file.h"
 #include "number/fields.h"
 #include "refdata/high_group.h"
+#include "refdata/issue_dates.h"
 #include "refdata/list_file.h"
 
 // Groups 00 to 99.
@@ -34,6 +35,9 @@ struct AnswerTables {
   char place[kHighestArea + 1][kLineBufferSize];
   // Only for the groups that pass the high-group test: vek asks for no other.
   TableYears years[kHighestArea + 1][kGroupSlots];
+  // From VEKDATES.DAT, when the data has one.
+  bool dated;
+  IssueDates dates;
 };
 
 // Each fills its part of *tables from its file, in the order vek reads them.
@@ -43,6 +47,10 @@ bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* erro
 bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error);
 // After fill_high_groups.
 bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error);
+
+// After fill_high_groups: a dating file from other lists than VEKHIGH.DAT's
+// is refused, since its answers would contradict vek's.
+bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* error);
 
 void free_answer_tables(AnswerTables* tables);
 

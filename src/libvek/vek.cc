@@ -59,6 +59,11 @@ void choose_directory(const char* dir) {
   set_data_directory(library_data_dir);
 }
 
+bool data_file_exists(const char* name) {
+  char path[kDataPathSize];
+  return data_file_path(data_directory_in_use(), name, path, sizeof path) && name_exists(path);
+}
+
 using Fill = bool (*)(const HeldFile&, AnswerTables*, DataError*);
 
 bool fill_from(const char* name, Fill fill, AnswerTables* tables, DataError* error) {
@@ -70,12 +75,15 @@ bool fill_from(const char* name, Fill fill, AnswerTables* tables, DataError* err
 }
 
 // In the order vek reads them, so that the first problem is the one vek
-// would meet first.
+// would meet first; then the dating file, which vek does not read and data
+// may lack.
 bool fill_tables(AnswerTables* tables, DataError* error) {
   return fill_from(kHighGroupFileName, fill_high_groups, tables, error) &&
          fill_from(kPocketbookFileName, fill_pocketbook, tables, error) &&
          fill_from(kPlaceFileName, fill_places, tables, error) &&
-         fill_from(kYearFileName, fill_years, tables, error);
+         fill_from(kYearFileName, fill_years, tables, error) &&
+         (!data_file_exists(kIssueDatesFileName) ||
+          fill_from(kIssueDatesFileName, fill_issue_dates, tables, error));
 }
 
 void say(char* message, std::size_t size, const DataError& error) {
@@ -134,6 +142,47 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
   const TableYears& years = tables.years[fields.area][fields.group];
   answer->first_year = years.first;
   answer->last_year = years.last;
+}
+
+namespace {
+
+constexpr int kNeverIssuedArea = 666;
+constexpr int kFirstItinArea = 900;
+
+// The IRS's ITIN groups: 50-65, 70-88, 90-92 and 94-99.
+bool is_itin_group(int group) {
+  return (group >= 50 && group <= 65) || (group >= 70 && group <= 88) ||
+         (group >= 90 && group <= 92) || group >= 94;
+}
+
+}  // namespace
+
+void vek_date(const vek_data* data, const char* text, size_t length, vek_dating* dating) {
+  *dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
+  char digits[kDigitsExamined + 1];
+  if (text == nullptr || extract_digits_into(text, length, digits) != kNumberDigits) return;
+  const AnswerTables& tables = data->tables;
+  NumberFields fields = compute_fields(digits);
+  if (fields.area == 0 || fields.area == kNeverIssuedArea || fields.group == 0 ||
+      fields.serial == 0) {
+    dating->today = VEK_TODAY_IMPOSSIBLE;
+  } else if (fields.area >= kFirstItinArea) {
+    dating->today = is_itin_group(fields.group) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE;
+  } else if (in_pocketbook(tables, digits)) {
+    dating->today = VEK_TODAY_MISUSED;
+  } else if (!tables.dated) {
+    dating->today = VEK_TODAY_UNKNOWN;
+  } else {
+    std::uint8_t first = tables.dates.first[fields.area][fields.group];
+    if (first == kNoList) {
+      dating->today = VEK_TODAY_ASSIGNABLE;
+      return;
+    }
+    dating->today = VEK_TODAY_ISSUED;
+    // The list before the first that showed it; none when the first list did.
+    dating->issued_after = first > 0 ? tables.dates.list_date[first - 1] : 0;
+    dating->issued_by = list_date_at(tables.dates, tables.dates.later[fields.area][fields.group]);
+  }
 }
 
 const char* vek_version(void) { return VEK_VERSION; }
