@@ -193,10 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text), record.length) ==
                  std::string_view(want.text).substr(0, kInputKept));
       FUZZ_CHECK(record.unclosed == want.unclosed);
-      vek_answer answer;
-      vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer);
+      RecordAnswer answer{};
+      vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer.answer);
+      vek_date(data, reinterpret_cast<const char*>(text), record.length, &answer.dating);
       rows.size = 0;
-      FUZZ_CHECK(append_row(&rows, format, "fuzz", record, text, answer));
+      FUZZ_CHECK(append_row(&rows, format, RowColumns{true, false}, "fuzz", record, text, answer));
       std::string_view row(rows.data, rows.size);
       FUZZ_CHECK(!row.empty() && row.back() == '\n');
       if (format == Format::jsonl) {

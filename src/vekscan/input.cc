@@ -73,7 +73,7 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
   if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
   return Record{line, static_cast<std::uint32_t>(offset),
                 static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
-                false};
+                false, 0, 0};
 }
 
 bool read_line_block(InputFile* input, Block* block) {
@@ -199,53 +199,91 @@ void skip_byte_order_mark(InputFile* input) {
 
 }  // namespace
 
-bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
+bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
+                      CsvColumn* column, const char** missing) {
   skip_byte_order_mark(input);
-  const std::size_t name_length = std::strlen(name);
-  std::size_t length = 0;  // of the field so far
-  bool same = true;        // the field so far is the start of name
-  bool found = false;
+  // Each name is matched as the field's bytes come.
+  const char* names[] = {name, born_name};
+  std::size_t* found_at[] = {&column->index, &column->born};
+  bool found[] = {name == nullptr, born_name == nullptr};
+  bool same[] = {true, true};  // the field so far is the start of the name
+  std::size_t length = 0;      // of the field so far
   bool unclosed = false;
-  parse_csv_record(
+  bool any = parse_csv_record(
       input, &unclosed,
       [&](std::size_t, unsigned char byte) {
-        same = same && length < name_length && static_cast<unsigned char>(name[length]) == byte;
+        for (int k = 0; k < 2; ++k) {
+          same[k] = same[k] && names[k] != nullptr && names[k][length] != '\0' &&
+                    static_cast<unsigned char>(names[k][length]) == byte;
+        }
         ++length;
       },
       [&](std::size_t field) {
-        if (!found && same && length == name_length) {
-          found = true;
-          column->index = field;
+        for (int k = 0; k < 2; ++k) {
+          if (!found[k] && same[k] && names[k][length] == '\0') {
+            found[k] = true;
+            *found_at[k] = field;
+          }
+          same[k] = true;
         }
         length = 0;
-        same = true;
       });
-  return found;
+  for (int k = 0; k < 2; ++k) {
+    if (names[k] != nullptr && (!found[k] || !any)) {
+      *missing = names[k];
+      return false;
+    }
+  }
+  return true;
+}
+
+bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
+  const char* missing;
+  return find_csv_columns(input, name, nullptr, column, &missing);
+}
+
+bool skip_csv_header(InputFile* input) {
+  bool unclosed;
+  return parse_csv_record(input, &unclosed, [](std::size_t, unsigned char) {},
+                          [](std::size_t) {});
 }
 
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
   block->raw = false;
   block->count = 0;
   block->used = 0;
-  while (block->count < kBlockRecords && block->used + kInputKept <= kBlockBytes) {
+  while (block->count < kBlockRecords && block->used + kInputKept + kBornKept <= kBlockBytes) {
     std::uint64_t line = input->lines + 1;
     unsigned char* kept = block->bytes + block->used;
     std::size_t length = 0;  // of the chosen field, however much of it is kept
+    unsigned char born[kBornKept];
+    std::size_t born_length = 0;
     bool unclosed = false;
     bool any = parse_csv_record(
         input, &unclosed,
         [&](std::size_t field, unsigned char byte) {
-          if (field != column.index) return;
-          if (length < kInputKept) kept[length] = byte;
-          ++length;
+          if (field == column.index) {
+            if (length < kInputKept) kept[length] = byte;
+            ++length;
+          } else if (field == column.born) {
+            if (born_length < kBornKept) born[born_length] = byte;
+            ++born_length;
+          }
         },
         [](std::size_t) {});
     if (!any) break;
     Record& r = block->records[block->count++];
     std::size_t stored = std::min(length, kInputKept);
     r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(stored),
-               length > kInputKept, unclosed};
+               length > kInputKept, unclosed, 0, 0};
     block->used += stored;
+    if (born_length > 0) {
+      std::size_t born_stored = std::min(born_length, kBornKept);
+      std::memcpy(block->bytes + block->used, born, born_stored);
+      r.born_offset = static_cast<std::uint32_t>(block->used);
+      r.born_length = born_length > kBornKept ? kBornTooLong : static_cast<std::uint8_t>(born_length);
+      block->used += born_stored;
+    }
   }
   return block->count > 0;
 }

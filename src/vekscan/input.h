@@ -12,6 +12,11 @@
 // The bytes of a record's text that are kept, checked and shown.
 inline constexpr std::size_t kInputKept = 256;
 
+// The bytes of a birth date's field that are kept: more than any date
+// written with spaces around it. A longer field is no date.
+inline constexpr std::size_t kBornKept = 32;
+inline constexpr std::uint8_t kBornTooLong = 0xFF;
+
 // A block holds at most this many records, in at most this many bytes. The
 // fuzzer makes them small, so that records cross a block's end all the time.
 #ifndef VEKSCAN_BLOCK_RECORDS
@@ -22,7 +27,7 @@ inline constexpr std::size_t kInputKept = 256;
 #endif
 inline constexpr std::size_t kBlockRecords = VEKSCAN_BLOCK_RECORDS;
 inline constexpr std::size_t kBlockBytes = VEKSCAN_BLOCK_BYTES;
-static_assert(kBlockBytes > kInputKept, "a block holds the kept start of any line");
+static_assert(kBlockBytes > kInputKept + kBornKept, "a block holds the kept start of any line");
 
 struct Record {
   std::uint64_t line;    // where it starts in its file, from 1
@@ -30,6 +35,8 @@ struct Record {
   std::uint16_t length;  // of its text: at most kInputKept
   bool cut;              // the text went on past kInputKept bytes
   bool unclosed;         // CSV: its quote was still open at the end of the input
+  std::uint32_t born_offset;  // CSV with a birth-date column: its text in the block's bytes
+  std::uint8_t born_length;   // 0 when there is none; kBornTooLong
 };
 
 // A block is whole lines, which the worker that checks them splits (raw),
@@ -92,15 +99,27 @@ void start_input(InputFile* input, std::FILE* stream, const char* name);
 // start of one line too long for a block; false when it has none left.
 bool read_line_block(InputFile* input, Block* block);
 
-// The field chosen from each CSV record.
+inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+// The fields chosen from each CSV record, 0-based.
 struct CsvColumn {
-  std::size_t index;         // 0-based
+  std::size_t index;             // the number's
+  std::size_t born = kNoColumn;  // the birth date's, if any
 };
 
-// Reads the header record and finds the field named name in it. False when
-// the file has no header or the header no such field.
+// Reads the header record and finds in it the field named name (into
+// column->index) and, unless born_name is nullptr, the one named born_name
+// (into column->born). False, with *missing the name not found, when the
+// file has no header or the header lacks one of them.
+bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
+                      CsvColumn* column, const char** missing);
+
+// The same for the number's field alone.
 bool find_csv_column(InputFile* input, const char* name, CsvColumn* column);
 
-// Fills *block with the chosen field of the next records; false when the
+// Skips the header record; false when the file has none.
+bool skip_csv_header(InputFile* input);
+
+// Fills *block with the chosen fields of the next records; false when the
 // file has none left.
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);

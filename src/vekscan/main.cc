@@ -20,7 +20,7 @@ int usage(const char* problem) {
   return kStatusTrouble;
 }
 
-void print_stats(const vek_data* data, const ScanResult& result) {
+void print_stats(const vek_data* data, const Options& options, const ScanResult& result) {
   const Tally& t = result.tally;
   auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
   say("%llu records: %llu valid, %llu not-valid, %llu malformed", count(t.records),
@@ -29,6 +29,17 @@ void print_stats(const vek_data* data, const ScanResult& result) {
   say("reasons: %llu area, %llu group, %llu serial, %llu not-issued, %llu pocketbook",
       count(t.reasons[0]), count(t.reasons[1]), count(t.reasons[2]), count(t.reasons[3]),
       count(t.reasons[4]));
+  say("today: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
+      "%llu assignable, %llu unknown",
+      count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),
+      count(t.today[VEK_TODAY_ITIN]), count(t.today[VEK_TODAY_MISUSED]),
+      count(t.today[VEK_TODAY_ISSUED]), count(t.today[VEK_TODAY_ASSIGNABLE]),
+      count(t.today[VEK_TODAY_UNKNOWN]));
+  if (options.born != nullptr) {
+    say("before birth: %llu yes, %llu no; %llu birth dates unreadable",
+        count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),
+        count(t.before_birth[static_cast<int>(BeforeBirth::no)]), count(t.born_unreadable));
+  }
   double rate = result.seconds > 0 ? t.records / result.seconds : 0;
   say("data of %s; %.0f records a second", vek_data_date(data), rate);
 }
@@ -58,7 +69,7 @@ int main(int argc, char* argv[]) {
     return kStatusTrouble;
   }
   ScanResult result = scan_files(data, options);
-  if (options.stats) print_stats(data, result);
+  if (options.stats) print_stats(data, options, result);
   vek_close(data);
 
   if (result.trouble || result.output_failed) return kStatusTrouble;

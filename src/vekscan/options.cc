@@ -23,10 +23,24 @@ unsigned long whole_number(const char* text, unsigned long max) {
   return value <= max ? value : 0;
 }
 
+constexpr const char* kColumnProblem = "-c takes a field number from 1, or a header name";
+constexpr const char* kBornProblem = "--born takes a field number from 1, or a header name";
+
+// A field by number from 1, or by header name.
+bool take_column(const char* value, const char** name, std::size_t* index, bool* by_name) {
+  *name = value;
+  *by_name = !all_digits(value);
+  if (*by_name) return *value != '\0';
+  unsigned long number = whole_number(value, 1UL << 20);
+  *index = number - 1;
+  return number != 0;
+}
+
 }  // namespace
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
-  *options = Options{nullptr, nullptr, 0, false, Format::tsv, 0, false, false, true, nullptr, 0};
+  *options = Options{nullptr, nullptr, 0,     false, nullptr, 0, false, Format::tsv,
+                     0,       false,   false, true,  nullptr, 0};
   int k = 1;
   for (; k < argc; ++k) {
     const char* arg = argv[k];
@@ -39,6 +53,15 @@ Parsed parse_options(int argc, char* argv[], Options* options, const char** prob
     if (std::strcmp(arg, "--version") == 0) return Parsed::version;
     if (std::strcmp(arg, "--no-header") == 0) {
       options->header = false;
+      continue;
+    }
+    if (std::strcmp(arg, "--born") == 0 || std::strncmp(arg, "--born=", 7) == 0) {
+      const char* value = arg[6] == '=' ? arg + 7 : (k + 1 < argc ? argv[++k] : nullptr);
+      if (value == nullptr || !take_column(value, &options->born, &options->born_index,
+                                           &options->born_by_name)) {
+        *problem = kBornProblem;
+        return Parsed::usage_error;
+      }
       continue;
     }
     if (std::strcmp(arg, "-q") == 0) {
@@ -65,17 +88,9 @@ Parsed parse_options(int argc, char* argv[], Options* options, const char** prob
         options->data_dir = value;
         break;
       case 'c':
-        options->column = value;
-        options->column_by_name = !all_digits(value);
-        if (!options->column_by_name) {
-          unsigned long number = whole_number(value, 1UL << 20);
-          if (number == 0) {
-            *problem = "-c takes a field number from 1, or a header name";
-            return Parsed::usage_error;
-          }
-          options->column_index = number - 1;
-        } else if (*value == '\0') {
-          *problem = "-c takes a field number from 1, or a header name";
+        if (!take_column(value, &options->column, &options->column_index,
+                         &options->column_by_name)) {
+          *problem = kColumnProblem;
           return Parsed::usage_error;
         }
         break;
@@ -99,6 +114,10 @@ Parsed parse_options(int argc, char* argv[], Options* options, const char** prob
         }
         break;
     }
+  }
+  if (options->born != nullptr && options->column == nullptr) {
+    *problem = "--born reads CSV input: it needs -c";
+    return Parsed::usage_error;
   }
   options->files = argv + k;
   options->file_count = static_cast<std::size_t>(argc - k);

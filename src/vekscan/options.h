@@ -13,6 +13,9 @@ struct Options {
   const char* column;       // -c; nullptr: the whole line is the number
   std::size_t column_index; // -c N, 0-based; when column_by_name is false
   bool column_by_name;      // -c NAME: the first record is the header
+  const char* born;         // --born; nullptr: no birth-date column
+  std::size_t born_index;   // --born N, 0-based; when born_by_name is false
+  bool born_by_name;        // --born NAME: the first record is the header
   Format format;            // -f
   unsigned jobs;            // -j; 0 for the number of processors
   bool quiet;               // -q
@@ -28,5 +31,5 @@ enum class Parsed { run, help, version, usage_error };
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem);
 
 inline constexpr const char* kUsage =
-    "usage: vekscan [-d DIR] [-c COLUMN] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [--no-header]\n"
-    "               [FILE...]\n";
+    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
+    "               [--no-header] [FILE...]\n";

@@ -204,10 +204,49 @@ char* put_input(char* at, Format format, const Record& record, const unsigned ch
   return put_text(at, format, shown, record.length + 3);
 }
 
-char* put_json_row(char* at, const char* file, const Record& record, const unsigned char* text,
-                   const vek_answer& answer) {
+char* put_date(char* at, long yyyymmdd) {
+  unsigned long date = static_cast<unsigned long>(yyyymmdd);
+  at = put_digits(at, static_cast<unsigned>(date / 10000), 4);
+  *at++ = '-';
+  at = put_digits(at, static_cast<unsigned>(date / 100 % 100), 2);
+  *at++ = '-';
+  return put_digits(at, static_cast<unsigned>(date % 100), 2);
+}
+
+char* put_json_date(char* at, long yyyymmdd) {
+  if (yyyymmdd == 0) return put(at, "null");
+  *at++ = '"';
+  at = put_date(at, yyyymmdd);
+  *at++ = '"';
+  return at;
+}
+
+// today, issued_after and issued_by, and the birth-date test, in JSON.
+char* put_json_dating(char* at, RowColumns columns, const RecordAnswer& judged) {
+  at = put(at, ",\"today\":\"");
+  at = put(at, kTodayNames[judged.dating.today]);
+  at = put(at, "\",\"issued_after\":");
+  at = put_json_date(at, judged.dating.issued_after);
+  at = put(at, ",\"issued_by\":");
+  at = put_json_date(at, judged.dating.issued_by);
+  if (columns.before_birth) {
+    at = put(at, ",\"before_birth\":");
+    if (judged.before_birth == BeforeBirth::unknown) {
+      at = put(at, "null");
+    } else {
+      *at++ = '"';
+      at = put(at, kBeforeBirthNames[static_cast<int>(judged.before_birth)]);
+      *at++ = '"';
+    }
+  }
+  return put(at, "}\n");
+}
+
+char* put_json_row(char* at, RowColumns columns, const char* file, const Record& record,
+                   const unsigned char* text, const RecordAnswer& judged) {
+  const vek_answer& answer = judged.answer;
   *at++ = '{';
-  if (file != nullptr) {
+  if (columns.file) {
     at = put(at, "\"file\":");
     at = put_text(at, Format::jsonl, file);
     *at++ = ',';
@@ -221,8 +260,8 @@ char* put_json_row(char* at, const char* file, const Record& record, const unsig
   at = put(at, "\",\"reasons\":[");
   at = put(at, reason_texts().json[answer.reasons & 31]);
   if (answer.verdict == VEK_MALFORMED) {
-    at = put(at, "],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null}\n");
-    return at;
+    at = put(at, "],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null");
+    return put_json_dating(at, columns, judged);
   }
   at = put(at, "],\"area\":\"");
   at = put_digits(at, static_cast<unsigned>(answer.area), 3);
@@ -240,7 +279,7 @@ char* put_json_row(char* at, const char* file, const Record& record, const unsig
     at = put_years(at, answer);
     *at++ = '"';
   }
-  return put(at, "}\n");
+  return put_json_dating(at, columns, judged);
 }
 
 }  // namespace
@@ -250,41 +289,46 @@ void free_rows(RowBuffer* rows) {
   *rows = RowBuffer{nullptr, 0, 0};
 }
 
-bool append_header(RowBuffer* rows, Format format, bool with_file) {
+bool append_header(RowBuffer* rows, Format format, RowColumns columns) {
   if (format == Format::jsonl) return true;
   const char* sep = format == Format::tsv ? "\t" : ",";
-  const char* names[] = {"line", "input", "verdict", "reasons", "area", "group", "serial", "place",
-                         "years"};
-  if (!reserve_rows(rows, 128)) return false;
+  const char* names[] = {"line",  "input", "verdict", "reasons",      "area",     "group",
+                         "serial", "place", "years",  "today", "issued_after", "issued_by"};
+  if (!reserve_rows(rows, 256)) return false;
   char* at = rows->data + rows->size;
-  if (with_file) {
+  if (columns.file) {
     at = put(at, "file");
     at = put(at, sep);
   }
-  for (int k = 0; k < 9; ++k) {
+  for (std::size_t k = 0; k < sizeof names / sizeof names[0]; ++k) {
     if (k > 0) at = put(at, sep);
     at = put(at, names[k]);
+  }
+  if (columns.before_birth) {
+    at = put(at, sep);
+    at = put(at, "before_birth");
   }
   at = put(at, format == Format::csv ? "\r\n" : "\n");
   rows->size = at - rows->data;
   return true;
 }
 
-bool append_row(RowBuffer* rows, Format format, const char* file, const Record& record,
-                const unsigned char* text, const vek_answer& answer) {
+bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* file,
+                const Record& record, const unsigned char* text, const RecordAnswer& judged) {
+  const vek_answer& answer = judged.answer;
   std::size_t place_length = answer.place != nullptr ? std::strlen(answer.place) : 0;
-  std::size_t file_length = file != nullptr ? std::strlen(file) : 0;
+  std::size_t file_length = columns.file ? std::strlen(file) : 0;
   // Every text at its most grown, and room for the rest.
   std::size_t most =
       kMostGrowth * (file_length + record.length + 3 + place_length) + 512;
   if (!reserve_rows(rows, most)) return false;
   char* at = rows->data + rows->size;
   if (format == Format::jsonl) {
-    rows->size = put_json_row(at, file, record, text, answer) - rows->data;
+    rows->size = put_json_row(at, columns, file, record, text, judged) - rows->data;
     return true;
   }
   char sep = format == Format::tsv ? '\t' : ',';
-  if (file != nullptr) {
+  if (columns.file) {
     at = put_text(at, format, file);
     *at++ = sep;
   }
@@ -315,6 +359,16 @@ bool append_row(RowBuffer* rows, Format format, const char* file, const Record& 
   }
   *at++ = sep;
   if (answer.first_year != 0) at = put_years(at, answer);
+  *at++ = sep;
+  at = put(at, kTodayNames[judged.dating.today]);
+  *at++ = sep;
+  if (judged.dating.issued_after != 0) at = put_date(at, judged.dating.issued_after);
+  *at++ = sep;
+  if (judged.dating.issued_by != 0) at = put_date(at, judged.dating.issued_by);
+  if (columns.before_birth) {
+    *at++ = sep;
+    at = put(at, kBeforeBirthNames[static_cast<int>(judged.before_birth)]);
+  }
   at = put(at, format == Format::csv ? "\r\n" : "\n");
   rows->size = at - rows->data;
   return true;

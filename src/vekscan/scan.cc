@@ -83,12 +83,18 @@ void show_progress(Progress* p) {
   } while (!p->finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return p->done; }));
 }
 
+RowColumns row_columns(const Options& options) {
+  return RowColumns{options.file_count >= 2, options.born != nullptr};
+}
+
 void check_record(const vek_data* data, const Options& options, const char* file,
-                  const Record& record, const unsigned char* text, Work* work) {
-  vek_answer answer = answer_record(data, record, text);
-  count_answer(&work->tally, answer);
+                  const Block& block, const Record& record, const unsigned char* text,
+                  Work* work) {
+  RecordAnswer judged = answer_record(data, record, text, block.bytes);
+  count_answer(&work->tally, judged);
   if (!options.quiet && !work->out_of_memory &&
-      !append_row(&work->rows, options.format, file, record, text, answer)) {
+      !append_row(&work->rows, options.format, row_columns(options), file, record, text,
+                  judged)) {
     work->out_of_memory = true;
   }
 }
@@ -101,7 +107,7 @@ void check_block(const vek_data* data, const Options& options, Work* work) {
   const Block& block = work->block;
   const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
   for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    check_record(data, options, file, record, text, work);
+    check_record(data, options, file, block, record, text, work);
   });
 }
 
@@ -206,10 +212,15 @@ bool open_next_file(Pipeline* p) {
     if (r.stream != stdin) std::setvbuf(r.stream, nullptr, _IONBF, 0);
     start_input(r.input.get(), r.stream, name);
     r.counted = 0;
-    r.column = CsvColumn{options.column_index};
-    if (r.csv && options.column_by_name &&
-        !find_csv_column(r.input.get(), options.column, &r.column)) {
-      if (r.input->read_error == 0) say("%s: no column named %s", name, options.column);
+    r.column = CsvColumn{options.column_index,
+                         options.born != nullptr ? options.born_index : kNoColumn};
+    // A column by name makes the first record the header.
+    const char* by_name = options.column_by_name ? options.column : nullptr;
+    const char* born_by_name = options.born_by_name ? options.born : nullptr;
+    const char* missing = nullptr;
+    if (r.csv && (by_name != nullptr || born_by_name != nullptr) &&
+        !find_csv_columns(r.input.get(), by_name, born_by_name, &r.column, &missing)) {
+      if (r.input->read_error == 0) say("%s: no column named %s", name, missing);
       p->result->trouble = true;
       close_file(p);
       continue;
@@ -334,7 +345,7 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   if (!options.quiet && options.header) {
     RowBuffer header{nullptr, 0, 0};
     // JSON lines have no header.
-    if (append_header(&header, options.format, options.file_count >= 2) && header.size > 0) {
+    if (append_header(&header, options.format, row_columns(options)) && header.size > 0) {
       std::fwrite(header.data, 1, header.size, stdout);
     }
     free_rows(&header);

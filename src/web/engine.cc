@@ -98,7 +98,7 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
     return 0;
   }
   start_input(scan.input.get(), scan.stream, "-");
-  append_header(&scan.rows, Format::csv, false);
+  append_header(&scan.rows, Format::csv, RowColumns{false, false});
   if (scan.csv && name[0] != '\0' && !find_csv_column(scan.input.get(), name, &scan.column)) {
     scan.messages = std::string("no column named ") + name + "\n";
     std::fclose(scan.stream);
@@ -120,14 +120,15 @@ int web_scan_step(int blocks) {
       scan.stream = nullptr;
       return 0;
     }
-    for_each_record(block, [](const Record& record, const unsigned char* text) {
-      vek_answer answer = answer_record(data, record, text);
+    for_each_record(block, [&block](const Record& record, const unsigned char* text) {
+      RecordAnswer answer = answer_record(data, record, text, block.bytes);
       if (record.unclosed) {
         scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
       }
       count_answer(&scan.tally, answer);
       if (!scan.out_of_memory &&
-          !append_row(&scan.rows, Format::csv, nullptr, record, text, answer)) {
+          !append_row(&scan.rows, Format::csv, RowColumns{false, false}, nullptr, record, text,
+                      answer)) {
         scan.out_of_memory = true;
         scan.messages += "out of memory: the results are not whole\n";
       }
@@ -139,12 +140,14 @@ int web_scan_step(int blocks) {
 double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read); }
 const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
-// 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook.
+// 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook;
+// 9-15: by today, malformed ... unknown.
 double web_scan_count(int k) {
   const Tally& t = scan.tally;
   if (k == 0) return static_cast<double>(t.records);
   if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
   if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
+  if (k >= 9 && k < 9 + kTodayCount) return static_cast<double>(t.today[k - 9]);
   return 0;
 }
 const char* web_scan_messages() { return scan.messages.c_str(); }
