@@ -23,11 +23,14 @@
 
 namespace {
 
-const std::string kHeader = "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\n";
-const std::string kCsvHeader = "line,input,verdict,reasons,area,group,serial,place,years\r\n";
+const std::string kHeader =
+    "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\tissued_after\t"
+    "issued_by\n";
+const std::string kCsvHeader =
+    "line,input,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
 const std::string kUsageText =
-    "usage: vekscan [-d DIR] [-c COLUMN] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [--no-header]\n"
-    "               [FILE...]\n";
+    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
+    "               [--no-header] [FILE...]\n";
 
 std::string tsv(std::vector<std::string> columns) {
   std::string row;
@@ -35,13 +38,15 @@ std::string tsv(std::vector<std::string> columns) {
   return row + "\n";
 }
 
-// The rows of the fixture's numbers, by line.
+// The rows of the fixture's numbers, by line. The fixture has no dating
+// file: what a possible number is today is unknown.
 std::string valid_123(int line, const std::string& input = "123-45-6789") {
   return tsv({std::to_string(line), input, "valid", "", "123", "45", "6789", "New York",
-              "1998-2003"});
+              "1998-2003", "unknown", "", ""});
 }
 std::string malformed(int line, const std::string& input) {
-  return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", ""});
+  return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", "", "malformed", "",
+              ""});
 }
 
 struct ScanCase {
@@ -93,16 +98,21 @@ TEST(Vekscan, Tsv) {
        "135 99 9999\n200-01-0001\n001-99-0001\n",
        {},
        kHeader + valid_123(1) +
-           tsv({"2", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", ""}) +
+           tsv({"2", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
+                "unknown", "", ""}) +
            tsv({"3", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
-                ""}) +
-           tsv({"4", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", ""}) +
+                "", "impossible", "", ""}) +
+           tsv({"4", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
+                "misused", "", ""}) +
            tsv({"5", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
-                ""}) +
+                "", "itin", "", ""}) +
            malformed(6, "12345") + malformed(7, "") +
-           tsv({"8", "135 99 9999", "valid", "", "135", "99", "9999", "New Jersey", "1970"}) +
-           tsv({"9", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961"}) +
-           tsv({"10", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", ""}),
+           tsv({"8", "135 99 9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
+                "unknown", "", ""}) +
+           tsv({"9", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
+                "", ""}) +
+           tsv({"10", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
+                "unknown", "", ""}),
        "", 1},
       {"every record valid", {}, "123-45-6789\n123456789\n", {},
        kHeader + valid_123(1) + valid_123(2, "123456789"), "", 0},
@@ -144,34 +154,37 @@ TEST(Vekscan, CsvAndJsonLines) {
   const ScanCase cases[] = {
       {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
        "12,3\"45 6789\n000-00-0000\n", {},
-       kCsvHeader + "1,\"12,3\"\"45 6789\",valid,,123,45,6789,New York,1998-2003\r\n" +
-           "2,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,\r\n",
+       kCsvHeader + "1,\"12,3\"\"45 6789\",valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+           "2,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
        "", 1},
       {"CSV: malformed", {"-f", "csv", "--no-header"}, "x\n", {},
-       "1,x,malformed,,,,,,\r\n", "", 1},
+       "1,x,malformed,,,,,,,malformed,,\r\n", "", 1},
       {"JSON lines", {"-f", "jsonl"}, "123-45-6789\n12345\n987-65-4320\n", {},
        "{\"line\":1,\"input\":\"123-45-6789\",\"verdict\":\"valid\",\"reasons\":[],"
        "\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
-       "\"years\":\"1998-2003\"}\n"
+       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"
        "{\"line\":2,\"input\":\"12345\",\"verdict\":\"malformed\",\"reasons\":[],"
-       "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null}\n"
+       "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
+       "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n"
        "{\"line\":3,\"input\":\"987-65-4320\",\"verdict\":\"not-valid\","
        "\"reasons\":[\"area\",\"pocketbook\"],\"area\":\"987\",\"group\":\"65\","
-       "\"serial\":\"4320\",\"place\":null,\"years\":null}\n",
+       "\"serial\":\"4320\",\"place\":null,\"years\":null,\"today\":\"itin\","
+       "\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
       {"JSON lines: bytes that are not UTF-8, control characters, quotes", {"-f", "jsonl"},
        "\xff\xc0\x80\xed\xa0\x80\"\\\x01\xe2\x82\xac 123-45-6789\t\n", {},
        "{\"line\":1,\"input\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
        "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
-       "\"place\":\"New York\",\"years\":\"1998-2003\"}\n",
+       "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
+       "\"issued_after\":null,\"issued_by\":null}\n",
        "", 0},
       // Windows allows no quote in a file name.
       {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
        {{quoted_name, "12345\n"}},
        "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
        "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
-       "\"years\":null}\n",
+       "\"years\":null,\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
@@ -256,6 +269,8 @@ TEST(Vekscan, StatsOnStandardError) {
   EXPECT_EQ(err, error_text("vekscan: 4 records: 1 valid, 2 not-valid, 1 malformed\n"
                             "vekscan: reasons: 1 area, 1 group, 1 serial, 0 not-issued, "
                             "1 pocketbook\n"
+                            "vekscan: today: 1 malformed, 1 impossible, 0 itin, 1 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.status, 1);

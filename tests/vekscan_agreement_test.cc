@@ -38,7 +38,8 @@ std::string unescaped(const std::string& text) {
 // What vek prints for the text a row answers.
 RunResult vek_output_of_row(const std::string& row) {
   std::vector<std::string> c = split_tabs(row);
-  if (c.size() != 9) return {"row '" + row + "' has not 9 columns", "", -1};
+  // vek prints nothing of the last three: today, issued_after, issued_by.
+  if (c.size() != 12) return {"row '" + row + "' has not 12 columns", "", -1};
   const std::string& verdict = c[2];
   int v = verdict == "valid" ? VEK_VALID : verdict == "not-valid" ? VEK_NOT_VALID : VEK_MALFORMED;
   bool pocketbook = c[3].find("pocketbook") != std::string::npos;
