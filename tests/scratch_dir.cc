@@ -12,6 +12,7 @@
 #include <process.h>
 #endif
 
+#include "number/group_rank.h"
 #include "refdata/high_group.h"
 #include "refdata/years.h"
 
@@ -84,13 +85,13 @@ std::string stream_contents(std::FILE* stream) {
   return bytes;
 }
 
-std::string high_group_file(std::size_t size, int (*entry)(int area)) {
+std::string high_group_file(std::size_t size, int (*entry)(int area), const char* header) {
   HighGroupTable table;
   for (int area = 0; area <= kHighestArea; ++area) {
     table.entry[area] = static_cast<std::uint8_t>(entry(area));
   }
   unsigned char encoded[kHighGroupFullFileSize];
-  encode_high_group_file("HEADER!!", table, encoded);
+  encode_high_group_file(header, table, encoded);
   std::string bytes(reinterpret_cast<const char*>(encoded), sizeof encoded);
   // Longer files go on with the entries of the areas after 728.
   for (std::size_t at = bytes.size(); at < size; ++at) {
@@ -109,5 +110,32 @@ std::string year_file(std::initializer_list<TestYear> records) {
                        encoded);
     bytes.append(reinterpret_cast<const char*>(encoded), sizeof encoded);
   }
+  return bytes;
+}
+
+IssueDates undated(std::initializer_list<std::uint32_t> list_dates) {
+  IssueDates dates{};
+  std::memset(dates.first, kNoList, sizeof dates.first);
+  std::memset(dates.later, kNoList, sizeof dates.later);
+  for (std::uint32_t date : list_dates) dates.list_date[dates.list_count++] = date;
+  return dates;
+}
+
+void date_groups(IssueDates* dates, int area, int group, std::uint8_t first) {
+  int last = group_rank(static_cast<std::int16_t>(group));
+  int previous = -1;
+  for (int rank = 0; rank <= last; ++rank) {
+    for (int g = 1; g <= 99; ++g) {
+      if (group_rank(static_cast<std::int16_t>(g)) != rank) continue;
+      if (dates->first[area][g] == kNoList) dates->first[area][g] = first;
+      if (previous > 0) dates->later[area][previous] = dates->first[area][g];
+      previous = g;
+    }
+  }
+}
+
+std::string issue_dates_file(const IssueDates& dates) {
+  std::string bytes(kIssueDatesFileSize, '\0');
+  encode_issue_dates(dates, reinterpret_cast<unsigned char*>(bytes.data()));
   return bytes;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "refdata/issue_dates.h"
+
 // A fresh temporary directory that is the current directory while the object
 // lives; removed with everything in it afterwards.
 class ScratchDir {
@@ -38,7 +40,8 @@ std::FILE* scratch_stream();
 std::string stream_contents(std::FILE* stream);
 
 // A high-group file: the header, then `size - 8` entries taken from entry(area).
-std::string high_group_file(std::size_t size, int (*entry)(int area));
+std::string high_group_file(std::size_t size, int (*entry)(int area),
+                            const char* header = "HEADER!!");
 inline int all_issued(int) { return 99; }
 
 // Year records, encoded.
@@ -46,3 +49,10 @@ struct TestYear {
   int area, group, first, last;
 };
 std::string year_file(std::initializer_list<TestYear> records);
+
+// A dating file of the given lists, every group undated.
+IssueDates undated(std::initializer_list<std::uint32_t> list_dates);
+// Dates the area's groups up to group, in the issuing order, as first shown
+// on list first; each later group was then shown on that list too.
+void date_groups(IssueDates* dates, int area, int group, std::uint8_t first);
+std::string issue_dates_file(const IssueDates& dates);

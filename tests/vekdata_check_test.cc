@@ -109,4 +109,63 @@ TEST(CheckDataDir, MissingFiles) {
   EXPECT_EQ(check_here().substr(0, directory.size()), directory);
 }
 
+// A dating file that agrees with write_good_files' VEKHIGH.DAT, once that
+// has the date of its newest list.
+IssueDates good_dates() {
+  IssueDates dates = undated({20110527, 20110624});
+  for (int area = 1; area <= 728; ++area) {
+    if (area != 666) date_groups(&dates, area, 99, 0);
+  }
+  return dates;
+}
+
+TEST(CheckDataDir, DatingFile) {
+  auto dates = [](void (*damage)(IssueDates*)) {
+    IssueDates d = good_dates();
+    damage(&d);
+    return issue_dates_file(d);
+  };
+  struct Damaged {
+    const char* name;
+    std::string content;
+    std::string problems;
+  };
+  const Damaged cases[] = {
+      {"agrees", dates([](IssueDates*) {}), ""},
+      {"a later list for the last group", dates([](IssueDates* d) { d->later[2][99] = 1; }),
+       "./VEKDATES.DAT: area 002 group 99: a later list after the last group\n"},
+      {"a group shown before the one before it",
+       dates([](IssueDates* d) {
+         d->first[3][3] = 1;
+         d->later[3][3] = 1;
+         d->later[3][1] = 1;
+       }),
+       "./VEKDATES.DAT: area 003 group 05 shows before group 03\n"
+       "./VEKDATES.DAT: area 003 group 03: its later list is not group 05's first\n"},
+      {"a later list that is not the next group's first",
+       dates([](IssueDates* d) { d->later[4][10] = 1; }),
+       "./VEKDATES.DAT: area 004 group 10: its later list is not group 12's first\n"},
+      {"undated where VEKHIGH.DAT has it issued",
+       dates([](IssueDates* d) {
+         d->first[5][99] = kNoList;
+         d->later[5][97] = kNoList;
+       }),
+       "./VEKDATES.DAT: area 005 group 99 is undated, but VEKHIGH.DAT says issued\n"},
+      {"dated where VEKHIGH.DAT has it not issued",
+       dates([](IssueDates* d) { d->first[0][0] = 0; }),
+       "./VEKDATES.DAT: area 000 group 00: bad list index\n"},
+      {"another newest list", dates([](IssueDates* d) { d->list_date[1] = 20110601; }),
+       "./VEKDATES.DAT: its newest list is 20110601, VEKHIGH.DAT's is 20110624\n"},
+      {"cut short", issue_dates_file(good_dates()).substr(0, 1000),
+       "./VEKDATES.DAT: 1000 bytes, not 181032\n"},
+  };
+  for (const Damaged& c : cases) {
+    ScratchDir dir;
+    write_good_files();
+    write_file("VEKHIGH.DAT", high_group_file(737, all_issued, "20110624"));
+    write_file("VEKDATES.DAT", c.content);
+    EXPECT_EQ(check_here(), named_here(c.problems)) << c.name;
+  }
+}
+
 }  // namespace

@@ -115,3 +115,56 @@ TEST(GroupAtRank, InvertsGroupRank) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DatedCase {
+  int area, group;
+  int first, later;  // list indexes in date order, or kNoList
+};
+
+// The made-up lists by hand, in date order: 20031103, 20040102, 20050301,
+// 20110624.
+TEST(DeriveIssueDates, WorkedByHand) {
+  std::vector<SsaList> lists = made_up_lists();
+  std::string error;
+  ASSERT_TRUE(order_lists(&lists, &error)) << error;
+  IssueDates dates;
+  derive_issue_dates(lists, &dates);
+  ASSERT_EQ(dates.list_count, 4);
+  EXPECT_EQ(dates.list_date[0], 20031103u);
+  EXPECT_EQ(dates.list_date[3], 20110624u);
+  const int none = kNoList;
+  const DatedCase cases[] = {
+      {1, 1, 0, 0},        // on the first list, and so was a later group
+      {1, 3, 0, 1},        // the high group of the first list
+      {1, 5, 1, 1},        // passed over: it and a later group first shown together
+      {1, 7, 1, 3},        // held from 2004 to the last list
+      {1, 9, 3, 3},        // passed over on the way to 10
+      {1, 10, 3, none},    // open at the last list
+      {1, 12, none, none}, // never shown
+      {2, 1, 2, none},     // an area first named on the third list
+      {3, 98, 0, 1},       // 98, then 02 in the issuing order
+      {3, 2, 1, none},
+      {3, 11, none, none},
+      {700, 18, 2, none},
+      {729, 1, 1, 3},      // above 728: dated all the same
+      {729, 3, 3, none},
+      {4, 1, none, none},  // never named
+      {1, 0, none, none},  // group 00 is never issued
+  };
+  for (const DatedCase& c : cases) {
+    EXPECT_EQ(dates.first[c.area][c.group], c.first) << c.area << "-" << c.group;
+    EXPECT_EQ(dates.later[c.area][c.group], c.later) << c.area << "-" << c.group;
+  }
+}
+
+TEST(DeriveIssueDates, AnAreaNeverIssuedStaysUndated) {
+  std::vector<SsaList> lists = {list_of(20031103, {{666, 5}, {1, 1}})};
+  IssueDates dates;
+  derive_issue_dates(lists, &dates);
+  EXPECT_EQ(dates.first[666][1], kNoList);
+  EXPECT_EQ(dates.first[1][1], 0);
+}
+
+}  // namespace

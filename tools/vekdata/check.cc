@@ -20,6 +20,7 @@
 
 namespace {
 
+
 struct Checker {
   std::FILE* out;
   int problems;
@@ -223,6 +224,8 @@ void check_dates_against_high_groups(Checker* c, const std::string& path, const 
     return;
   }
   for (int area = 1; area <= kHighestArea; ++area) {
+    // Never issued, whatever VEKHIGH.DAT says; the dating file holds it so.
+    if (area == kNeverIssuedArea) continue;
     for (int group = 1; group <= 99; ++group) {
       bool passes = passes_high_group(table, static_cast<std::int16_t>(area),
                                       static_cast<std::int16_t>(group));

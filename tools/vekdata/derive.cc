@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kRanks = 99;  // groups 01 to 99
-constexpr int kNeverIssuedArea = 666;
 
 int year_of(const SsaList& list) { return list.date / 10000; }
 
