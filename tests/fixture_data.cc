@@ -43,3 +43,17 @@ void write_fixture(const std::string& dir) {
   write_file(dir + "/VEKWHERE.LST", kPlaces);
   write_file(dir + "/VEKWHEN.DAT", fixture_years());
 }
+
+void write_dated_fixture(const std::string& dir) {
+  write_fixture(dir);
+  write_file(dir + "/VEKHIGH.DAT", high_group_file(737, fixture_high_group, "20100301"));
+  IssueDates dates = undated({20100104, 20100201, 20100301});
+  for (int area = 1; area <= 728; ++area) {
+    if (area != 5 && area != 123 && area != 728 && area != 666) date_groups(&dates, area, 99, 0);
+  }
+  date_groups(&dates, 123, 41, 0);
+  date_groups(&dates, 123, 45, 1);
+  date_groups(&dates, 728, 1, 0);
+  date_groups(&dates, 728, 3, 2);
+  write_file(dir + "/VEKDATES.DAT", issue_dates_file(dates));
+}

@@ -16,3 +16,9 @@ std::string fixture_years();
 
 // Writes the four files into dir.
 void write_fixture(const std::string& dir = ".");
+
+// The fixture, its VEKHIGH.DAT dated 20100301, and a dating file of three
+// lists, 20100104, 20100201 and 20100301: area 123's groups to 41 on the
+// first, 43 and 45 together on the second; area 728's 01 on the first and 03
+// on the third; every other area to 728 but 005 and 666 all on the first.
+void write_dated_fixture(const std::string& dir = ".");

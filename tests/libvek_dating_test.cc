@@ -189,23 +189,6 @@ TEST(Dating, EveryGroupAsSsaListsShowIt) {
   vek_close(data);
 }
 
-// The fixture with a dating file of three lists: area 123's groups to 41 on
-// the first, 43 and 45 together on the second; area 728's 01 on the first,
-// 03 on the third; every other area to 728 all on the first.
-void write_dated_fixture() {
-  write_fixture();
-  write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group, "20100301"));
-  IssueDates dates = undated({20100104, 20100201, 20100301});
-  for (int area = 1; area <= 728; ++area) {
-    if (area != 5 && area != 123 && area != 728 && area != 666) date_groups(&dates, area, 99, 0);
-  }
-  date_groups(&dates, 123, 41, 0);
-  date_groups(&dates, 123, 45, 1);
-  date_groups(&dates, 728, 1, 0);
-  date_groups(&dates, 728, 3, 2);
-  write_file("VEKDATES.DAT", issue_dates_file(dates));
-}
-
 vek_data* open_here(std::string* message) {
   char text[256] = "";
   vek_data* data = vek_open("", text, sizeof text);

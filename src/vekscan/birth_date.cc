@@ -47,8 +47,8 @@ bool parse_birth_date(const unsigned char* text, std::size_t length, long* yyyym
   if (length == 4 && digits(text, 4, &year)) {
     date = year * 10000 + 101;
     read = true;
-  } else if (length == 8) {
-    read = digits(text, 8, &date);
+  } else if (length == 8 && digits(text, 8, &date)) {
+    read = true;
   } else if (length == 10 && text[4] == '-' && text[7] == '-' && digits(text, 4, &year) &&
              digits(text + 5, 2, &month) && digits(text + 8, 2, &day)) {
     date = year * 10000 + month * 100 + day;
