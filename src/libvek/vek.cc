@@ -146,7 +146,6 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
 
 namespace {
 
-constexpr int kNeverIssuedArea = 666;
 constexpr int kFirstItinArea = 900;
 
 // The IRS's ITIN groups: 50-65, 70-88, 90-92 and 94-99.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kNeverIssuedArea = 666;
 
 std::uint16_t get16(const unsigned char* at) {
   return static_cast<std::uint16_t>(at[0] | at[1] << 8);

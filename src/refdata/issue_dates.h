@@ -29,6 +29,8 @@ inline constexpr int kDatedAreas = 900;
 inline constexpr int kDatedGroups = 100;
 inline constexpr int kMostLists = 255;
 inline constexpr std::uint8_t kNoList = 0xFF;
+// SSA has never issued area 666, nor will.
+inline constexpr int kNeverIssuedArea = 666;
 
 inline constexpr std::size_t kIssueDatesListsAt = 12;
 inline constexpr std::size_t kIssueDatesFirstAt = kIssueDatesListsAt + 4 * kMostLists;
