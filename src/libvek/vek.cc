@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "answer_tables.h"
+#include "date_answer.h"
 #include "library_directory.h"
 #include "number/digits.h"
 #include "number/fields.h"
@@ -156,23 +157,22 @@ bool is_itin_group(int group) {
 
 }  // namespace
 
-void vek_date(const vek_data* data, const char* text, size_t length, vek_dating* dating) {
+void date_answer(const vek_data* data, const vek_answer& answer, vek_dating* dating) {
   *dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
-  char digits[kDigitsExamined + 1];
-  if (text == nullptr || extract_digits_into(text, length, digits) != kNumberDigits) return;
+  if (answer.verdict == VEK_MALFORMED) return;
   const AnswerTables& tables = data->tables;
-  NumberFields fields = compute_fields(digits);
-  if (fields.area == 0 || fields.area == kNeverIssuedArea || fields.group == 0 ||
-      fields.serial == 0) {
+  int area = answer.area;
+  int group = answer.group;
+  if (area == 0 || area == kNeverIssuedArea || group == 0 || answer.serial == 0) {
     dating->today = VEK_TODAY_IMPOSSIBLE;
-  } else if (fields.area >= kFirstItinArea) {
-    dating->today = is_itin_group(fields.group) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE;
-  } else if (in_pocketbook(tables, digits)) {
+  } else if (area >= kFirstItinArea) {
+    dating->today = is_itin_group(group) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE;
+  } else if (answer.reasons & VEK_POCKETBOOK) {
     dating->today = VEK_TODAY_MISUSED;
   } else if (!tables.dated) {
     dating->today = VEK_TODAY_UNKNOWN;
   } else {
-    std::uint8_t first = tables.dates.first[fields.area][fields.group];
+    std::uint8_t first = tables.dates.first[area][group];
     if (first == kNoList) {
       dating->today = VEK_TODAY_ASSIGNABLE;
       return;
@@ -180,8 +180,14 @@ void vek_date(const vek_data* data, const char* text, size_t length, vek_dating*
     dating->today = VEK_TODAY_ISSUED;
     // The list before the first that showed it; none when the first list did.
     dating->issued_after = first > 0 ? tables.dates.list_date[first - 1] : 0;
-    dating->issued_by = list_date_at(tables.dates, tables.dates.later[fields.area][fields.group]);
+    dating->issued_by = list_date_at(tables.dates, tables.dates.later[area][group]);
   }
+}
+
+void vek_date(const vek_data* data, const char* text, size_t length, vek_dating* dating) {
+  vek_answer answer;
+  vek_check(data, text, length, &answer);
+  date_answer(data, answer, dating);
 }
 
 const char* vek_version(void) { return VEK_VERSION; }

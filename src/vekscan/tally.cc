@@ -1,6 +1,7 @@
 #include "tally.h"
 
 #include "birth_date.h"
+#include "libvek/date_answer.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ RecordAnswer answer_record(const vek_data* data, const Record& record, const uns
     judged.dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
     return judged;
   }
-  const char* number = reinterpret_cast<const char*>(text);
-  vek_check(data, number, record.length, &judged.answer);
-  vek_date(data, number, record.length, &judged.dating);
+  vek_check(data, reinterpret_cast<const char*>(text), record.length, &judged.answer);
+  date_answer(data, judged.answer, &judged.dating);
   if (record.born_length == 0) return judged;
   long born;
   if (record.born_length == kBornTooLong ||
