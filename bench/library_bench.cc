@@ -1,6 +1,7 @@
 // vek_check on one thread over a mixed set of texts on the shipped data:
 // valid numbers, numbers not valid for each reason, pocketbook numbers and
-// texts that are not nine digits, in checks per second. And vek_open itself.
+// texts that are not nine digits, in checks per second; vek_date on the same
+// texts; and vek_open itself.
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,21 @@ void BM_Check(benchmark::State& state) {
   vek_close(data);
 }
 BENCHMARK(BM_Check);
+
+void BM_Date(benchmark::State& state) {
+  vek_data* data = open_shipped();
+  std::vector<std::string> texts = mixed_texts();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string& text = texts[k++ % texts.size()];
+    vek_dating dating;
+    vek_date(data, text.data(), text.size(), &dating);
+    benchmark::DoNotOptimize(dating);
+  }
+  state.SetItemsProcessed(state.iterations());
+  vek_close(data);
+}
+BENCHMARK(BM_Date);
 
 void BM_Open(benchmark::State& state) {
   for (auto _ : state) vek_close(open_shipped());
