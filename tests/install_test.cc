@@ -20,7 +20,8 @@ const fs::path kPrefix = VEK_INSTALL_PREFIX;
 TEST(Installed, LayoutHoldsProgramsDataManualsAndDocuments) {
   for (const char* file :
        {"bin/vek", "bin/vekdata", "bin/vekscan", "share/vek/VEKHIGH.DAT", "share/vek/FAKEVEKS.LST",
-        "share/vek/VEKWHERE.LST", "share/vek/VEKWHEN.DAT", "share/vek/README.TXT",
+        "share/vek/VEKWHERE.LST", "share/vek/VEKWHEN.DAT", "share/vek/VEKDATES.DAT",
+        "share/vek/README.TXT",
         "share/man/man1/vek.1.gz", "share/man/man1/vekdata.1.gz", "share/man/man1/vekscan.1.gz",
         "share/doc/vek/README.md", "share/doc/vek/copyright", "share/doc/vek/changelog.gz",
         "include/vek/vek.h", "lib/libvek.so.1", "lib/libvek.a", "lib/pkgconfig/vek.pc",
