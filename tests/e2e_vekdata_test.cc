@@ -136,4 +136,23 @@ TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   EXPECT_EQ(names_in("out"), kBuilt);
 }
 
+// Only *.txt are lists, read in name order: two lists of one date name the
+// later name as the copy, whatever order the directory gives.
+TEST(Vekdata, BuildReadsOnlyListsInNameOrder) {
+  ScratchDir dir;
+  write_lists();
+  write_file("lists/notes.md", "not a list\n");
+  write_file("lists/a.txt.orig", "not a list either\n");
+  std::filesystem::create_directory("out");
+  RunResult built = run_vekdata({"build", "lists", "out"});
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.status, 0);
+  for (const char* name : {"m", "c", "x", "e", "q", "d"}) {
+    write_file(std::string("lists/") + name + ".txt", "AS OF 11/03/03\n001 01\n");
+  }
+  RunResult twice = run_vekdata({"build", "lists", "out"});
+  EXPECT_EQ(twice.err, "vekdata: lists/c.txt: the same date as lists/a.txt\n");
+  EXPECT_EQ(twice.status, 1);
+}
+
 }  // namespace

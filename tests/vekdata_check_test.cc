@@ -98,6 +98,15 @@ TEST(CheckDataDir, NamesEachProblemWithItsFileAndPlace) {
   }
 }
 
+TEST(CheckDataDir, AnUnfinishedBuild) {
+  ScratchDir dir;
+  write_good_files();
+  write_file("VEKWHEN.DAT.new", "part of a build");
+  write_file("VEKDATES.DAT.new", "part of a build");
+  EXPECT_EQ(check_here(), named_here("./VEKWHEN.DAT.new, ./VEKDATES.DAT.new: an unfinished "
+                                     "build: run vekdata build again\n"));
+}
+
 TEST(CheckDataDir, MissingFiles) {
   ScratchDir dir;
   EXPECT_EQ(check_here(), named_here("./VEKHIGH.DAT: No such file or directory\n"

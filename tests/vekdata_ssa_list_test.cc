@@ -56,6 +56,8 @@ TEST(ParseSsaList, RefusesDamagedLists) {
       {"AS OF 11/00/03\n", "L.txt:1: malformed date after \"AS OF\""},
       {"AS OF 11/32/03\n", "L.txt:1: malformed date after \"AS OF\""},
       {"AS OF 11/3\n", "L.txt:1: malformed date after \"AS OF\""},
+      {"AS OF 11/03/03x\n", "L.txt:1: malformed date after \"AS OF\""},
+      {"AS OF 11/03/2003\n", "L.txt:1: malformed date after \"AS OF\""},
       {dated + "AS OF 12/01/03\n", "L.txt:2: a second \"AS OF\" date (first on line 1)"},
       {dated + "001 98\t01 98\n", "L.txt:2: malformed pair at \"01 98\""},
       {dated + "001 9\n", "L.txt:2: malformed pair at \"001 9\""},

@@ -3,9 +3,11 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "derive.h"
+#include "install_files.h"
 #include "number/decimal_field.h"
 #include "number/digits.h"
 #include "number/group_rank.h"
@@ -259,6 +261,11 @@ void check_issue_dates(Checker* c, const std::string& path, const std::string& h
 
 int check_data_dir(const std::string& dir, std::FILE* out) {
   Checker c{out, 0};
+  const char* built[] = {kHighGroupFileName, kYearFileName, kIssueDatesFileName};
+  std::string left = unfinished_build(dir, built, std::size(built));
+  if (!left.empty()) {
+    problem(&c, left, "an unfinished build: run vekdata build again");
+  }
   auto in_dir = [&](const char* name) { return (std::filesystem::path(dir) / name).string(); };
   check_high_groups(&c, in_dir(kHighGroupFileName));
   check_pocketbook(&c, in_dir(kPocketbookFileName));

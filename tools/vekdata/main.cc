@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "check.h"
 #include "derive.h"
 #include "dump.h"
+#include "install_files.h"
 #include "platform/flush_to_disk.h"
 #include "ssa_list.h"
 
@@ -33,30 +35,6 @@ int fail(const std::string& message) {
 int finish_output(int status) {
   bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   return lost ? fail("standard output: write failed") : status;
-}
-
-// A file being built is written beside its place, under this suffix, and
-// renamed into place only when whole.
-constexpr const char* kTemporarySuffix = ".new";
-
-// Writes bytes to path + kTemporarySuffix and puts them on the disk. A
-// failure is named after path, the file the user asked for.
-bool write_temporary(const std::string& path, const unsigned char* bytes, std::size_t size,
-                     std::string* error) {
-  std::string temporary = path + kTemporarySuffix;
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes, 1, size, f) == size && flush_to_disk(f);
-  int reason = errno;  // before fclose can change it
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) *error = path + ": " + std::strerror(reason);
-  return ok;
 }
 
 // Every *.txt in dir, in name order so that messages come out the same way
@@ -105,32 +83,11 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   std::vector<unsigned char> dating(kIssueDatesFileSize);
   encode_issue_dates(*dates, dating.data());
 
-  // Every file is whole on the disk before any takes its place, so a
-  // failure leaves the files that were there as they were.
-  struct Built {
-    const char* name;
-    const unsigned char* bytes;
-    std::size_t size;
-  };
-  const Built built[] = {{kHighGroupFileName, high, sizeof high},
-                         {kYearFileName, years.data(), years.size()},
-                         {kIssueDatesFileName, dating.data(), dating.size()}};
-  bool written = true;
-  for (const Built& file : built) {
-    std::string path = (std::filesystem::path(out_dir) / file.name).string();
-    written = written && write_temporary(path, file.bytes, file.size, &error);
-  }
-  for (const Built& file : built) {
-    std::string path = (std::filesystem::path(out_dir) / file.name).string();
-    std::error_code ec;
-    if (written) std::filesystem::rename(path + kTemporarySuffix, path, ec);
-    if (ec) {
-      error = path + ": " + ec.message();
-      written = false;
-    }
-    if (!written) std::remove((path + kTemporarySuffix).c_str());
-  }
-  if (!written) return fail(error);
+  const BuiltFile built[] = {{kHighGroupFileName, high, sizeof high},
+                             {kYearFileName, years.data(), years.size()},
+                             {kIssueDatesFileName, dating.data(), dating.size()}};
+  const DiskSync sync{flush_to_disk, flush_directory};
+  if (!install_built_files(out_dir, built, std::size(built), sync, &error)) return fail(error);
   // Said once, so that the loss is seen rather than silent.
   if (int left_out = areas_left_out(lists.back())) {
     std::printf("vekdata: %d areas above %d in the newest list (%d) left out of %s and %s: they "
