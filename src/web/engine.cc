@@ -1,17 +1,21 @@
 // The page's engine: libvek and vekscan's readers and rows, compiled to
 // WebAssembly with the shipped data built in. The worker calls these; each
-// answer is what vek prints, and each scan's rows what vekscan -f csv writes.
+// answer is what vek prints, with what vekscan says of the same line, and
+// each scan's rows what vekscan -f csv writes.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "refdata/issue_dates.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
 #include "vek/vek.h"
+#include "vekscan/birth_date.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
 #include "vekscan/tally.h"
@@ -21,9 +25,15 @@ namespace {
 vek_data* data = nullptr;
 char message[512];
 
-// The last check: what vek prints for it, on standard output or error.
+// The first of the lists the dating file was built from, yyyymmdd.
+long first_list = 0;
+
+// The last check: what vek prints for it, on standard output or error, and
+// what vekscan makes of it as a line with its birth date.
 std::string printed;
 vek_answer last;
+RecordAnswer judged;
+long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
 // The scan under way.
 struct Scan {
@@ -46,15 +56,45 @@ extern "C" {
 // Opens the data built in at /data; false, with web_message, when it cannot.
 int web_open() {
   data = vek_open("/data", message, sizeof message);
-  return data != nullptr;
+  if (data == nullptr) return 0;
+  // libvek has checked the file; only its first list's date is wanted here.
+  static unsigned char bytes[kIssueDatesFileSize];
+  static IssueDates dates;
+  char problem[kIssueDatesProblemSize];
+  std::FILE* file = std::fopen("/data/VEKDATES.DAT", "rb");
+  if (file != nullptr) {
+    std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    if (decode_issue_dates(bytes, size, &dates, problem)) first_list = dates.list_date[0];
+  }
+  return 1;
 }
 
 const char* web_message() { return message; }
 const char* web_date() { return vek_data_date(data); }
+double web_first_list() { return static_cast<double>(first_list); }
 
-// Checks text as vek checks its argument; returns what vek prints.
-const char* web_check(const char* text, int length) {
+const char* web_today_name(int k) { return k >= 0 && k < kTodayCount ? kTodayNames[k] : ""; }
+const char* web_before_birth_name(int k) { return k >= 0 && k < 3 ? kBeforeBirthNames[k] : ""; }
+
+// Checks text as vek checks its argument; returns what vek prints. With a
+// birth date (born_length > 0), the line is also judged as vekscan --born
+// judges a record: its first kInputKept bytes, the date's first kBornKept.
+const char* web_check(const char* text, int length, const char* born, int born_length) {
   vek_check(data, text, static_cast<std::size_t>(length), &last);
+  Record record{};
+  record.line = 1;
+  record.length = static_cast<std::uint16_t>(std::min<std::size_t>(length, kInputKept));
+  record.cut = static_cast<std::size_t>(length) > kInputKept;
+  record.born_length = static_cast<std::size_t>(born_length) > kBornKept
+                           ? kBornTooLong
+                           : static_cast<std::uint8_t>(born_length);
+  judged = answer_record(data, record, reinterpret_cast<const unsigned char*>(text),
+                         reinterpret_cast<const unsigned char*>(born));
+  born_read = 0;
+  if (record.born_length != 0 && record.born_length != kBornTooLong) {
+    parse_birth_date(reinterpret_cast<const unsigned char*>(born), record.born_length, &born_read);
+  }
   printed.clear();
   if (last.verdict == VEK_MALFORMED) {
     printed = "Usage: VEK 123-45-6789\n";
@@ -79,6 +119,21 @@ const char* web_check(const char* text, int length) {
 
 int web_verdict() { return last.verdict; }
 int web_reasons() { return static_cast<int>(last.reasons); }
+
+// The last check as vekscan judges it: 0: today (VEK_TODAY_*); 1, 2:
+// issued_after, issued_by; 3: before_birth (BeforeBirth); 4: whether a birth
+// date was there but unreadable; 5: the birth date as read.
+double web_dating(int k) {
+  switch (k) {
+    case 0: return judged.dating.today;
+    case 1: return static_cast<double>(judged.dating.issued_after);
+    case 2: return static_cast<double>(judged.dating.issued_by);
+    case 3: return static_cast<int>(judged.before_birth);
+    case 4: return judged.born_unreadable;
+    case 5: return static_cast<double>(born_read);
+  }
+  return 0;
+}
 
 // Starts a scan of the file at path: its lines, or with csv its column by
 // number (from 1) or, when name is not empty, by its header's name. False,

@@ -19,10 +19,66 @@ const kMonths = ["January", "February", "March", "April", "May", "June", "July",
                  "September", "October", "November", "December"];
 
 let results = null;  // the last scan's CSV rows, for the download
+let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
+
+// yyyymmdd as a month, "June 2011", or as a day, "June 24, 2011".
+const monthOf = (date) => `${kMonths[Math.floor(date / 100) % 100 - 1]} ${Math.floor(date / 10000)}`;
+const dayOf = (date) =>
+  `${kMonths[Math.floor(date / 100) % 100 - 1]} ${date % 100}, ${Math.floor(date / 10000)}`;
+
+// What a number can be today, by the engine's name for it; nothing more for
+// one that is not nine digits. SSA's lists end in June 2011: since then it
+// assigns numbers at random, so vek's verdict is not the whole answer.
+const kToday = {
+  impossible: () => "No Social Security Number is ever assigned like this one: area 000 or 666, " +
+    "group 00, serial 0000, or an area from 900 up outside the ITIN groups.",
+  itin: () => "This is an IRS ITIN, not a Social Security Number.",
+  misused: () => "It is a pocketbook or advertising number, printed on a sample card or in an " +
+    "advertisement: many people have used it, and it is not theirs.",
+  issued: (m) => `SSA's lists show its group issued by ${monthOf(lists.last)}. ` +
+    issuedWhen(m.issuedAfter, m.issuedBy),
+  assignable: () => "SSA's lists never showed its group issued in its area: it can only have " +
+    `been assigned at random, after ${monthOf(lists.last)}.`,
+  unknown: () => "The data cannot tell whether its group was issued: it has no dating file.",
+};
+
+// When the group was issued: after the last list that did not show it, and
+// wholly by the first that showed a later group; 0 when no list was so.
+function issuedWhen(after, by) {
+  const first = `SSA's first list, of ${monthOf(lists.first)}`;
+  const last = `SSA's last list, of ${monthOf(lists.last)}`;
+  if (after === 0 && by === 0) return `Its group was being issued at ${first}, and still at ${last}.`;
+  if (after === 0 && by === lists.first) return `Its whole group had been issued by ${first}.`;
+  if (after === 0) {
+    return `Its group was being issued at ${first}, and had been wholly issued by ${monthOf(by)}.`;
+  }
+  if (by === 0) {
+    return `Its group was first issued after ${monthOf(after)}, and was still being issued at ${last}.`;
+  }
+  if (monthOf(after) === monthOf(by)) return `Its group was issued in ${monthOf(by)}.`;
+  return `Its group was issued between ${monthOf(after)} and ${monthOf(by)}.`;
+}
+
+// The birth-date test, as vekscan --born makes it.
+function birthTest(m) {
+  if (!m.bornGiven) return "";
+  if (m.bornUnreadable) {
+    return "The birth date cannot be read: write it as 1990-07-04, 07/04/1990, 19900704 or a year, 1990.";
+  }
+  const born = dayOf(m.born);
+  if (m.beforeBirth === "yes") {
+    return `Its whole group had been issued by ${dayOf(m.issuedBy)}, before this birth date, ` +
+      `${born}: a number of this group was not assigned at birth.`;
+  }
+  if (m.beforeBirth === "no") {
+    return `SSA's lists do not show its whole group issued before this birth date, ${born}.`;
+  }
+  return `The birth date, ${born}, is tested only for a number whose group SSA's lists show issued.`;
+}
 
 worker.onmessage = (event) => {
   const m = event.data;
-  if (m.type === "opened") showDate(m.date);
+  if (m.type === "opened") showDate(m.date, m.firstList);
   else if (m.type === "checked") showAnswer(m);
   else if (m.type === "progress") showProgress(m);
   else if (m.type === "scanned") showResults(m);
@@ -30,9 +86,10 @@ worker.onmessage = (event) => {
 };
 worker.postMessage({ type: "open" });
 
-function showDate(date) {
-  const known = /^(\d{4})(\d{2})(\d{2})$/.exec(date);
-  const when = known ? `${kMonths[Number(known[2]) - 1]} ${Number(known[3])}, ${known[1]}` : date;
+function showDate(date, firstList) {
+  const known = /^\d{8}$/.test(date);
+  lists = { first: firstList, last: known ? Number(date) : 0 };
+  const when = known ? dayOf(lists.last) : date;
   $("data-date").textContent =
     `The data is the Social Security Administration's list of ${when}. Numbers assigned ` +
     "after June 2011 were assigned at random: the high-group test does not apply to them, " +
@@ -41,7 +98,8 @@ function showDate(date) {
 
 $("one").addEventListener("submit", (event) => {
   event.preventDefault();
-  worker.postMessage({ type: "check", text: $("number").value });
+  const born = $("born").value;
+  worker.postMessage({ type: "check", text: $("number").value, born: born.trim() === "" ? "" : born });
 });
 
 function reasonsOf(bits) {
@@ -56,6 +114,9 @@ function showAnswer(m) {
   else if (m.verdict === 0) why = "This number could have been issued.";
   else why = "Not valid. " + reasons.map((r) => kWhy[r]).join(" ");
   $("why").textContent = why;
+  const nineDigits = m.verdict !== 2;
+  $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
+  $("birth-test").textContent = nineDigits ? birthTest(m) : "";
   const alert = $("alert");
   if (reasons.includes("pocketbook")) {
     alert.textContent = "Alert: this is a \u201cpocketbook\u201d number, and is not valid.";

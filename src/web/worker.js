@@ -20,10 +20,18 @@ function withText(engine, text, use) {
   }
 }
 
-function check(engine, text) {
+function check(engine, text, born) {
   const printed = withText(engine, text, (at, length) =>
-    engine.UTF8ToString(engine._web_check(at, length)));
-  return { printed, verdict: engine._web_verdict(), reasons: engine._web_reasons() };
+    withText(engine, born, (bornAt, bornLength) =>
+      engine.UTF8ToString(engine._web_check(at, length, bornAt, bornLength))));
+  const name = (f, k) => engine.UTF8ToString(f(k));
+  return {
+    printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
+    today: name(engine._web_today_name, engine._web_dating(0)),
+    issuedAfter: engine._web_dating(1), issuedBy: engine._web_dating(2),
+    beforeBirth: name(engine._web_before_birth_name, engine._web_dating(3)),
+    bornGiven: born !== "", bornUnreadable: engine._web_dating(4) !== 0, born: engine._web_dating(5),
+  };
 }
 
 function scan(engine, bytes, column) {
@@ -57,9 +65,10 @@ onmessage = (event) => {
   const request = event.data;
   enginePromise.then((engine) => {
     if (request.type === "open") {
-      postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()) });
+      postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()),
+                    firstList: engine._web_first_list() });
     } else if (request.type === "check") {
-      postMessage({ type: "checked", ...check(engine, request.text) });
+      postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
       scan(engine, request.bytes, request.column);
     }
