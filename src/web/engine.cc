@@ -42,6 +42,7 @@ struct Scan {
   std::unique_ptr<Block> block;
   bool csv;
   CsvColumn column;
+  RowColumns columns;
   RowBuffer rows;
   Tally tally;
   std::string messages;
@@ -136,9 +137,12 @@ double web_dating(int k) {
 }
 
 // Starts a scan of the file at path: its lines, or with csv its column by
-// number (from 1) or, when name is not empty, by its header's name. False,
-// with the reason in web_scan_messages, when the scan cannot start.
-int web_scan_begin(const char* path, int csv, int column_number, const char* name) {
+// number (from 1) or, when name is not empty, by its header's name, and as
+// vekscan --born the birth dates' column, the same way (born_number 0 and
+// born_name empty for none). False, with the reason in web_scan_messages,
+// when the scan cannot start.
+int web_scan_begin(const char* path, int csv, int column_number, const char* name,
+                   int born_number, const char* born_name) {
   free_rows(&scan.rows);
   scan.messages.clear();
   scan.out_of_memory = false;
@@ -146,16 +150,28 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
   scan.csv = csv != 0;
-  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0};
+  bool born = born_number > 0 || born_name[0] != '\0';
+  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
+                          born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
+  scan.columns = RowColumns{false, born};
+  if (born && !scan.csv) {
+    scan.messages = "a birth-date column is read from CSV input: give the numbers' column too\n";
+    return 0;
+  }
   scan.stream = std::fopen(path, "rb");
   if (scan.stream == nullptr) {
     scan.messages = "the numbers could not be read\n";
     return 0;
   }
   start_input(scan.input.get(), scan.stream, "-");
-  append_header(&scan.rows, Format::csv, RowColumns{false, false});
-  if (scan.csv && name[0] != '\0' && !find_csv_column(scan.input.get(), name, &scan.column)) {
-    scan.messages = std::string("no column named ") + name + "\n";
+  append_header(&scan.rows, Format::csv, scan.columns);
+  // A column by name makes the first record the header, as in vekscan.
+  const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
+  const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
+  const char* missing = nullptr;
+  if ((by_name != nullptr || born_by_name != nullptr) &&
+      !find_csv_columns(scan.input.get(), by_name, born_by_name, &scan.column, &missing)) {
+    scan.messages = std::string("no column named ") + missing + "\n";
     std::fclose(scan.stream);
     scan.stream = nullptr;
     return 0;
@@ -182,8 +198,7 @@ int web_scan_step(int blocks) {
       }
       count_answer(&scan.tally, answer);
       if (!scan.out_of_memory &&
-          !append_row(&scan.rows, Format::csv, RowColumns{false, false}, nullptr, record, text,
-                      answer)) {
+          !append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer)) {
         scan.out_of_memory = true;
         scan.messages += "out of memory: the results are not whole\n";
       }
@@ -196,13 +211,17 @@ double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read
 const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 // 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook;
-// 9-15: by today, malformed ... unknown.
+// 9-15: by today, malformed ... unknown; 16, 17: before birth, yes and no;
+// 18: birth dates unreadable.
 double web_scan_count(int k) {
   const Tally& t = scan.tally;
   if (k == 0) return static_cast<double>(t.records);
   if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
   if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
   if (k >= 9 && k < 9 + kTodayCount) return static_cast<double>(t.today[k - 9]);
+  if (k == 16) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::yes)]);
+  if (k == 17) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::no)]);
+  if (k == 18) return static_cast<double>(t.born_unreadable);
   return 0;
 }
 const char* web_scan_messages() { return scan.messages.c_str(); }

@@ -155,7 +155,8 @@ $("many").addEventListener("submit", async (event) => {
   $("progress").hidden = false;
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
-  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim() }, [bytes]);
+  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim(),
+                       born: $("born-column").value.trim() }, [bytes]);
 });
 
 function showProgress(m) {
@@ -166,13 +167,18 @@ function showProgress(m) {
 function showResults(m) {
   $("progress").hidden = true;
   results = m.rows;
-  const [records, valid, notValid, malformed, ...byReason] = m.counts;
+  const [records, valid, notValid, malformed] = m.counts;
   $("scan-status").textContent =
     `Checked ${records.toLocaleString("en-US")} records: ${valid.toLocaleString("en-US")} valid, ` +
     `${notValid.toLocaleString("en-US")} not valid, ${malformed.toLocaleString("en-US")} malformed.` +
     (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
   const bars = [["valid", valid], ["not valid", notValid], ["malformed", malformed],
-                ...kReasons.map((r, k) => ["reason: " + r, byReason[k]])];
+                ...kReasons.map((r, k) => ["reason: " + r, m.counts[4 + k]]),
+                ...m.todayNames.map((name, k) => ["today: " + name, m.counts[9 + k]])];
+  if (m.born) {
+    bars.push(["before birth: yes", m.counts[16]], ["before birth: no", m.counts[17]],
+              ["birth date unreadable", m.counts[18]]);
+  }
   showCounts(bars);
   showChart(bars, records);
   showFirstRows(new TextDecoder().decode(new Uint8Array(m.rows, 0, Math.min(m.rows.byteLength, 65536))));
@@ -213,7 +219,7 @@ function showChart(bars, records) {
     bar.setAttribute("y", String(y + 3));
     bar.setAttribute("height", "16");
     bar.setAttribute("width", String(records > 0 ? Math.round((600 - label - 80) * count / records) : 0));
-    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : "#1a4d8f");
+    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : name.startsWith("reason") ? "#1a4d8f" : "#6b4c9a");
     const value = document.createElementNS(ns, "text");
     value.setAttribute("x", String(label + 5 + Number(bar.getAttribute("width"))));
     value.setAttribute("y", String(y + 15));
@@ -240,8 +246,17 @@ function parseCsvRows(text, most) {
   return rows;
 }
 
+// The header as the engine writes it, then the first hundred rows.
 function showFirstRows(text) {
-  const rows = parseCsvRows(text, 101).slice(1, 101);
+  const [header = [], ...rows] = parseCsvRows(text, 101).slice(0, 101);
+  const head = document.createElement("tr");
+  for (const name of header) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = name;
+    head.append(th);
+  }
+  $("rows").tHead.replaceChildren(head);
   $("rows").tBodies[0].replaceChildren(...rows.map((columns) => {
     const tr = document.createElement("tr");
     for (const value of columns) {

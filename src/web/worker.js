@@ -34,14 +34,21 @@ function check(engine, text, born) {
   };
 }
 
-function scan(engine, bytes, column) {
+// A column as vekscan -c and --born take it: a number from 1, or a name.
+function columnOf(text) {
+  const number = /^[0-9]+$/.test(text) ? Number(text) : 0;
+  return { number, name: text !== "" && number === 0 ? text : "" };
+}
+
+function scan(engine, bytes, column, born) {
   engine.FS.writeFile("/input", new Uint8Array(bytes));
   const csv = column !== "";
-  const number = /^[0-9]+$/.test(column) ? Number(column) : 0;
-  const name = csv && number === 0 ? column : "";
+  const numbers = columnOf(column);
+  const births = columnOf(born);
   const total = bytes.byteLength;
   const started = withText(engine, "/input", (path) =>
-    withText(engine, name, (at) => engine._web_scan_begin(path, csv ? 1 : 0, number, at)));
+    withText(engine, numbers.name, (at) => withText(engine, births.name, (bornAt) =>
+      engine._web_scan_begin(path, csv ? 1 : 0, numbers.number, at, births.number, bornAt))));
   let last = 0;
   while (started && engine._web_scan_step(16)) {
     const now = Date.now();
@@ -54,11 +61,17 @@ function scan(engine, bytes, column) {
   const size = engine._web_scan_rows_size();
   const rows = engine.HEAPU8.slice(engine._web_scan_rows(), engine._web_scan_rows() + size);
   const counts = [];
-  for (let k = 0; k < 9; k++) counts.push(engine._web_scan_count(k));
+  for (let k = 0; k < 19; k++) counts.push(engine._web_scan_count(k));
+  // By VEK_TODAY_*, as far as the engine has names.
+  const todayNames = [];
+  for (let name; (name = engine.UTF8ToString(engine._web_today_name(todayNames.length))) !== "";) {
+    todayNames.push(name);
+  }
   const messages = engine.UTF8ToString(engine._web_scan_messages());
   engine._web_scan_end();
   engine.FS.unlink("/input");
-  postMessage({ type: "scanned", rows: rows.buffer, counts, messages }, [rows.buffer]);
+  postMessage({ type: "scanned", rows: rows.buffer, counts, todayNames, born: born !== "", messages },
+              [rows.buffer]);
 }
 
 onmessage = (event) => {
@@ -70,7 +83,7 @@ onmessage = (event) => {
     } else if (request.type === "check") {
       postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
-      scan(engine, request.bytes, request.column);
+      scan(engine, request.bytes, request.column, request.born);
     }
   }, (error) => postMessage({ type: "failed", message: String(error.message || error) }));
 };
