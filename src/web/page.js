@@ -9,7 +9,7 @@ const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/j
 
 const kReasons = ["area", "group", "serial", "not-issued", "pocketbook"];
 const kWhy = {
-  area: "Its area, the first three digits, is 000 or above 728: no such area is taken as issued.",
+  area: "Its area, the first three digits, is 000 or above 728: vek takes no such area as issued.",
   group: "Its group, the middle two digits, is 00, which was never issued.",
   serial: "Its serial, the last four digits, is 0000, which was never issued.",
   "not-issued": "Its group had not yet been issued in its area by the date of the data.",
