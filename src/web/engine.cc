@@ -78,9 +78,9 @@ double web_first_list() { return static_cast<double>(first_list); }
 const char* web_today_name(int k) { return k >= 0 && k < kTodayCount ? kTodayNames[k] : ""; }
 const char* web_before_birth_name(int k) { return k >= 0 && k < 3 ? kBeforeBirthNames[k] : ""; }
 
-// Checks text as vek checks its argument; returns what vek prints. With a
-// birth date (born_length > 0), the line is also judged as vekscan --born
-// judges a record: its first kInputKept bytes, the date's first kBornKept.
+// Checks text as vek checks its argument; returns what vek prints. The text
+// is also judged as vekscan judges a line, with born as its birth date when
+// born_length > 0: its first kInputKept bytes, the date's first kBornKept.
 const char* web_check(const char* text, int length, const char* born, int born_length) {
   vek_check(data, text, static_cast<std::size_t>(length), &last);
   Record record{};
@@ -154,6 +154,7 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
   scan.columns = RowColumns{false, born};
+  scan.stream = nullptr;
   if (born && !scan.csv) {
     scan.messages = "a birth-date column is read from CSV input: give the numbers' column too\n";
     return 0;
