@@ -1,17 +1,21 @@
 // The page's engine: libvek and vekscan's readers and rows, compiled to
 // WebAssembly with the shipped data built in. The worker calls these; each
-// answer is what vek prints, and each scan's rows what vekscan -f csv writes.
+// answer is what vek prints, with what vekscan says of the same line, and
+// each scan's rows what vekscan -f csv writes.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "refdata/issue_dates.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
 #include "vek/vek.h"
+#include "vekscan/birth_date.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
 #include "vekscan/tally.h"
@@ -21,9 +25,15 @@ namespace {
 vek_data* data = nullptr;
 char message[512];
 
-// The last check: what vek prints for it, on standard output or error.
+// The first of the lists the dating file was built from, yyyymmdd.
+long first_list = 0;
+
+// The last check: what vek prints for it, on standard output or error, and
+// what vekscan makes of it as a line with its birth date.
 std::string printed;
 vek_answer last;
+RecordAnswer judged;
+long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
 // The scan under way.
 struct Scan {
@@ -32,6 +42,7 @@ struct Scan {
   std::unique_ptr<Block> block;
   bool csv;
   CsvColumn column;
+  RowColumns columns;
   RowBuffer rows;
   Tally tally;
   std::string messages;
@@ -46,15 +57,45 @@ extern "C" {
 // Opens the data built in at /data; false, with web_message, when it cannot.
 int web_open() {
   data = vek_open("/data", message, sizeof message);
-  return data != nullptr;
+  if (data == nullptr) return 0;
+  // libvek has checked the file; only its first list's date is wanted here.
+  static unsigned char bytes[kIssueDatesFileSize];
+  static IssueDates dates;
+  char problem[kIssueDatesProblemSize];
+  std::FILE* file = std::fopen("/data/VEKDATES.DAT", "rb");
+  if (file != nullptr) {
+    std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    if (decode_issue_dates(bytes, size, &dates, problem)) first_list = dates.list_date[0];
+  }
+  return 1;
 }
 
 const char* web_message() { return message; }
 const char* web_date() { return vek_data_date(data); }
+double web_first_list() { return static_cast<double>(first_list); }
 
-// Checks text as vek checks its argument; returns what vek prints.
-const char* web_check(const char* text, int length) {
+const char* web_today_name(int k) { return k >= 0 && k < kTodayCount ? kTodayNames[k] : ""; }
+const char* web_before_birth_name(int k) { return k >= 0 && k < 3 ? kBeforeBirthNames[k] : ""; }
+
+// Checks text as vek checks its argument; returns what vek prints. The text
+// is also judged as vekscan judges a line, with born as its birth date when
+// born_length > 0: its first kInputKept bytes, the date's first kBornKept.
+const char* web_check(const char* text, int length, const char* born, int born_length) {
   vek_check(data, text, static_cast<std::size_t>(length), &last);
+  Record record{};
+  record.line = 1;
+  record.length = static_cast<std::uint16_t>(std::min<std::size_t>(length, kInputKept));
+  record.cut = static_cast<std::size_t>(length) > kInputKept;
+  record.born_length = static_cast<std::size_t>(born_length) > kBornKept
+                           ? kBornTooLong
+                           : static_cast<std::uint8_t>(born_length);
+  judged = answer_record(data, record, reinterpret_cast<const unsigned char*>(text),
+                         reinterpret_cast<const unsigned char*>(born));
+  born_read = 0;
+  if (record.born_length != 0 && record.born_length != kBornTooLong) {
+    parse_birth_date(reinterpret_cast<const unsigned char*>(born), record.born_length, &born_read);
+  }
   printed.clear();
   if (last.verdict == VEK_MALFORMED) {
     printed = "Usage: VEK 123-45-6789\n";
@@ -80,10 +121,28 @@ const char* web_check(const char* text, int length) {
 int web_verdict() { return last.verdict; }
 int web_reasons() { return static_cast<int>(last.reasons); }
 
+// The last check as vekscan judges it: 0: today (VEK_TODAY_*); 1, 2:
+// issued_after, issued_by; 3: before_birth (BeforeBirth); 4: whether a birth
+// date was there but unreadable; 5: the birth date as read.
+double web_dating(int k) {
+  switch (k) {
+    case 0: return judged.dating.today;
+    case 1: return static_cast<double>(judged.dating.issued_after);
+    case 2: return static_cast<double>(judged.dating.issued_by);
+    case 3: return static_cast<int>(judged.before_birth);
+    case 4: return judged.born_unreadable;
+    case 5: return static_cast<double>(born_read);
+  }
+  return 0;
+}
+
 // Starts a scan of the file at path: its lines, or with csv its column by
-// number (from 1) or, when name is not empty, by its header's name. False,
-// with the reason in web_scan_messages, when the scan cannot start.
-int web_scan_begin(const char* path, int csv, int column_number, const char* name) {
+// number (from 1) or, when name is not empty, by its header's name, and as
+// vekscan --born the birth dates' column, the same way (born_number 0 and
+// born_name empty for none). False, with the reason in web_scan_messages,
+// when the scan cannot start.
+int web_scan_begin(const char* path, int csv, int column_number, const char* name,
+                   int born_number, const char* born_name) {
   free_rows(&scan.rows);
   scan.messages.clear();
   scan.out_of_memory = false;
@@ -91,16 +150,29 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
   scan.csv = csv != 0;
-  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0};
+  bool born = born_number > 0 || born_name[0] != '\0';
+  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
+                          born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
+  scan.columns = RowColumns{false, born};
+  scan.stream = nullptr;
+  if (born && !scan.csv) {
+    scan.messages = "a birth-date column is read from CSV input: give the numbers' column too\n";
+    return 0;
+  }
   scan.stream = std::fopen(path, "rb");
   if (scan.stream == nullptr) {
     scan.messages = "the numbers could not be read\n";
     return 0;
   }
   start_input(scan.input.get(), scan.stream, "-");
-  append_header(&scan.rows, Format::csv, RowColumns{false, false});
-  if (scan.csv && name[0] != '\0' && !find_csv_column(scan.input.get(), name, &scan.column)) {
-    scan.messages = std::string("no column named ") + name + "\n";
+  append_header(&scan.rows, Format::csv, scan.columns);
+  // A column by name makes the first record the header, as in vekscan.
+  const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
+  const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
+  const char* missing = nullptr;
+  if ((by_name != nullptr || born_by_name != nullptr) &&
+      !find_csv_columns(scan.input.get(), by_name, born_by_name, &scan.column, &missing)) {
+    scan.messages = std::string("no column named ") + missing + "\n";
     std::fclose(scan.stream);
     scan.stream = nullptr;
     return 0;
@@ -127,8 +199,7 @@ int web_scan_step(int blocks) {
       }
       count_answer(&scan.tally, answer);
       if (!scan.out_of_memory &&
-          !append_row(&scan.rows, Format::csv, RowColumns{false, false}, nullptr, record, text,
-                      answer)) {
+          !append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer)) {
         scan.out_of_memory = true;
         scan.messages += "out of memory: the results are not whole\n";
       }
@@ -141,13 +212,17 @@ double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read
 const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 // 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook;
-// 9-15: by today, malformed ... unknown.
+// 9-15: by today, malformed ... unknown; 16, 17: before birth, yes and no;
+// 18: birth dates unreadable.
 double web_scan_count(int k) {
   const Tally& t = scan.tally;
   if (k == 0) return static_cast<double>(t.records);
   if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
   if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
   if (k >= 9 && k < 9 + kTodayCount) return static_cast<double>(t.today[k - 9]);
+  if (k == 16) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::yes)]);
+  if (k == 17) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::no)]);
+  if (k == 18) return static_cast<double>(t.born_unreadable);
   return 0;
 }
 const char* web_scan_messages() { return scan.messages.c_str(); }

@@ -9,7 +9,7 @@ const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/j
 
 const kReasons = ["area", "group", "serial", "not-issued", "pocketbook"];
 const kWhy = {
-  area: "Its area, the first three digits, is 000 or above 728: no such area is taken as issued.",
+  area: "Its area, the first three digits, is 000 or above 728: vek takes no such area as issued.",
   group: "Its group, the middle two digits, is 00, which was never issued.",
   serial: "Its serial, the last four digits, is 0000, which was never issued.",
   "not-issued": "Its group had not yet been issued in its area by the date of the data.",
@@ -19,10 +19,66 @@ const kMonths = ["January", "February", "March", "April", "May", "June", "July",
                  "September", "October", "November", "December"];
 
 let results = null;  // the last scan's CSV rows, for the download
+let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
+
+// yyyymmdd as a month, "June 2011", or as a day, "June 24, 2011".
+const monthOf = (date) => `${kMonths[Math.floor(date / 100) % 100 - 1]} ${Math.floor(date / 10000)}`;
+const dayOf = (date) =>
+  `${kMonths[Math.floor(date / 100) % 100 - 1]} ${date % 100}, ${Math.floor(date / 10000)}`;
+
+// What a number can be today, by the engine's name for it; nothing more for
+// one that is not nine digits. SSA's lists end in June 2011: since then it
+// assigns numbers at random, so vek's verdict is not the whole answer.
+const kToday = {
+  impossible: () => "No Social Security Number is ever assigned like this one: area 000 or 666, " +
+    "group 00, serial 0000, or an area from 900 up outside the ITIN groups.",
+  itin: () => "This is an IRS ITIN, not a Social Security Number.",
+  misused: () => "It is a pocketbook or advertising number, printed on a sample card or in an " +
+    "advertisement: many people have used it, and it is not theirs.",
+  issued: (m) => `SSA's lists show its group issued by ${monthOf(lists.last)}. ` +
+    issuedWhen(m.issuedAfter, m.issuedBy),
+  assignable: () => "SSA's lists never showed its group issued in its area: it can only have " +
+    `been assigned at random, after ${monthOf(lists.last)}.`,
+  unknown: () => "The data cannot tell whether its group was issued: it has no dating file.",
+};
+
+// When the group was issued: after the last list that did not show it, and
+// wholly by the first that showed a later group; 0 when no list was so.
+function issuedWhen(after, by) {
+  const first = `SSA's first list, of ${monthOf(lists.first)}`;
+  const last = `SSA's last list, of ${monthOf(lists.last)}`;
+  if (after === 0 && by === 0) return `Its group was being issued at ${first}, and still at ${last}.`;
+  if (after === 0 && by === lists.first) return `Its whole group had been issued by ${first}.`;
+  if (after === 0) {
+    return `Its group was being issued at ${first}, and had been wholly issued by ${monthOf(by)}.`;
+  }
+  if (by === 0) {
+    return `Its group was first issued after ${monthOf(after)}, and was still being issued at ${last}.`;
+  }
+  if (monthOf(after) === monthOf(by)) return `Its group was issued in ${monthOf(by)}.`;
+  return `Its group was issued between ${monthOf(after)} and ${monthOf(by)}.`;
+}
+
+// The birth-date test, as vekscan --born makes it.
+function birthTest(m) {
+  if (!m.bornGiven) return "";
+  if (m.bornUnreadable) {
+    return "The birth date cannot be read: write it as 1990-07-04, 07/04/1990, 19900704 or a year, 1990.";
+  }
+  const born = dayOf(m.born);
+  if (m.beforeBirth === "yes") {
+    return `Its whole group had been issued by ${dayOf(m.issuedBy)}, before this birth date, ` +
+      `${born}: a number of this group was not assigned at birth.`;
+  }
+  if (m.beforeBirth === "no") {
+    return `SSA's lists do not show its whole group issued before this birth date, ${born}.`;
+  }
+  return `The birth date, ${born}, is tested only for a number whose group SSA's lists show issued.`;
+}
 
 worker.onmessage = (event) => {
   const m = event.data;
-  if (m.type === "opened") showDate(m.date);
+  if (m.type === "opened") showDate(m.date, m.firstList);
   else if (m.type === "checked") showAnswer(m);
   else if (m.type === "progress") showProgress(m);
   else if (m.type === "scanned") showResults(m);
@@ -30,9 +86,10 @@ worker.onmessage = (event) => {
 };
 worker.postMessage({ type: "open" });
 
-function showDate(date) {
-  const known = /^(\d{4})(\d{2})(\d{2})$/.exec(date);
-  const when = known ? `${kMonths[Number(known[2]) - 1]} ${Number(known[3])}, ${known[1]}` : date;
+function showDate(date, firstList) {
+  const known = /^\d{8}$/.test(date);
+  lists = { first: firstList, last: known ? Number(date) : 0 };
+  const when = known ? dayOf(lists.last) : date;
   $("data-date").textContent =
     `The data is the Social Security Administration's list of ${when}. Numbers assigned ` +
     "after June 2011 were assigned at random: the high-group test does not apply to them, " +
@@ -41,7 +98,8 @@ function showDate(date) {
 
 $("one").addEventListener("submit", (event) => {
   event.preventDefault();
-  worker.postMessage({ type: "check", text: $("number").value });
+  const born = $("born").value;
+  worker.postMessage({ type: "check", text: $("number").value, born: born.trim() === "" ? "" : born });
 });
 
 function reasonsOf(bits) {
@@ -56,6 +114,9 @@ function showAnswer(m) {
   else if (m.verdict === 0) why = "This number could have been issued.";
   else why = "Not valid. " + reasons.map((r) => kWhy[r]).join(" ");
   $("why").textContent = why;
+  const nineDigits = m.verdict !== 2;
+  $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
+  $("birth-test").textContent = nineDigits ? birthTest(m) : "";
   const alert = $("alert");
   if (reasons.includes("pocketbook")) {
     alert.textContent = "Alert: this is a \u201cpocketbook\u201d number, and is not valid.";
@@ -94,7 +155,8 @@ $("many").addEventListener("submit", async (event) => {
   $("progress").hidden = false;
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
-  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim() }, [bytes]);
+  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim(),
+                       born: $("born-column").value.trim() }, [bytes]);
 });
 
 function showProgress(m) {
@@ -105,13 +167,18 @@ function showProgress(m) {
 function showResults(m) {
   $("progress").hidden = true;
   results = m.rows;
-  const [records, valid, notValid, malformed, ...byReason] = m.counts;
+  const [records, valid, notValid, malformed] = m.counts;
   $("scan-status").textContent =
     `Checked ${records.toLocaleString("en-US")} records: ${valid.toLocaleString("en-US")} valid, ` +
     `${notValid.toLocaleString("en-US")} not valid, ${malformed.toLocaleString("en-US")} malformed.` +
     (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
   const bars = [["valid", valid], ["not valid", notValid], ["malformed", malformed],
-                ...kReasons.map((r, k) => ["reason: " + r, byReason[k]])];
+                ...kReasons.map((r, k) => ["reason: " + r, m.counts[4 + k]]),
+                ...m.todayNames.map((name, k) => ["today: " + name, m.counts[9 + k]])];
+  if (m.born) {
+    bars.push(["before birth: yes", m.counts[16]], ["before birth: no", m.counts[17]],
+              ["birth date unreadable", m.counts[18]]);
+  }
   showCounts(bars);
   showChart(bars, records);
   showFirstRows(new TextDecoder().decode(new Uint8Array(m.rows, 0, Math.min(m.rows.byteLength, 65536))));
@@ -152,7 +219,7 @@ function showChart(bars, records) {
     bar.setAttribute("y", String(y + 3));
     bar.setAttribute("height", "16");
     bar.setAttribute("width", String(records > 0 ? Math.round((600 - label - 80) * count / records) : 0));
-    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : "#1a4d8f");
+    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : name.startsWith("reason") ? "#1a4d8f" : "#6b4c9a");
     const value = document.createElementNS(ns, "text");
     value.setAttribute("x", String(label + 5 + Number(bar.getAttribute("width"))));
     value.setAttribute("y", String(y + 15));
@@ -179,8 +246,17 @@ function parseCsvRows(text, most) {
   return rows;
 }
 
+// The header as the engine writes it, then the first hundred rows.
 function showFirstRows(text) {
-  const rows = parseCsvRows(text, 101).slice(1, 101);
+  const [header = [], ...rows] = parseCsvRows(text, 101).slice(0, 101);
+  const head = document.createElement("tr");
+  for (const name of header) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = name;
+    head.append(th);
+  }
+  $("rows").tHead.replaceChildren(head);
   $("rows").tBodies[0].replaceChildren(...rows.map((columns) => {
     const tr = document.createElement("tr");
     for (const value of columns) {

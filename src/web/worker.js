@@ -20,20 +20,35 @@ function withText(engine, text, use) {
   }
 }
 
-function check(engine, text) {
+function check(engine, text, born) {
   const printed = withText(engine, text, (at, length) =>
-    engine.UTF8ToString(engine._web_check(at, length)));
-  return { printed, verdict: engine._web_verdict(), reasons: engine._web_reasons() };
+    withText(engine, born, (bornAt, bornLength) =>
+      engine.UTF8ToString(engine._web_check(at, length, bornAt, bornLength))));
+  const name = (f, k) => engine.UTF8ToString(f(k));
+  return {
+    printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
+    today: name(engine._web_today_name, engine._web_dating(0)),
+    issuedAfter: engine._web_dating(1), issuedBy: engine._web_dating(2),
+    beforeBirth: name(engine._web_before_birth_name, engine._web_dating(3)),
+    bornGiven: born !== "", bornUnreadable: engine._web_dating(4) !== 0, born: engine._web_dating(5),
+  };
 }
 
-function scan(engine, bytes, column) {
+// A column as vekscan -c and --born take it: a number from 1, or a name.
+function columnOf(text) {
+  const number = /^[0-9]+$/.test(text) ? Number(text) : 0;
+  return { number, name: text !== "" && number === 0 ? text : "" };
+}
+
+function scan(engine, bytes, column, born) {
   engine.FS.writeFile("/input", new Uint8Array(bytes));
   const csv = column !== "";
-  const number = /^[0-9]+$/.test(column) ? Number(column) : 0;
-  const name = csv && number === 0 ? column : "";
+  const numbers = columnOf(column);
+  const births = columnOf(born);
   const total = bytes.byteLength;
   const started = withText(engine, "/input", (path) =>
-    withText(engine, name, (at) => engine._web_scan_begin(path, csv ? 1 : 0, number, at)));
+    withText(engine, numbers.name, (at) => withText(engine, births.name, (bornAt) =>
+      engine._web_scan_begin(path, csv ? 1 : 0, numbers.number, at, births.number, bornAt))));
   let last = 0;
   while (started && engine._web_scan_step(16)) {
     const now = Date.now();
@@ -46,22 +61,29 @@ function scan(engine, bytes, column) {
   const size = engine._web_scan_rows_size();
   const rows = engine.HEAPU8.slice(engine._web_scan_rows(), engine._web_scan_rows() + size);
   const counts = [];
-  for (let k = 0; k < 9; k++) counts.push(engine._web_scan_count(k));
+  for (let k = 0; k < 19; k++) counts.push(engine._web_scan_count(k));
+  // By VEK_TODAY_*, as far as the engine has names.
+  const todayNames = [];
+  for (let name; (name = engine.UTF8ToString(engine._web_today_name(todayNames.length))) !== "";) {
+    todayNames.push(name);
+  }
   const messages = engine.UTF8ToString(engine._web_scan_messages());
   engine._web_scan_end();
   engine.FS.unlink("/input");
-  postMessage({ type: "scanned", rows: rows.buffer, counts, messages }, [rows.buffer]);
+  postMessage({ type: "scanned", rows: rows.buffer, counts, todayNames, born: born !== "", messages },
+              [rows.buffer]);
 }
 
 onmessage = (event) => {
   const request = event.data;
   enginePromise.then((engine) => {
     if (request.type === "open") {
-      postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()) });
+      postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()),
+                    firstList: engine._web_first_list() });
     } else if (request.type === "check") {
-      postMessage({ type: "checked", ...check(engine, request.text) });
+      postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
-      scan(engine, request.bytes, request.column);
+      scan(engine, request.bytes, request.column, request.born);
     }
   }, (error) => postMessage({ type: "failed", message: String(error.message || error) }));
 };

@@ -1,6 +1,7 @@
 // The page in headless Chromium, against the built programs on the same
-// data: its answers are vek's, its download is vekscan's, its tones are the
-// alert's, it asks no network for anything, and it passes an axe scan.
+// data: its answers are vek's, what it says of a number today and of a birth
+// date is vekscan's, its download and counts are vekscan's, its tones are
+// the alert's, it asks no network for anything, and it passes an axe scan.
 //
 //   PAGE (build/web/index.html), VEK and VEKSCAN (build/default/...) and
 //   CHROMIUM (chromium on PATH) may name others.
@@ -58,15 +59,18 @@ function runVek(number) {
   return { out: run.stdout, err: run.stderr, status: run.status };
 }
 
-async function check(page, number) {
+async function check(page, number, born = "") {
   await page.locator("#why").evaluate((why) => { why.textContent = ""; });
   await page.getByLabel("Social Security Number").fill(number);
+  await page.getByLabel("Birth date (optional)", { exact: true }).fill(born);
   await page.getByRole("button", { name: "Check", exact: true }).click();
   await page.waitForFunction(() => document.getElementById("why").textContent !== "");
   return {
     printed: await page.locator("#printed").textContent(),
     why: await page.locator("#why").textContent(),
     alert: await page.locator("#alert").isVisible(),
+    today: await page.locator("#today").textContent(),
+    birth: await page.locator("#birth-test").textContent(),
     status: await page.getByRole("status").first().textContent(),
   };
 }
@@ -100,6 +104,134 @@ test("one number: the page shows exactly what vek prints, and why", async () => 
     if (want.status === 1) assert.equal(want.err, "Usage: VEK 123-45-6789\n");
   }
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A CSV field, quoted.
+const field = (text) => `"${text.replaceAll('"', '""')}"`;
+
+// vekscan -f jsonl -c 1 --born 2 on these numbers and birth dates: its rows.
+function vekscanRows(cases) {
+  const file = join(scratch, "dating.csv");
+  writeFileSync(file, cases.map(([number, born]) => `${field(number)},${field(born)}\r\n`).join(""));
+  const run = spawnSync(vekscan, ["-f", "jsonl", "-c", "1", "--born", "2", file],
+                        { cwd: dataDir, encoding: "utf8" });
+  return run.stdout.trim().split("\n").map((line) => JSON.parse(line));
+}
+
+// A month as the page writes it, from vekscan's YYYY-MM-DD.
+const monthOf = (date) => new Date(`${date}T12:00:00Z`)
+  .toLocaleString("en-US", { month: "long", year: "numeric", timeZone: "UTC" });
+
+// Words that only the sentence for that value of today has.
+const kTodaySays = {
+  impossible: "is ever assigned",
+  itin: "IRS ITIN, not a Social Security Number",
+  misused: "pocketbook or advertising number",
+  issued: "SSA's lists show its group issued by June 2011",
+  assignable: "can only have been assigned at random, after June 2011",
+  unknown: "cannot tell",
+};
+
+test("one number: what it can be today, when its group was issued, and the birth-date test are vekscan's", async () => {
+  // [number, birth date, the birth-date test: yes, no, unread (unreadable), untested]
+  const cases = [
+    ["000-12-3456", "", "untested"],
+    ["666-12-3456", "", "untested"],
+    ["124-00-4567", "", "untested"],
+    ["123-45-0000", "", "untested"],
+    ["729-12-3456", "", "untested"],
+    ["733-01-0001", "", "untested"],
+    ["750-01-0001", "", "untested"],
+    ["772-01-0001", "", "untested"],
+    ["773-01-0001", "", "untested"],
+    ["899-99-9999", "", "untested"],
+    ["123-45-6789", "1990-01-01", "untested"],
+    ["900-70-1234", "", "untested"],
+    ["999-94-0001", "", "untested"],
+    ["900-12-3456", "", "untested"],
+    ["999-93-0001", "", "untested"],
+    ["078-05-1120", "1990", "untested"],
+    ["12345", "2011", "untested"],
+    // The group on the first list, the one open at the last, one between.
+    ["001-01-0001", "", "untested"],
+    ["001-11-0001", "2020-01-01", "no"],
+    ["001-08-1234", "", "untested"],
+    // Its issued_by is 2010-08-02: the day before, the day, the day after.
+    ["001-08-1234", "2010-08-01", "no"],
+    ["001-08-1234", "2010-08-02", "no"],
+    ["001-08-1234", "2010-08-03", "yes"],
+    ["001-08-1234", "08/03/2010", "yes"],
+    ["001-08-1234", "8/03/2010", "yes"],
+    ["001-08-1234", "08/3/2010", "yes"],
+    ["001-08-1234", "20100803", "yes"],
+    ["001-08-1234", " 2010-08-03\t", "yes"],
+    ["001-08-1234", "2011", "yes"],
+    // A bare year is its first day: before 2003-11-03.
+    ["001-01-0001", "2003", "no"],
+    ["001-01-0001", "2004", "yes"],
+    ["001-08-1234", "2010-13-01", "unread"],
+    ["001-08-1234", "02/30/2010", "unread"],
+    ["001-08-1234", "2010-8-3", "unread"],
+    ["001-08-1234", "next year", "unread"],
+    // Longer than vekscan keeps of a birth date, though a date inside spaces.
+    ["001-08-1234", " ".repeat(30) + "2010-08-03", "unread"],
+  ];
+  const rows = vekscanRows(cases);
+  assert.equal(rows.length, cases.length);
+  // Every value vek_date gives for shipped data comes up (unknown needs data without dates).
+  assert.deepEqual(new Set(rows.map((r) => r.today)),
+                   new Set(["malformed", ...Object.keys(kTodaySays)].filter((t) => t !== "unknown")));
+  const { context, page, errors } = await openPage();
+  for (const [k, [number, born, test]] of cases.entries()) {
+    const want = rows[k];
+    const got = await check(page, number, born);
+    const what = `${JSON.stringify(number)} born ${JSON.stringify(born)}: ${got.today} | ${got.birth}`;
+    assert.equal(got.printed, runVek(number).out, what);
+    for (const [today, says] of Object.entries(kTodaySays)) {
+      assert.equal(got.today.includes(says), want.today === today, what);
+    }
+    if (want.today === "malformed") assert.equal(got.today, "", what);
+    if (want.today === "issued") {
+      const after = want.issued_after ? monthOf(want.issued_after) : "SSA's first list";
+      const by = want.issued_by ? monthOf(want.issued_by) : "still being issued";
+      assert.ok(got.today.includes(after) && got.today.includes(by), what);
+      assert.ok(got.today.lastIndexOf(by) >= got.today.indexOf(after), what);
+    }
+    assert.equal(want.before_birth ?? null, { yes: "yes", no: "no" }[test] ?? null, what);
+    if (test === "yes") assert.match(got.birth, /before this birth date, .*: a number of this group was not assigned at birth\.$/, what);
+    if (test === "no") assert.match(got.birth, /do not show its whole group issued before this birth date/, what);
+    if (test === "unread") assert.match(got.birth, /cannot be read/, what);
+    if (test === "untested") assert.doesNotMatch(got.birth, /this birth date|cannot be read/, what);
+    if (born === "" || want.today === "malformed") assert.equal(got.birth, "", what);
+  }
+  // The date as read, and a bare year as its first day.
+  assert.match((await check(page, "001-08-1234", "8/03/2010")).birth, /August 3, 2010/);
+  assert.match((await check(page, "001-01-0001", "2003")).birth, /January 1, 2003/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The engine's answers as the page gets them, with today made unknown: the
+// page's data always has its dating file.
+function answerUnknown() {
+  const Real = window.Worker;
+  window.Worker = class extends Real {
+    set onmessage(handler) {
+      super.onmessage = (event) => handler(event.data.type !== "checked" ? event
+        : { data: { ...event.data, today: "unknown", issuedAfter: 0, issuedBy: 0, beforeBirth: "" } });
+    }
+  };
+}
+
+test("one number: data that cannot date it says so", async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(answerUnknown);
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.getByText("The data is the Social Security Administration").waitFor();
+  const got = await check(page, "001-08-1234");
+  assert.ok(got.today.includes(kTodaySays.unknown), got.today);
   await context.close();
 });
 
@@ -173,9 +305,12 @@ function numbers(count) {
   return lines.join("\n") + "\n";
 }
 
-async function downloadFor(page, file, column = "") {
+async function downloadFor(page, file, column = "", born = "") {
   await page.getByLabel("Numbers file").setInputFiles(file);
   await page.getByLabel("CSV column").fill(column);
+  await page.getByLabel("Birth-date column", { exact: true }).fill(born);
+  // The last scan's results are not taken for this one's.
+  await page.locator("#results").evaluate((results) => { results.hidden = true; });
   await page.getByRole("button", { name: "Check all" }).click();
   await page.locator("#results").waitFor({ state: "visible", timeout: 60000 });
   const [download] = await Promise.all([
@@ -202,6 +337,79 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
     .map((n, k) => `"person ${k}","${n}"`).join("\r\n") + "\r\n");
   const wantCsv = spawnSync(vekscan, ["-f", "csv", "-c", "ssn", csv], { cwd: dataDir }).stdout;
   assert.ok((await downloadFor(page, csv, "ssn")).equals(wantCsv), "-c ssn differs");
+  await context.close();
+});
+
+// vekscan -s's counts, by the names the page gives them.
+function vekscanCounts(stderr) {
+  const counts = {};
+  const take = (text, prefix) => {
+    for (const [, n, name] of text.matchAll(/(\d+) ([a-z-]+)/g)) {
+      counts[prefix + (name === "not-valid" ? "not valid" : name)] = Number(n);
+    }
+  };
+  for (const line of stderr.split("\n")) {
+    let m;
+    if ((m = /^vekscan: (\d+) records: (.*)$/.exec(line))) {
+      counts.records = Number(m[1]);
+      take(m[2], "");
+    } else if ((m = /^vekscan: reasons: (.*)$/.exec(line))) {
+      take(m[1], "reason: ");
+    } else if ((m = /^vekscan: today: (.*)$/.exec(line))) {
+      take(m[1], "today: ");
+    } else if ((m = /^vekscan: before birth: (\d+) yes, (\d+) no; (\d+) birth dates unreadable$/.exec(line))) {
+      counts["before birth: yes"] = Number(m[1]);
+      counts["before birth: no"] = Number(m[2]);
+      counts["birth date unreadable"] = Number(m[3]);
+    }
+  }
+  return counts;
+}
+
+// The page's counts: the table's, and the records of its status.
+async function pageCounts(page) {
+  const counts = {};
+  for (const row of await page.locator("#counts tr").all()) {
+    counts[await row.locator("th").textContent()] = Number((await row.locator("td").textContent()).replaceAll(",", ""));
+  }
+  const status = await page.locator("#scan-status").textContent();
+  counts.records = Number(/^Checked ([\d,]+) records/.exec(status)[1].replaceAll(",", ""));
+  return counts;
+}
+
+test("many numbers: CSV columns by number or name, birth dates, counts and an unclosed quote are vekscan's", async () => {
+  const { context, page } = await openPage();
+  const known = ["078-05-1120", "219-09-9999", "457-55-5462", "12345", "001-08-1234", "001-11-0001",
+                 "001-01-0001", "729-12-3456", "773-01-0001", "900-70-1234", "900-12-3456", "666-12-3456",
+                 "123-45-0000", "not a number"];
+  const births = ["", "1990", "2010-08-03", "08/03/2010", "20100803", "2003", "soon", "2010-08-01", " 2011 "];
+  const random = numbers(600).split("\n").filter(Boolean);
+  const lines = random.map((n, k) => k % 5 === 0 ? known[k / 5 % known.length] : n);
+  const csv = join(scratch, "people.csv");
+  writeFileSync(csv, "name,ssn,born\r\n" +
+    lines.map((n, k) => `${field("person " + k)},${field(n)},${field(births[k % births.length])}\r\n`).join("") +
+    // Its quote is still open at the end.
+    '"last","001-08-1234,1990\r\n');
+  const plain = join(scratch, "people.txt");
+  writeFileSync(plain, lines.join("\n") + "\n");
+  for (const [file, column, born] of [[csv, "2", "3"], [csv, "ssn", "born"], [csv, "2", "born"],
+                                      [csv, "ssn", ""], [csv, "2", ""], [plain, "", ""]]) {
+    const options = [...(column ? ["-c", column] : []), ...(born ? ["--born", born] : [])];
+    const what = options.join(" ") || "lines";
+    const want = spawnSync(vekscan, ["-s", "-f", "csv", ...options, file], { cwd: dataDir });
+    const got = await downloadFor(page, file, column, born);
+    assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
+    const wantCounts = vekscanCounts(want.stderr.toString());
+    assert.ok(wantCounts["reason: pocketbook"] > 0 && wantCounts.malformed > 0, what);
+    assert.deepEqual(await pageCounts(page), wantCounts, what);
+    const status = await page.locator("#scan-status").textContent();
+    const unclosed = [...want.stderr.toString().matchAll(/:(\d+): unclosed quote/g)].map((m) => `line ${m[1]}: unclosed quote`);
+    assert.deepEqual(status.match(/line \d+: unclosed quote/g) ?? [], unclosed, what);
+    if (file === csv) assert.equal(unclosed.length, 1, what);
+  }
+  // vekscan takes --born only with -c.
+  await downloadFor(page, plain, "", "3");
+  assert.match(await page.locator("#scan-status").textContent(), /birth-date column is read from CSV input/);
   await context.close();
 });
 
