@@ -163,6 +163,7 @@ test("one number: what it can be today, when its group was issued, and the birth
     ["001-08-1234", "2010-08-03", "yes"],
     ["001-08-1234", "08/03/2010", "yes"],
     ["001-08-1234", "8/03/2010", "yes"],
+    ["001-08-1234", "8/3/2010", "yes"],
     ["001-08-1234", "08/3/2010", "yes"],
     ["001-08-1234", "20100803", "yes"],
     ["001-08-1234", " 2010-08-03\t", "yes"],
@@ -337,6 +338,41 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
     .map((n, k) => `"person ${k}","${n}"`).join("\r\n") + "\r\n");
   const wantCsv = spawnSync(vekscan, ["-f", "csv", "-c", "ssn", csv], { cwd: dataDir }).stdout;
   assert.ok((await downloadFor(page, csv, "ssn")).equals(wantCsv), "-c ssn differs");
+  await context.close();
+});
+
+// The fields of RFC 4180 rows, and of TSV rows with their escapes.
+function csvRows(text) {
+  const rows = [];
+  let row = [], field = "", quoted = false;
+  for (let k = 0; k < text.length; k++) {
+    const c = text[k];
+    if (quoted) {
+      if (c === '"' && text[k + 1] === '"') { field += '"'; k++; }
+      else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ",") { row.push(field); field = ""; }
+    else if (c === "\r" && text[k + 1] === "\n") { row.push(field); rows.push(row); row = []; field = ""; k++; }
+    else field += c;
+  }
+  return rows;
+}
+
+function tsvRows(text) {
+  const escapes = { t: "\t", r: "\r", n: "\n", "\\": "\\" };
+  return text.split("\n").filter((line) => line !== "")
+    .map((line) => line.split("\t").map((f) => f.replace(/\\(.)/g, (_, c) => escapes[c] ?? c)));
+}
+
+test("the conformance vectors on the shipped data: every field of every row", async () => {
+  const { context, page } = await openPage();
+  const vectors = join(root, "tests/vectors");
+  const got = csvRows((await downloadFor(page, join(vectors, "inputs.txt"))).toString("utf8"));
+  const want = tsvRows(readFileSync(join(vectors, "shipped.tsv"), "utf8"));
+  assert.equal(got.length, want.length);
+  const differ = want.filter((row, k) => JSON.stringify(row) !== JSON.stringify(got[k]));
+  assert.deepEqual(differ.slice(0, 5), []);
   await context.close();
 });
 
