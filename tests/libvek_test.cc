@@ -4,7 +4,14 @@
 #include "vek/vek.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -190,6 +197,44 @@ TEST(Library, OpenRefusesWhatVekWouldRefuse) {
     vek_close(opened.data);
   }
 }
+
+#if !defined(_WIN32)
+// A FIFO no one writes to, a device: vek_open refuses each as it opens it.
+// Were it to wait in the open of the FIFO, a writer comes and goes after a
+// few seconds, so that the open goes on and the test fails rather than
+// hangs. (A device that never ends would hold it for good: /dev/null ends.)
+TEST(Library, OpenRefusesWhatIsNotARegularFile) {
+  for (const char* file : {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"}) {
+    for (bool fifo : {true, false}) {
+      ScratchDir dir;
+      write_fixture();
+      std::filesystem::remove(file);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(file, 0644), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/null", file);
+      }
+      std::atomic<bool> returned{false};
+      std::thread writer([&] {
+        for (int waited = 0; waited < 1000 && !returned; ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while (fifo && !returned) {
+          int fd = open(file, O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) close(fd);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      });
+      Opened opened = open_here();
+      returned = true;
+      writer.join();
+      EXPECT_EQ(opened.message, std::string(file) + ": not a regular file")
+          << file << (fifo ? " as a FIFO" : " as /dev/null");
+      vek_close(opened.data);
+    }
+  }
+}
+#endif
 
 TEST(Library, OpenNamesTheFirstProblemAsVekMeetsThem) {
   ScratchDir dir;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -48,8 +49,13 @@ bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* 
     path = opened_path;
   }
   errno = 0;
-  std::FILE* stream = std::fopen(path, "rb");
-  if (stream == nullptr) {
+  std::FILE* stream = nullptr;
+  FileOpening opening = open_regular_file(path, &stream);
+  if (opening == FileOpening::not_regular) {
+    set_data_error(error, path, "%s", kNotRegularFile);
+    return false;
+  }
+  if (opening == FileOpening::failed) {
     set_data_error(error, path, "%s", std::strerror(errno != 0 ? errno : ENOENT));
     return false;
   }

@@ -19,6 +19,10 @@ struct DataError {
 };
 
 
+// The reason for a data file that is a FIFO, a device or a socket: it is
+// refused at its open, never read.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
 // Sets *error to name the file and the reason, printf-style.
 void set_data_error(DataError* error, const char* file, const char* format, ...)
     VEK_PRINTF_FORMAT(3, 4);
@@ -71,8 +75,8 @@ void set_data_directory(const char* dir);
 // current directory. False when it does not fit.
 bool data_file_path(const char* dir, const char* name, char* path, std::size_t size);
 
-// Opens the data file name, in the data directory, for reading. On failure
-// fills *error and returns false.
+// Opens the data file name, in the data directory, for reading, when it is
+// a regular file. On failure fills *error and returns false.
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);
 
 // Reads an already open stream as a data file; close_data_file closes it.
