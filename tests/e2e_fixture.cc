@@ -54,8 +54,8 @@ bool is_special(const FileChange& change) {
 
 }  // namespace
 
-// Windows opens no directory as a file; Wine calls a link that loops an
-// invalid name.
+// Windows opens no directory as a file; Wine calls a link that loops, and a
+// socket, an invalid name.
 std::string directory_reason() {
   return testing_windows_program() ? "Permission denied" : "Is a directory";
 }
@@ -65,7 +65,7 @@ std::string loop_reason() {
 }
 
 std::string socket_reason() {
-  return "No such device or address";
+  return testing_windows_program() ? "Invalid argument" : "No such device or address";
 }
 
 std::string place(const std::string& where) { return "\n" + kIn + where + "\n\n"; }
