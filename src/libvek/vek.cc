@@ -69,6 +69,17 @@ bool fill_from(const char* name, Fill fill, AnswerTables* tables, DataError* err
   return filled;
 }
 
+// A list is read a line at a time, as vek reads it: nothing of it is held.
+using FillFromList = bool (*)(DataFile*, AnswerTables*, DataError*);
+
+bool fill_from(const char* name, FillFromList fill, AnswerTables* tables, DataError* error) {
+  DataFile list;
+  if (!open_list(&list, name, error)) return false;
+  bool filled = fill(&list, tables, error);
+  close_data_file(&list);
+  return filled;
+}
+
 // In the order vek reads them, so that the first problem is the one vek
 // would meet first.
 bool fill_tables(AnswerTables* tables, DataError* error) {
