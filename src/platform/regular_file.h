@@ -7,7 +7,7 @@
 enum class FileOpening {
   opened,       // *stream is the file, open for reading in binary mode
   failed,       // errno says why; a directory is EISDIR, as a read of one says
-  not_regular,  // a FIFO, a device, a socket: closed again without a read
+  not_regular,  // a FIFO, a device: closed again without a read
 };
 
 // Opens path for reading in binary mode when it names a regular file (or a

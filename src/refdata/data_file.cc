@@ -67,13 +67,13 @@ void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMo
   assert(!chunk_in_use && "one data file at a time");
   // The chunk buffer does the buffering; a second one in stdio would only copy.
   std::setvbuf(stream, nullptr, _IONBF, 0);
-  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, 0, 0, false, 0, 0};
+  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, 0, 0, false, 0};
   chunk_in_use = true;
 }
 
 void start_data_memory(DataFile* file, const unsigned char* bytes, std::size_t size,
                        const char* name, FileMode mode) {
-  *file = DataFile{nullptr, name, mode, bytes, 0, size, size, 0, true, 0, 0};
+  *file = DataFile{nullptr, name, mode, bytes, 0, size, size, 0, true, 0};
   if (mode == FileMode::text && size > 0) {
     const void* ctrl_z = std::memchr(bytes, kCtrlZ, size);
     if (ctrl_z != nullptr) file->text_end = static_cast<const unsigned char*>(ctrl_z) - bytes;

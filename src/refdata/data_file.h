@@ -19,8 +19,8 @@ struct DataError {
 };
 
 
-// The reason for a data file that is a FIFO, a device or a socket: it is
-// refused at its open, never read.
+// The reason for a data file that is not a regular file (a FIFO, a
+// device): it is refused at its open, never read.
 inline constexpr const char* kNotRegularFile = "not a regular file";
 
 // Sets *error to name the file and the reason, printf-style.
@@ -61,9 +61,6 @@ struct DataFile {
   std::size_t plain_end;
   bool at_end;       // no more to read: the end of the file, a read error, or Ctrl-Z
   int read_error;    // errno of a failed read, 0 when none failed
-  // Where the last list line read began in the chunk: in a file held in
-  // memory, its offset from the start.
-  std::size_t line_start;
 };
 
 // The data files are read from dir from now on; "" is the current
