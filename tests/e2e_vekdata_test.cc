@@ -108,11 +108,13 @@ TEST(Vekdata, CommandLine) {
   EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
 }
 
-// A FIFO would hold the open until a writer came, a device never ends: dump
-// and check refuse both unread, and go on to the next file. A run still
-// going after a few seconds is killed, and fails.
-TEST(Vekdata, DumpAndCheckRefuseWhatIsNotARegularFile) {
+// A FIFO would hold the open until a writer came, a device never ends: dump,
+// check and build refuse both unread; check goes on to the next file. A run
+// still going after a few seconds is killed, and fails.
+TEST(Vekdata, RefusesWhatIsNotARegularFile) {
   ScratchDir dir;
+  std::filesystem::create_directory("lists");
+  ASSERT_EQ(mkfifo("lists/a.txt", 0644), 0);
   const char* names[] = {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"};
   std::filesystem::create_directory("fifos");
   std::filesystem::create_directory("devices");
@@ -133,6 +135,7 @@ TEST(Vekdata, DumpAndCheckRefuseWhatIsNotARegularFile) {
       {{"dump", "devices"}, "", "vekdata: devices: Is a directory\n"},
       {{"check", "fifos"}, fifos_refused, ""},
       {{"check", "devices"}, devices_refused, ""},
+      {{"build", "lists", "."}, "", "vekdata: lists/a.txt: not a regular file\n"},
   };
   for (const Case& c : cases) {
     std::string command;
