@@ -101,6 +101,34 @@ TEST(Library, AnswersOnTheFixture) {
   vek_close(opened.data);
 }
 
+// A range in a 127-byte piece of a longer line: its place is the rest of the
+// piece, which has no line feed to drop. vek prints the same text.
+TEST(Library, PlaceFromAPieceCutShort) {
+  struct PieceCase {
+    const char* name;
+    std::string list;
+    std::string place;
+  };
+  const PieceCase cases[] = {
+      {"the first piece", "001:999:" + std::string(200, 'x') + "\n", std::string(119, 'x')},
+      {"the second piece", std::string(127, 'y') + "001:999:" + std::string(200, 'z') + "\n",
+       std::string(119, 'z')},
+      {"a piece that ends at its line feed", std::string(127, 'y') + "001:999:New York\n",
+       "New York"},
+  };
+  for (const PieceCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    write_file("VEKWHERE.LST", c.list);
+    Opened opened = open_here();
+    ASSERT_NE(opened.data, nullptr) << opened.message;
+    vek_answer got;
+    vek_check(opened.data, "123-45-6789", 11, &got);
+    EXPECT_EQ(place_of(got), c.place) << c.name;
+    vek_close(opened.data);
+  }
+}
+
 TEST(Library, TextEndsAtItsLengthOrANul) {
   ScratchDir dir;
   write_fixture();
