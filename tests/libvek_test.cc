@@ -243,21 +243,26 @@ TEST(Library, OpenRefusesWhatIsNotARegularFile) {
         std::filesystem::create_symlink("/dev/null", file);
       }
       std::atomic<bool> returned{false};
+      bool waited_for_writer = false;  // a writer's open succeeds only while a reader waits
       std::thread writer([&] {
         for (int waited = 0; waited < 1000 && !returned; ++waited) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         while (fifo && !returned) {
           int fd = open(file, O_WRONLY | O_NONBLOCK);
-          if (fd >= 0) close(fd);
+          if (fd >= 0) {
+            waited_for_writer = true;
+            close(fd);
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
       });
       Opened opened = open_here();
       returned = true;
       writer.join();
-      EXPECT_EQ(opened.message, std::string(file) + ": not a regular file")
-          << file << (fifo ? " as a FIFO" : " as /dev/null");
+      std::string kind = fifo ? " as a FIFO" : " as /dev/null";
+      EXPECT_EQ(opened.message, std::string(file) + ": not a regular file") << file << kind;
+      EXPECT_FALSE(waited_for_writer) << file << kind << ": vek_open waited in its open";
       vek_close(opened.data);
     }
   }
