@@ -1,12 +1,15 @@
 // vek_check on one thread over a mixed set of texts on the shipped data:
 // valid numbers, numbers not valid for each reason, pocketbook numbers and
 // texts that are not nine digits, in checks per second; vek_date on the same
-// texts; and vek_open itself.
+// texts; and vek_open itself, on the shipped data and on a place list of 2 GB.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +84,34 @@ void BM_Open(benchmark::State& state) {
   for (auto _ : state) vek_close(open_shipped());
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// vek_open on the shipped data with a VEKWHERE.LST of 2 GB: its real lines,
+// then bytes no lookup reaches (a sparse file, so it costs no disk). vek
+// answers from it at once, and so must vek_open. The peak resident memory
+// is the process's, so far.
+void BM_OpenWithPlaceListOf2GB(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("vek-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char* name : {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"}) {
+    fs::copy_file(fs::path(kDataDir) / name, dir / name, fs::copy_options::overwrite_existing);
+  }
+  fs::resize_file(dir / "VEKWHERE.LST", 2000ull * 1000 * 1000);
+  char message[256];
+  for (auto _ : state) {
+    vek_data* data = vek_open(dir.string().c_str(), message, sizeof message);
+    if (data == nullptr) {
+      state.SkipWithError(message);
+      break;
+    }
+    vek_close(data);
+  }
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_OpenWithPlaceListOf2GB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -61,6 +61,29 @@ void write_awkward_fixture() {
              "701:728:cut short by Ctrl-Z\x1a\n");
 }
 
+// Lists unlike the shipped ones: more pocketbook numbers than libvek's first
+// allocation holds, lines that are not nine digits, and places found past
+// the first 127-byte piece of a long line. (A place in a piece cut short
+// has no line feed of its own, which an answer cannot tell: the end-to-end
+// tests have those.)
+void write_unusual_lists() {
+  write_fixture();
+  std::string pocketbook;
+  for (int k = 0; k < 150; ++k) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%03d%02d%04d%s\n", 1 + k * 37 % 728, 1 + k % 99, 1000 + k,
+                  k % 3 == 0 ? " and a note" : "");
+    pocketbook += line;
+  }
+  pocketbook += "12345678\n" "1234567:8\n" " 12345678\n" "-12345678\n" "123-45-6789\n" "1234567890\n";
+  write_file("FAKEVEKS.LST", pocketbook);
+  write_file("VEKWHERE.LST",
+             std::string(127, 'x') + "003:050:the second piece\n" +
+             std::string(254, 'y') + "051:200:the third piece\n" +
+             std::string(126, 'z') + ":" + "201:300:after a piece with one colon: a: b\n" +
+             std::string(127, 'w') + "302:727:a gap before it\n" + "728:728:the last\n");
+}
+
 // The group issued right after group in the issuing order; 0 after 99.
 int group_after(int group) {
   int rank = group_rank(static_cast<std::int16_t>(group));
@@ -85,6 +108,9 @@ const std::vector<DataSet>& agreement_data_sets() {
       {"fixture", write_plain_fixture, {}},
       {"fixture with awkward data", write_awkward_fixture,
        {"123-45-0001", "123-45-0002", "123-45-0003", "123-45-0004"}},
+      // The numbers the lines that are not nine digits would spell, were
+      // their other characters taken for digits.
+      {"fixture with unusual lists", write_unusual_lists, {"123-45-6742", "123-45-6788"}},
   };
   return sets;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -213,6 +214,55 @@ TEST(Vek, DamagedYearTable) {
        no_years, "", 0},
   };
   for (const RunCase& c : cases) expect_runs(c);
+}
+
+// A data file that is a FIFO (whose open would wait for a writer), a device
+// that never ends or a socket is refused as it is opened, with the lines
+// printed before it, and nothing of it read.
+TEST(Vek, DataFilesThatAreNotRegularFilesAreRefused) {
+  struct Reached {
+    const char* file;
+    const char* number;  // a number whose run reaches the file
+    std::string before;  // what the run prints before it
+  };
+  const Reached files[] = {
+      {"VEKHIGH.DAT", "123-45-6789", ""},
+      {"FAKEVEKS.LST", "078-05-1120", ""},
+      {"VEKWHERE.LST", "123-45-6789", ""},
+      {"VEKWHEN.DAT", "123-45-6789", place("New York")},
+  };
+  struct Kind {
+    const std::string& content;
+    std::string reason;
+  };
+  const Kind kinds[] = {
+      {kFifo, kNotRegular},
+      {kEndlessDevice, kNotRegular},
+      {kSocket, socket_reason()},
+  };
+  for (const Reached& f : files) {
+    for (const Kind& kind : kinds) {
+      std::string name = std::string(f.file) + " as " + kind.content;
+      expect_runs({name.c_str(), {f.number}, {{f.file, kind.content}}, f.before,
+                   "VEK: " + std::string(f.file) + ": " + kind.reason + "\n", 2});
+    }
+  }
+}
+
+// vekscan -d reads the data through libvek, which refuses the same.
+TEST(Vek, VekscanRefusesDataThatIsNotARegularFile) {
+  for (const std::string& kind : {kFifo, kEndlessDevice}) {
+    ScratchDir dir;
+    std::filesystem::create_directory("data");
+    write_fixture("data");
+    apply({"data/VEKWHERE.LST", kind});
+    RunResult got = run_command_within(vekscan_command({"-d", "data"}), 20);
+    const char* path = testing_windows_vekscan() ? "data\\VEKWHERE.LST" : "data/VEKWHERE.LST";
+    EXPECT_EQ(got.out, "") << kind;
+    std::string message = "vekscan: " + std::string(path) + ": " + kNotRegular + "\n";
+    EXPECT_EQ(got.err, testing_windows_vekscan() ? with_cr_lf(message) : message) << kind;
+    EXPECT_EQ(got.status, 2) << kind;
+  }
 }
 
 // Standard output and standard error on one file, as on a terminal or in

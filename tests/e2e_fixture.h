@@ -16,13 +16,20 @@ struct FileChange {
 inline const std::string kMissing = "<missing>";
 inline const std::string kDirectory = "<directory>";
 inline const std::string kLoop = "<symlink to itself>";
+// Files that are not regular files: a FIFO no one writes to, a device that
+// never ends, a socket.
+inline const std::string kFifo = "<fifo>";
+inline const std::string kEndlessDevice = "<symlink to /dev/zero>";
+inline const std::string kSocket = "<socket>";
+inline const std::string kNotRegular = "not a regular file";
 
 void apply(const FileChange& change);
 
-// What the program's system says of a data file that is a directory, and of
-// a symbolic link to itself.
+// What the program's system says of a data file that is a directory, of a
+// symbolic link to itself, and of a socket, which it cannot open.
 std::string directory_reason();
 std::string loop_reason();
+std::string socket_reason();
 
 // A run on the fixture with some changes, and what it must give.
 struct RunCase {
@@ -35,7 +42,8 @@ struct RunCase {
 };
 
 // Runs the case in a fresh scratch directory and compares all three results,
-// the texts as the program's console writes them.
+// the texts as the program's console writes them. A case with a file that
+// is not a regular file is given a few seconds, then fails.
 void expect_runs(const RunCase& c);
 
 inline const std::string kNotValid = "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";

@@ -2,6 +2,7 @@
 // and a build that fails part way leaving the files that were there whole.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -105,6 +106,45 @@ TEST(Vekdata, CommandLine) {
     EXPECT_EQ(got.status, c.status) << command;
   }
   EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
+}
+
+// A FIFO would hold the open until a writer came, a device never ends: dump,
+// check and build refuse both unread; check goes on to the next file. A run
+// still going after a few seconds is killed, and fails.
+TEST(Vekdata, RefusesWhatIsNotARegularFile) {
+  ScratchDir dir;
+  std::filesystem::create_directory("lists");
+  ASSERT_EQ(mkfifo("lists/a.txt", 0644), 0);
+  const char* names[] = {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"};
+  std::filesystem::create_directory("fifos");
+  std::filesystem::create_directory("devices");
+  std::string fifos_refused, devices_refused;
+  for (const char* name : names) {
+    ASSERT_EQ(mkfifo((std::string("fifos/") + name).c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", std::string("devices/") + name);
+    fifos_refused += std::string("fifos/") + name + ": not a regular file\n";
+    devices_refused += std::string("devices/") + name + ": not a regular file\n";
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"dump", "fifos/VEKHIGH.DAT"}, "", "vekdata: fifos/VEKHIGH.DAT: not a regular file\n"},
+      {{"dump", "/dev/null"}, "", "vekdata: /dev/null: not a regular file\n"},
+      {{"dump", "devices"}, "", "vekdata: devices: Is a directory\n"},
+      {{"check", "fifos"}, fifos_refused, ""},
+      {{"check", "devices"}, devices_refused, ""},
+      {{"build", "lists", "."}, "", "vekdata: lists/a.txt: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& arg : c.args) command += " " + arg;
+    RunResult got = run_command_within(program_command(VEKDATA_PROGRAM, c.args), 20);
+    EXPECT_EQ(got.out, c.out) << command;
+    EXPECT_EQ(got.err, c.err) << command;
+    EXPECT_EQ(got.status, 1) << command;
+  }
 }
 
 TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {

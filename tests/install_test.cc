@@ -108,6 +108,23 @@ TEST(Installed, CProgramBuiltThroughPkgConfig) {
   EXPECT_EQ(got.status, 0);
 }
 
+// libvek.a linked into a C program by what pkg-config --static lists: the
+// C++ runtime libvek.a needs comes with it. Built without an rpath, it runs
+// only if nothing of libvek is left to load.
+TEST(Installed, CProgramBuiltWithTheStaticLibraryThroughPkgConfig) {
+  ScratchDir build;
+  std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
+  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
+                          " -std=c99 -Wall -Werror -o example " +
+                          VEK_CONSUMER_DIR "/example.c $(" + pc + " --cflags vek)" +
+                          " -Wl,-Bstatic $(" + pc + " --static --libs vek) -Wl,-Bdynamic");
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  RunResult got = run_example_in_data_folder((build.path() / "example").string());
+  EXPECT_EQ(got.out, kExampleOutput);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+}
+
 TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {
   ScratchDir build;
   RunResult built = shell("set -e; " VEK_CMAKE " -S " VEK_CONSUMER_DIR " -B . -G Ninja"

@@ -4,7 +4,14 @@
 #include "vek/vek.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -92,6 +99,34 @@ TEST(Library, AnswersOnTheFixture) {
     EXPECT_EQ(got.last_year, c.last_year) << c.text;
   }
   vek_close(opened.data);
+}
+
+// A range in a 127-byte piece of a longer line: its place is the rest of the
+// piece, which has no line feed to drop. vek prints the same text.
+TEST(Library, PlaceFromAPieceCutShort) {
+  struct PieceCase {
+    const char* name;
+    std::string list;
+    std::string place;
+  };
+  const PieceCase cases[] = {
+      {"the first piece", "001:999:" + std::string(200, 'x') + "\n", std::string(119, 'x')},
+      {"the second piece", std::string(127, 'y') + "001:999:" + std::string(200, 'z') + "\n",
+       std::string(119, 'z')},
+      {"a piece that ends at its line feed", std::string(127, 'y') + "001:999:New York\n",
+       "New York"},
+  };
+  for (const PieceCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    write_file("VEKWHERE.LST", c.list);
+    Opened opened = open_here();
+    ASSERT_NE(opened.data, nullptr) << opened.message;
+    vek_answer got;
+    vek_check(opened.data, "123-45-6789", 11, &got);
+    EXPECT_EQ(place_of(got), c.place) << c.name;
+    vek_close(opened.data);
+  }
 }
 
 TEST(Library, TextEndsAtItsLengthOrANul) {
@@ -190,6 +225,49 @@ TEST(Library, OpenRefusesWhatVekWouldRefuse) {
     vek_close(opened.data);
   }
 }
+
+#if !defined(_WIN32)
+// A FIFO no one writes to, a device: vek_open refuses each as it opens it.
+// Were it to wait in the open of the FIFO, a writer comes and goes after a
+// few seconds, so that the open goes on and the test fails rather than
+// hangs. (A device that never ends would hold it for good: /dev/null ends.)
+TEST(Library, OpenRefusesWhatIsNotARegularFile) {
+  for (const char* file : {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKWHEN.DAT"}) {
+    for (bool fifo : {true, false}) {
+      ScratchDir dir;
+      write_fixture();
+      std::filesystem::remove(file);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(file, 0644), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/null", file);
+      }
+      std::atomic<bool> returned{false};
+      bool waited_for_writer = false;  // a writer's open succeeds only while a reader waits
+      std::thread writer([&] {
+        for (int waited = 0; waited < 1000 && !returned; ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while (fifo && !returned) {
+          int fd = open(file, O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) {
+            waited_for_writer = true;
+            close(fd);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      });
+      Opened opened = open_here();
+      returned = true;
+      writer.join();
+      std::string kind = fifo ? " as a FIFO" : " as /dev/null";
+      EXPECT_EQ(opened.message, std::string(file) + ": not a regular file") << file << kind;
+      EXPECT_FALSE(waited_for_writer) << file << kind << ": vek_open waited in its open";
+      vek_close(opened.data);
+    }
+  }
+}
+#endif
 
 TEST(Library, OpenNamesTheFirstProblemAsVekMeetsThem) {
   ScratchDir dir;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -152,11 +153,48 @@ int spawn_command(const std::vector<std::string>& command, int out_fd, int err_f
   return pid;
 }
 
+namespace {
+
+int status_of(int status) {
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
 int wait_vek(int pid) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WEXITSTATUS(status);
+  return status_of(status);
+}
+
+RunResult run_command_within(const std::vector<std::string>& command, int seconds) {
+  std::FILE* out = scratch_stream();
+  std::FILE* err = scratch_stream();
+  RunResult result;
+  int pid = spawn_command(command, fileno(out), fileno(err));
+  result.status = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (pid >= 0) {
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) {
+      result.status = status_of(status);
+      break;
+    }
+    if (got < 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << command[0] << " still running after " << seconds << " s: killed";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.status = status_of(status);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  result.out = stream_contents(out);
+  result.err = stream_contents(err);
+  return result;
 }
 
 RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path) {

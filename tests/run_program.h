@@ -48,6 +48,10 @@ std::vector<char*> argv_of(const std::vector<std::string>& command);
 // stdout_path, when given, is opened as its standard output instead.
 RunResult run_vek(const std::vector<std::string>& args, const char* stdout_path = nullptr);
 
+// As run_command, but a program still running after seconds (one that waits
+// on a FIFO, say) is killed and the test fails: it never hangs the test.
+RunResult run_command_within(const std::vector<std::string>& command, int seconds);
+
 // Runs the program once for each list of arguments, several at a time;
 // the results in the same order.
 std::vector<RunResult> run_vek_many(const std::vector<std::vector<std::string>>& arg_lists);

@@ -59,6 +59,10 @@ TEST(CheckDataDir, NamesEachProblemWithItsFileAndPlace) {
       {"VEKHIGH.DAT", high_group_file(737, [](int area) { return area == 728 ? 255 : 99; }),
        "./VEKHIGH.DAT: offset 736: area 728 has group 255, above 99\n"},
       {"VEKHIGH.DAT", high_group_file(737, [](int area) { return area == 0 ? 255 : 99; }), ""},
+      // 736 bytes are the least there may be: area 727's byte is the last.
+      {"VEKHIGH.DAT", high_group_file(736, all_issued), ""},
+      {"VEKHIGH.DAT", high_group_file(736, [](int area) { return area == 727 ? 150 : 99; }),
+       "./VEKHIGH.DAT: offset 735: area 727 has group 150, above 99\n"},
       {"VEKWHEN.DAT", year_file({{1, 9, 36, 50}}) + "xy",
        "./VEKWHEN.DAT: offset 5: incomplete last record\n"},
       {"VEKWHEN.DAT", year_file({{2, 9, 36, 50}, {1, 9, 36, 50}}),

@@ -76,14 +76,12 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   return true;
 }
 
-bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* error) {
+bool fill_pocketbook(DataFile* list, AnswerTables* tables, DataError* error) {
   // A line names exactly the number its first nine characters spell, when
   // they are digits: the numbers the lookup can find are these and no other.
-  DataFile list;
-  read_held_file(file, 0, FileMode::text, &list);
   std::size_t room = 0;
   bool memory = true;
-  bool read = scan_list_lines(&list, error, [&] {
+  bool read = scan_list_lines(list, error, [&] {
     char digits[kNumberDigits + 1] = {};
     std::memcpy(digits, list_line, kNumberDigits);
     if (!std::all_of(digits, digits + kNumberDigits, is_ascii_digit)) return false;
@@ -91,7 +89,7 @@ bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* erro
     memory = add_listed(tables, &room, number_value(digits));
     return !memory;
   });
-  if (!memory) set_data_error(error, file.name, "%s", std::strerror(ENOMEM));
+  if (!memory) set_data_error(error, list->name, "%s", std::strerror(ENOMEM));
   if (!read || !memory) return false;
   std::uint32_t* end = tables->pocketbook + tables->pocketbook_count;
   std::sort(tables->pocketbook, end);
@@ -102,24 +100,30 @@ bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* erro
   return true;
 }
 
-bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error) {
-  // The lines before the last one the lookup read for an area reach no
-  // higher area either: the next area's lookup may start at that line.
-  std::size_t offset = 0;
-  for (int area = 1; area <= kHighestArea; ++area) {
-    DataFile list;
-    read_held_file(file, offset, FileMode::text, &list);
-    PlaceOfIssue place;
-    Lookup answer = find_place_of_issue(&list, static_cast<std::int16_t>(area), &place, error);
-    if (answer == Lookup::failed) return false;
-    offset += list.line_start;
-    if (answer == Lookup::not_found) continue;
-    std::size_t length = std::strlen(place.text);
-    if (length > 0 && place.text[length - 1] == '\n') place.text[length - 1] = '\0';
-    tables->has_place[area] = true;
-    std::memcpy(tables->place[area], place.text, sizeof place.text);
-  }
-  return true;
+bool fill_places(DataFile* list, AnswerTables* tables, DataError* error) {
+  // An area's lookup stops at the first line whose range reaches it, so the
+  // lookups for the areas in ascending order meet the lines in one pass: each
+  // line is examined for one area after another until one whose lookup goes
+  // on past it. Once the highest area's lookup has stopped, none reads
+  // further.
+  int area = 1;
+  return scan_list_lines(list, error, [&] {
+    for (; area <= kHighestArea; ++area) {
+      // Each examination splits the line.
+      char line[kLineBufferSize];
+      std::memcpy(line, list_line, sizeof line);
+      const char* place;
+      if (!place_line_decides(line, static_cast<std::int16_t>(area), &place)) return false;
+      if (place == nullptr) continue;
+      std::snprintf(tables->place[area], sizeof tables->place[area], "%s", place);
+      std::size_t length = std::strlen(tables->place[area]);
+      if (length > 0 && tables->place[area][length - 1] == '\n') {
+        tables->place[area][length - 1] = '\0';
+      }
+      tables->has_place[area] = true;
+    }
+    return true;
+  });
 }
 
 bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {

@@ -40,11 +40,13 @@ struct AnswerTables {
   IssueDates dates;
 };
 
-// Each fills its part of *tables from its file, in the order vek reads them.
-// On failure each fills *error and returns false.
+// Each fills its part of *tables from its file, in the order vek reads them:
+// a binary file held whole, a list open for reading as vek reads it, no
+// further than vek could for some number. On failure each fills *error and
+// returns false.
 bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* error);
-bool fill_pocketbook(const HeldFile& file, AnswerTables* tables, DataError* error);
-bool fill_places(const HeldFile& file, AnswerTables* tables, DataError* error);
+bool fill_pocketbook(DataFile* list, AnswerTables* tables, DataError* error);
+bool fill_places(DataFile* list, AnswerTables* tables, DataError* error);
 // After fill_high_groups.
 bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error);
 

@@ -24,15 +24,10 @@ bool append(HeldFile* held, std::size_t* room, const unsigned char* bytes, std::
 }  // namespace
 
 bool hold_data_file(const char* name, HeldFile* held, DataError* error) {
-  *held = HeldFile{nullptr, 0, {}};
-  std::snprintf(held->name, sizeof held->name, "%s", name);
+  *held = HeldFile{nullptr, 0, name};
   DataFile file;
-  if (!open_data_file(&file, name, FileMode::binary, error)) {
-    std::snprintf(held->name, sizeof held->name, "%s", error->file);
-    error->file = held->name;
-    return false;
-  }
-  std::snprintf(held->name, sizeof held->name, "%s", file.name);
+  if (!open_data_file(&file, name, FileMode::binary, error)) return false;
+  held->name = file.name;
   std::size_t room = 0;
   bool ok = true;
   while (ok && (file.pos < file.len || refill_data_file(&file))) {
@@ -42,7 +37,6 @@ bool hold_data_file(const char* name, HeldFile* held, DataError* error) {
   if (!ok) {
     set_data_error(error, held->name, "%s", std::strerror(ENOMEM));
   } else if (data_file_failed(&file, error)) {
-    error->file = held->name;
     ok = false;
   }
   close_data_file(&file);

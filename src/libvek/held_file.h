@@ -7,13 +7,15 @@
 // One data file read whole into memory, so that its lookups can be run as
 // often as the answer tables need, on the same bytes.
 struct HeldFile {
-  unsigned char* bytes;        // malloc'd; nullptr when the file is empty
+  unsigned char* bytes;  // malloc'd; nullptr when the file is empty
   std::size_t size;
-  char name[kDataPathSize];    // as it was opened, for messages
+  // As it was opened, for messages: good until the next data file is opened,
+  // as a DataError's file is.
+  const char* name;
 };
 
 // Reads the data file name from the data directory. On failure fills
-// *error, whose file is held->name, and returns false.
+// *error and returns false.
 bool hold_data_file(const char* name, HeldFile* held, DataError* error);
 
 void release_held_file(HeldFile* held);

@@ -75,6 +75,17 @@ bool fill_from(const char* name, Fill fill, AnswerTables* tables, DataError* err
   return filled;
 }
 
+// A list is read a line at a time, as vek reads it: nothing of it is held.
+using FillFromList = bool (*)(DataFile*, AnswerTables*, DataError*);
+
+bool fill_from(const char* name, FillFromList fill, AnswerTables* tables, DataError* error) {
+  DataFile list;
+  if (!open_list(&list, name, error)) return false;
+  bool filled = fill(&list, tables, error);
+  close_data_file(&list);
+  return filled;
+}
+
 // In the order vek reads them, so that the first problem is the one vek
 // would meet first; then the dating file, which vek does not read and data
 // may lack.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -50,8 +51,13 @@ bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* 
     path = opened_path;
   }
   errno = 0;
-  std::FILE* stream = std::fopen(path, "rb");
-  if (stream == nullptr) {
+  std::FILE* stream = nullptr;
+  FileOpening opening = open_regular_file(path, &stream);
+  if (opening == FileOpening::not_regular) {
+    set_data_error(error, path, "%s", kNotRegularFile);
+    return false;
+  }
+  if (opening == FileOpening::failed) {
     set_data_error(error, path, "%s", std::strerror(errno != 0 ? errno : ENOENT));
     return false;
   }
@@ -63,13 +69,13 @@ void start_data_file(DataFile* file, std::FILE* stream, const char* name, FileMo
   assert(!chunk_in_use && "one data file at a time");
   // The chunk buffer does the buffering; a second one in stdio would only copy.
   std::setvbuf(stream, nullptr, _IONBF, 0);
-  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, 0, 0, false, 0, 0};
+  *file = DataFile{stream, name, mode, chunk_buffer, 0, 0, 0, 0, false, 0};
   chunk_in_use = true;
 }
 
 void start_data_memory(DataFile* file, const unsigned char* bytes, std::size_t size,
                        const char* name, FileMode mode) {
-  *file = DataFile{nullptr, name, mode, bytes, 0, size, size, 0, true, 0, 0};
+  *file = DataFile{nullptr, name, mode, bytes, 0, size, size, 0, true, 0};
   if (mode == FileMode::text && size > 0) {
     const void* ctrl_z = std::memchr(bytes, kCtrlZ, size);
     if (ctrl_z != nullptr) file->text_end = static_cast<const unsigned char*>(ctrl_z) - bytes;

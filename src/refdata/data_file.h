@@ -19,6 +19,10 @@ struct DataError {
 };
 
 
+// The reason for a data file that is not a regular file (a FIFO, a
+// device): it is refused at its open, never read.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
 // Sets *error to name the file and the reason, printf-style.
 void set_data_error(DataError* error, const char* file, const char* format, ...)
     VEK_PRINTF_FORMAT(3, 4);
@@ -57,9 +61,6 @@ struct DataFile {
   std::size_t plain_end;
   bool at_end;       // no more to read: the end of the file, a read error, or Ctrl-Z
   int read_error;    // errno of a failed read, 0 when none failed
-  // Where the last list line read began in the chunk: in a file held in
-  // memory, its offset from the start.
-  std::size_t line_start;
 };
 
 // The data files are read from dir from now on; "" is the current
@@ -74,8 +75,8 @@ bool data_file_path(const char* dir, const char* name, char* path, std::size_t s
 // The directory set last.
 const char* data_directory_in_use();
 
-// Opens the data file name, in the data directory, for reading. On failure
-// fills *error and returns false.
+// Opens the data file name, in the data directory, for reading, when it is
+// a regular file. On failure fills *error and returns false.
 bool open_data_file(DataFile* file, const char* name, FileMode mode, DataError* error);
 
 // Reads an already open stream as a data file; close_data_file closes it.

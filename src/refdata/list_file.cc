@@ -10,7 +10,6 @@ bool open_list(DataFile* list, const char* name, DataError* error) {
 }
 
 LineRead read_list_line(DataFile* list) {
-  list->line_start = list->pos;
   std::size_t copied = 0;
   bool met_end = false;
   while (copied < kLineMax) {

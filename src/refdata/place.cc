@@ -16,17 +16,21 @@ bool split_place_line(char* line, PlaceLine* fields) {
   return true;
 }
 
+bool place_line_decides(char* line, std::int16_t area, const char** place) {
+  *place = nullptr;
+  PlaceLine range;
+  if (!split_place_line(line, &range)) return false;
+  if (decimal_field_value(range.high) < area) return false;
+  // The first range that reaches the area decides: a gap prints nothing.
+  if (decimal_field_value(range.low) <= area) *place = range.place;
+  return true;
+}
+
 Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* place,
                            DataError* error) {
   const char* found = nullptr;
-  bool read = scan_list_lines(list, error, [&] {
-    PlaceLine range;
-    if (!split_place_line(list_line, &range)) return false;
-    if (decimal_field_value(range.high) < area) return false;
-    // The first range that reaches the area decides: a gap prints nothing.
-    if (decimal_field_value(range.low) <= area) found = range.place;
-    return true;
-  });
+  bool read =
+      scan_list_lines(list, error, [&] { return place_line_decides(list_line, area, &found); });
   if (!read) return Lookup::failed;
   if (found == nullptr) return Lookup::not_found;
   // The place lies inside list_line, so it fits.

@@ -21,6 +21,12 @@ struct PlaceOfIssue {
 Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* place,
                            DataError* error);
 
+// The lookup's rule for one line, which it splits in place: true when the
+// lookup for area stops at the line, the first range whose high bound
+// reaches the area; *place is then the place text when the low bound reaches
+// it too, else nullptr.
+bool place_line_decides(char* line, std::int16_t area, const char** place);
+
 // Prints where numbers of area were issued, from VEKWHERE.LST.
 Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error);
 

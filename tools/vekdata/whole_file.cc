@@ -4,9 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
+#include "refdata/data_file.h"
+
 bool read_whole_file(const std::string& path, std::string* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
+  std::FILE* f = nullptr;
+  FileOpening opening = open_regular_file(path.c_str(), &f);
+  if (opening == FileOpening::not_regular) {
+    *error = path + ": " + kNotRegularFile;
+    return false;
+  }
+  if (opening == FileOpening::failed) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
