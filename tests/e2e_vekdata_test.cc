@@ -76,6 +76,7 @@ TEST(Vekdata, CommandLine) {
       {{}, nullptr, "", kUsage, 2},
       {{"-x"}, nullptr, "", kUsage, 2},
       {{"build", "lists"}, nullptr, "", kUsage, 2},
+      {{"build", "lists", "out", "more"}, nullptr, "", kUsage, 2},
       {{"dump", "VEKWHEN.DAT", "again"}, nullptr, "", kUsage, 2},
       {{"dump", "missing.dat"}, nullptr, "", "vekdata: missing.dat: No such file or directory\n", 1},
       {{"dump", "VEKWHEN.DAT"}, nullptr, "area 000 group 00 years 00-00 (2000-2000)\n", "", 0},
@@ -193,6 +194,25 @@ TEST(Vekdata, BuildReadsOnlyListsInNameOrder) {
   RunResult twice = run_vekdata({"build", "lists", "out"});
   EXPECT_EQ(twice.err, "vekdata: lists/c.txt: the same date as lists/a.txt\n");
   EXPECT_EQ(twice.status, 1);
+}
+
+// A list index is a byte: 255 lists at most.
+TEST(Vekdata, BuildRefusesMoreListsThanTheDatingFileHolds) {
+  ScratchDir dir;
+  std::filesystem::create_directory("lists");
+  for (int day = 0; day < 256; ++day) {
+    char text[64];
+    std::snprintf(text, sizeof text, "AS OF %d/%d/04\n001 01\n", 1 + day / 28, 1 + day % 28);
+    write_file("lists/" + std::to_string(1000 + day) + ".txt", text);
+  }
+  std::filesystem::create_directory("out");
+  RunResult built = run_vekdata({"build", "lists", "out"});
+  EXPECT_EQ(built.err, "vekdata: lists: more than 255 lists\n");
+  EXPECT_EQ(built.status, 1);
+  std::filesystem::remove("lists/1255.txt");
+  built = run_vekdata({"build", "lists", "out"});
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.status, 0);
 }
 
 }  // namespace

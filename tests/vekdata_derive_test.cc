@@ -159,12 +159,13 @@ TEST(DeriveIssueDates, WorkedByHand) {
   }
 }
 
-TEST(DeriveIssueDates, AnAreaNeverIssuedStaysUndated) {
-  std::vector<SsaList> lists = {list_of(20031103, {{666, 5}, {1, 1}})};
+TEST(DeriveIssueDates, AreasTo899AndNeverArea666) {
+  std::vector<SsaList> lists = {list_of(20031103, {{666, 5}, {1, 1}, {899, 1}, {900, 1}})};
   IssueDates dates;
   derive_issue_dates(lists, &dates);
   EXPECT_EQ(dates.first[666][1], kNoList);
   EXPECT_EQ(dates.first[1][1], 0);
+  EXPECT_EQ(dates.first[899][1], 0);
 }
 
 }  // namespace

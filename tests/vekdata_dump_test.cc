@@ -64,4 +64,29 @@ TEST(DumpDataFile, SaysWhyAFileCannotBeRead) {
   EXPECT_EQ(error, "FAKEVEKS.LST: No such file or directory");
 }
 
+TEST(DumpDataFile, DatingFileItsListsThenEachDatedGroup) {
+  IssueDates dates = undated({20031103, 20031201});
+  date_groups(&dates, 1, 3, 0);
+  date_groups(&dates, 1, 5, 1);
+  date_groups(&dates, 899, 1, 1);
+  const std::string want =
+      "list 0 2003-11-03\n"
+      "list 1 2003-12-01\n"
+      "area 001 group 01 first 2003-11-03 later 2003-11-03\n"
+      "area 001 group 03 first 2003-11-03 later 2003-12-01\n"
+      "area 001 group 05 first 2003-12-01 later -\n"
+      "area 899 group 01 first 2003-12-01 later -\n";
+  // By its name, or by its content under any other.
+  EXPECT_EQ(dump("vekdates.dat", issue_dates_file(dates)), want);
+  EXPECT_EQ(dump("dates.bin", issue_dates_file(dates)), want);
+}
+
+TEST(DumpDataFile, ADatingFileThatIsDamagedIsSaidSo) {
+  ScratchDir dir;
+  write_file("VEKDATES.DAT", "20110624 not a dating file");
+  std::string error;
+  EXPECT_FALSE(dump_data_file("VEKDATES.DAT", stdout, &error));
+  EXPECT_EQ(error, "VEKDATES.DAT: 26 bytes, not 181032");
+}
+
 }  // namespace
