@@ -72,7 +72,7 @@ std::string digits(int value, int width) {
 
 std::string date_text(long yyyymmdd) {
   if (yyyymmdd == 0) return "";
-  char text[16];
+  char text[48];
   std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", yyyymmdd / 10000, yyyymmdd / 100 % 100,
                 yyyymmdd % 100);
   return text;
