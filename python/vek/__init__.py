@@ -24,8 +24,6 @@ the prefix it was installed into, or by the system's own search
 (``libvek.so.1``; ``vek.dll`` on Windows).
 """
 
-from __future__ import annotations
-
 import ctypes
 import datetime
 import os
@@ -65,32 +63,15 @@ class Answer(NamedTuple):
     ``issued_after`` and ``issued_by`` all None.
     """
 
-    #: ``"valid"``, ``"not-valid"`` or ``"malformed"``.
     verdict: str
-    #: Every rule that failed, in this order: ``"area"`` (000, or above
-    #: 728), ``"group"`` (00), ``"serial"`` (0000), ``"not-issued"`` (the
-    #: group had not been issued in the area) and ``"pocketbook"``; empty
-    #: when valid or malformed.
     reasons: tuple[str, ...]
-    #: The fields' digits: ``"001"``, ``"08"``, ``"1234"``.
     area: str | None
     group: str | None
     serial: str | None
-    #: For a valid number, where numbers of its area were issued, as vek
-    #: prints it (None when vek prints no place).
     place: str | None
-    #: For a valid number, the first and last year its group was issued in
-    #: its area (equal when vek prints one year; None when it prints none).
     years: tuple[int, int] | None
-    #: What the number can be now: ``"malformed"``, ``"impossible"``,
-    #: ``"itin"``, ``"misused"``, ``"issued"``, ``"assignable"`` or
-    #: ``"unknown"`` (the data has no VEKDATES.DAT).
     today: str
-    #: For an issued number: its group's first numbers were issued after
-    #: this list's date (None when the first list already showed it).
     issued_after: datetime.date | None
-    #: For an issued number: the whole group had been issued by this list's
-    #: date (None when no list showed a later group).
     issued_by: datetime.date | None
 
     @property
@@ -99,6 +80,30 @@ class Answer(NamedTuple):
         if self.area is None:
             return None
         return f"{self.area}-{self.group}-{self.serial}"
+
+
+for _field, _doc in {
+    "verdict": '``"valid"``, ``"not-valid"`` or ``"malformed"``.',
+    "reasons": 'Every rule that failed, in this order: ``"area"`` (000, or above 728), '
+               '``"group"`` (00), ``"serial"`` (0000), ``"not-issued"`` (the group had not been '
+               'issued in the area) and ``"pocketbook"``; empty when valid or malformed.',
+    "area": 'The area\'s three digits, ``"001"``.',
+    "group": 'The group\'s two digits, ``"08"``.',
+    "serial": 'The serial\'s four digits, ``"1234"``.',
+    "place": "For a valid number, where numbers of its area were issued, as vek prints it; "
+             "None when vek prints no place.",
+    "years": "For a valid number, the first and last year its group was issued in its area "
+             "(equal when vek prints one year); None when vek prints no years.",
+    "today": 'What the number can be now: ``"malformed"``, ``"impossible"``, ``"itin"``, '
+             '``"misused"``, ``"issued"``, ``"assignable"`` or ``"unknown"`` (the data has no '
+             "VEKDATES.DAT).",
+    "issued_after": "For an issued number, the date of the list before the first that showed "
+                    "its group; None when the first list already did.",
+    "issued_by": "For an issued number, the date of the first list that showed a later group, "
+                 "by which the whole group had been issued; None when none did.",
+}.items():
+    getattr(Answer, _field).__doc__ = _doc
+del _field, _doc
 
 
 # Answers are read back from libvek's structs as columns of these, each
@@ -257,7 +262,7 @@ class Data:
         """Frees the data; checking with it afterwards raises ValueError."""
         self._handle = None
 
-    def __enter__(self) -> Data:
+    def __enter__(self) -> "Data":
         return self
 
     def __exit__(self, *exception: object) -> None:
@@ -339,7 +344,7 @@ class Data:
                 map(_DATES.__getitem__, column(longs, _BY))))
         return out
 
-    def check_column(self, column: pandas.Series | Iterable[Text]) -> pandas.DataFrame:
+    def check_column(self, column: "pandas.Series | Iterable[Text]") -> "pandas.DataFrame":
         """vek's answers for a pandas Series of texts, as a DataFrame with
         its index and vekscan's columns: ``input`` (the value itself),
         ``verdict``, ``reasons`` (comma-separated, as vekscan writes them),
