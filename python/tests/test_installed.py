@@ -28,11 +28,13 @@ def test_installed_package_imports_from_a_clean_folder(tmp_path: Path) -> None:
     code = ("import json, vek\n"
             "answer = vek.check('001-08-1234')\n"
             "print(json.dumps([vek.__file__, vek.library_path, answer.verdict, answer.place,\n"
-            "                  answer.today, vek.open().date]))\n")
+            "                  answer.today, vek.open().date, vek._built is not None]))\n")
     run = subprocess.run([sys.executable, "-s", "-c", code], cwd=tmp_path, env=env,
                          capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
-    file, library, verdict, place, today, date = json.loads(run.stdout)
+    file, library, verdict, place, today, date, built = json.loads(run.stdout)
     assert Path(file) == package / "__init__.py"
     assert Path(library).resolve() == (Path(PREFIX) / "lib" / "libvek.so.1").resolve()
     assert [verdict, place, today, date] == ["valid", "New Hampshire", "issued", "20110624"]
+    # _vek, when the build made it, installed beside the package and loaded.
+    assert built == bool(os.environ.get("VEK_TEST_BUILT"))

@@ -29,7 +29,7 @@ def data():
 
 
 @pytest.mark.parametrize(("text", "verdict"), TEXTS)
-def test_a_text_counts_by_its_bytes(data: vek.Data, text: vek.Text, verdict: str) -> None:
+def test_a_text_counts_by_its_bytes(engine: str, data: vek.Data, text: vek.Text, verdict: str) -> None:
     assert data.check(text).verdict == verdict
     assert [a.verdict for a in data.check_all(["001-08-1234", text, b"12345"])] == [
         "valid", verdict, "malformed"]
@@ -54,7 +54,7 @@ def test_check_all_refuses_one_text_for_many(data: vek.Data, value: vek.Text) ->
         data.check_all(value)  # type: ignore[arg-type]
 
 
-def test_check_all_takes_any_iterable_across_many_calls(data: vek.Data) -> None:
+def test_check_all_takes_any_iterable_across_many_calls(engine: str, data: vek.Data) -> None:
     # More texts than go to libvek at once, from a generator.
     texts = [f"{area:03d}-08-{serial:04d}" for area in range(1000) for serial in (0, 1, 1234)]
     answers = data.check_all(iter(texts * 30))

@@ -12,7 +12,7 @@ from conftest import VECTOR_SETS
 from test_vectors import texts
 
 
-def test_threads_sharing_one_data_get_the_answers_one_thread_gets() -> None:
+def test_threads_sharing_one_data_get_the_answers_one_thread_gets(engine: str) -> None:
     given = texts()
     with vek.open(VECTOR_SETS["fixture.tsv"]) as data:
         want = [data.check(text) for text in given]
@@ -26,7 +26,7 @@ def test_threads_sharing_one_data_get_the_answers_one_thread_gets() -> None:
             assert all(pool.map(work, range(32)))
 
 
-def test_closing_while_threads_check_frees_nothing_under_them() -> None:
+def test_closing_while_threads_check_frees_nothing_under_them(engine: str) -> None:
     data = vek.open(VECTOR_SETS["fixture.tsv"])
     want = data.check("123-45-6789")
     started = threading.Barrier(9)

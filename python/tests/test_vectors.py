@@ -70,7 +70,7 @@ WAYS = {"check": check_each, "check_all": vek.Data.check_all}
 @pytest.mark.parametrize("kind", ["str", "bytes"])
 @pytest.mark.parametrize("way", list(WAYS))
 @pytest.mark.parametrize("name", list(VECTOR_SETS))
-def test_answers_give_every_field_of_vekscan_rows(name: str, way: str, kind: str) -> None:
+def test_answers_give_every_field_of_vekscan_rows(engine: str, name: str, way: str, kind: str) -> None:
     raw = texts()
     given = raw if kind == "bytes" else [text.decode("utf-8", "surrogateescape") for text in raw]
     want = rows(name)

@@ -36,6 +36,12 @@ from typing import TYPE_CHECKING, NamedTuple, Union
 
 from . import _library
 
+try:
+    # The answers built in C, where the build made them; else below, in Python.
+    import _vek as _built
+except ImportError:
+    _built = None
+
 if TYPE_CHECKING:
     import pandas
 
@@ -155,8 +161,18 @@ class _Places(dict):
         return place
 
 
+class _YearsByNumber(dict):
+    """first_year * 10000 + last_year to the pair, for _vek."""
+
+    def __missing__(self, key: int) -> tuple[int, int]:
+        years = divmod(key, 10000)
+        self[key] = years
+        return years
+
+
 _DATES = _Dates({0: None})
 _YEARS = _Years()
+_YEARS_BY_NUMBER = _YearsByNumber()
 _new = tuple.__new__
 _check_many = _lib.vek_check_many
 
@@ -179,6 +195,12 @@ _AFTER = (_CDating.issued_after.offset // _LONG, _DATING_SIZE // _LONG)
 _BY = (_CDating.issued_by.offset // _LONG, _DATING_SIZE // _LONG)
 assert (_CAnswer.last_year.offset == _CAnswer.first_year.offset + _INT
         and _CAnswer.first_year.offset % 8 == 0 and _ANSWER_SIZE % 8 == 0)
+
+if _built is not None and (_built.ANSWER_SIZE, _built.DATING_SIZE) != (_ANSWER_SIZE, _DATING_SIZE):
+    _built = None  # from another libvek's header: not to be trusted with these arrays
+if _built is not None:
+    _built.setup(Answer, _VERDICTS, _REASONS, _AREAS, _GROUPS, _SERIALS, _TODAY, _YEARS_BY_NUMBER,
+                 _DATES)
 
 # Texts go to libvek this many at a time: the answers' buffers stay small.
 _CHUNK = 1 << 16
@@ -296,6 +318,8 @@ class Data:
         buffer, length, answer, dating = self._scratch.addresses
         _LENGTH.pack_into(buffer, _LENGTH_AT, len(raw))
         _check_many(handle, raw, length, 1, answer, dating)
+        if _built is not None:
+            return _built.answer(self._places, buffer)
         verdict, reasons, area, group, serial, place, first, last, today, after, by = (
             _ONE.unpack_from(buffer))
         return _new(Answer, (
@@ -326,6 +350,10 @@ class Data:
                 dating_ints, longs = memoryview(datings).cast("i"), memoryview(datings).cast("l")
             _check_many(handle, joined, lengths.buffer_info()[0], count, answers_at,
                                 datings_at)
+
+            if _built is not None:
+                out += _built.answers(self._places, answers, datings, count)
+                continue
 
             def column(view: memoryview, at: tuple[int, int]) -> memoryview:
                 first, stride = at
