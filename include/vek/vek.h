@@ -97,6 +97,15 @@ typedef struct vek_dating {
  * cheap as vek_check, and as safe from many threads. */
 VEK_API void vek_date(const vek_data *data, const char *text, size_t length, vek_dating *dating);
 
+/* vek_check and vek_date for count texts at once, for callers to whom a call
+ * costs more than the check itself (an interpreter's foreign calls): text k
+ * is the lengths[k] bytes that follow text k-1 in texts (a NUL ends it
+ * sooner, as in vek_check). Fills answers[k] and, unless datings is NULL,
+ * datings[k], as vek_check and vek_date would; returns how many were
+ * VEK_VALID. As safe from many threads as vek_check. */
+VEK_API size_t vek_check_many(const vek_data *data, const char *texts, const size_t *lengths,
+                              size_t count, vek_answer *answers, vek_dating *datings);
+
 #ifdef __cplusplus
 }
 #endif

@@ -202,3 +202,16 @@ void vek_date(const vek_data* data, const char* text, size_t length, vek_dating*
 }
 
 const char* vek_version(void) { return VEK_VERSION; }
+
+size_t vek_check_many(const vek_data* data, const char* texts, const size_t* lengths,
+                      size_t count, vek_answer* answers, vek_dating* datings) {
+  size_t valid = 0;
+  const char* text = texts;
+  for (size_t k = 0; k < count; ++k) {
+    vek_check(data, text, lengths[k], &answers[k]);
+    if (answers[k].verdict == VEK_VALID) ++valid;
+    if (datings != nullptr) date_answer(data, answers[k], &datings[k]);
+    text += lengths[k];
+  }
+  return valid;
+}

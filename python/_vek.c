@@ -1,0 +1,188 @@
+/* _vek: the vek package's answers built in C from libvek's vek_answer and
+ * vek_dating arrays, as json's _json is for json. Python builds each field
+ * with a table lookup too; here they cost no interpreter step, and each
+ * Answer is left out of the collector's passes, since nothing it holds can
+ * lead back to it. It calls nothing in libvek: the vek package fills the
+ * arrays through ctypes and hands them over. */
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <string.h>
+
+#include "vek/vek.h"
+
+/* A cached value for a key (an address, a date, a pair of years), or, on a
+ * miss, cache[key]: the cache's __missing__ computes and keeps it. New
+ * reference. */
+static PyObject *cached(PyObject *cache, PyObject *key) {
+  if (key == NULL) return NULL;
+  PyObject *value = PyDict_GetItemWithError(cache, key);
+  if (value != NULL) {
+    Py_INCREF(value);
+  } else if (!PyErr_Occurred()) {
+    value = PyObject_GetItem(cache, key);
+  }
+  Py_DECREF(key);
+  return value;
+}
+
+/* tables[index], or None for -1, a malformed answer's field. New reference. */
+static PyObject *entry(PyObject *table, int index) {
+  PyObject *value;
+  if (index == -1) {
+    value = Py_None;
+  } else if (index < 0 || index >= PyList_GET_SIZE(table)) {
+    PyErr_Format(PyExc_SystemError, "_vek: libvek gave %d, past its table", index);
+    return NULL;
+  } else {
+    value = PyList_GET_ITEM(table, index);
+  }
+  Py_INCREF(value);
+  return value;
+}
+
+static PyObject *optional(PyObject *cache, long key, PyObject *(*make)(long)) {
+  if (key == 0) Py_RETURN_NONE;
+  return cached(cache, make(key));
+}
+
+/* What setup gives: the Answer type, the tables and the caches that do not
+ * depend on the data. */
+static PyTypeObject *answer_type;
+static PyObject *verdicts, *reasons, *areas, *groups, *serials, *today, *years, *dates;
+
+static PyObject *setup(PyObject *module, PyObject *args) {
+  (void)module;
+  PyTypeObject *type;
+  PyObject *tables[8];
+  if (!PyArg_ParseTuple(args, "O!O!O!O!O!O!O!O!O!", &PyType_Type, &type, &PyList_Type, &tables[0],
+                        &PyList_Type, &tables[1], &PyList_Type, &tables[2], &PyList_Type,
+                        &tables[3], &PyList_Type, &tables[4], &PyList_Type, &tables[5],
+                        &PyDict_Type, &tables[6], &PyDict_Type, &tables[7])) {
+    return NULL;
+  }
+  if (!PyType_IsSubtype(type, &PyTuple_Type)) {
+    PyErr_SetString(PyExc_TypeError, "_vek: Answer is a tuple type");
+    return NULL;
+  }
+  PyObject **slots[8] = {&verdicts, &reasons, &areas, &groups, &serials, &today, &years, &dates};
+  Py_INCREF(type);
+  Py_XSETREF(answer_type, type);
+  for (int k = 0; k < 8; ++k) {
+    Py_INCREF(tables[k]);
+    Py_XSETREF(*slots[k], tables[k]);
+  }
+  Py_RETURN_NONE;
+}
+
+/* One Answer, out of the collector's passes. New reference. */
+static PyObject *make_answer(PyObject *places, const vek_answer *a, const vek_dating *d) {
+  PyObject *answer = answer_type->tp_alloc(answer_type, 10);
+  if (answer == NULL) return NULL;
+  PyObject *place = Py_NewRef(Py_None);
+  if (a->place != NULL) {
+    Py_DECREF(place);
+    place = cached(places, PyLong_FromVoidPtr((void *)a->place));
+  }
+  PyObject *pair = Py_NewRef(Py_None);
+  if (a->first_year != 0) {
+    Py_DECREF(pair);
+    pair = cached(years, PyLong_FromLong(a->first_year * 10000L + a->last_year));
+  }
+  PyObject *fields[10] = {
+      entry(verdicts, a->verdict), entry(reasons, (int)a->reasons), entry(areas, a->area),
+      entry(groups, a->group), entry(serials, a->serial), place, pair, entry(today, d->today),
+      optional(dates, d->issued_after, PyLong_FromLong),
+      optional(dates, d->issued_by, PyLong_FromLong)};
+  int whole = 1;
+  for (int f = 0; f < 10; ++f) {
+    if (fields[f] == NULL) whole = 0;
+    PyTuple_SET_ITEM(answer, f, fields[f] != NULL ? fields[f] : Py_NewRef(Py_None));
+  }
+  /* Strings, numbers, dates and tuples of them: no cycle can pass through it. */
+  PyObject_GC_UnTrack(answer);
+  if (!whole) Py_CLEAR(answer);
+  return answer;
+}
+
+static int ready(void) {
+  if (answer_type != NULL) return 1;
+  PyErr_SetString(PyExc_RuntimeError, "_vek: setup first");
+  return 0;
+}
+
+/* answers(places, answers, datings, count) -> list of Answer */
+static PyObject *answers(PyObject *module, PyObject *args) {
+  (void)module;
+  PyObject *places;
+  Py_buffer answer_buffer, dating_buffer;
+  Py_ssize_t count;
+  if (!ready() || !PyArg_ParseTuple(args, "O!y*y*n", &PyDict_Type, &places, &answer_buffer,
+                                    &dating_buffer, &count)) {
+    return NULL;
+  }
+  PyObject *out = NULL;
+  if (count < 0 || answer_buffer.len / (Py_ssize_t)sizeof(vek_answer) < count ||
+      dating_buffer.len / (Py_ssize_t)sizeof(vek_dating) < count) {
+    PyErr_SetString(PyExc_ValueError, "_vek: arrays shorter than count");
+  } else if ((out = PyList_New(count)) != NULL) {
+    const vek_answer *a = (const vek_answer *)answer_buffer.buf;
+    const vek_dating *d = (const vek_dating *)dating_buffer.buf;
+    for (Py_ssize_t k = 0; k < count; ++k) {
+      PyObject *answer = make_answer(places, &a[k], &d[k]);
+      if (answer == NULL) {
+        Py_CLEAR(out);
+        break;
+      }
+      PyList_SET_ITEM(out, k, answer);
+    }
+  }
+  PyBuffer_Release(&answer_buffer);
+  PyBuffer_Release(&dating_buffer);
+  return out;
+}
+
+/* answer(places, buffer) -> Answer, from a vek_answer followed by a vek_dating */
+static PyObject *answer(PyObject *module, PyObject *const *args, Py_ssize_t nargs) {
+  (void)module;
+  if (!ready()) return NULL;
+  if (nargs != 2 || !PyDict_Check(args[0]) || !PyByteArray_Check(args[1]) ||
+      PyByteArray_GET_SIZE(args[1]) < (Py_ssize_t)(sizeof(vek_answer) + sizeof(vek_dating))) {
+    PyErr_SetString(PyExc_TypeError, "_vek: answer(places, bytearray of an answer and a dating)");
+    return NULL;
+  }
+  const char *bytes = PyByteArray_AS_STRING(args[1]);
+  vek_answer a;
+  vek_dating d;
+  memcpy(&a, bytes, sizeof a);
+  memcpy(&d, bytes + sizeof a, sizeof d);
+  return make_answer(args[0], &a, &d);
+}
+
+static PyMethodDef methods[] = {
+    {"setup", setup, METH_VARARGS,
+     "setup(Answer, verdicts, reasons, areas, groups, serials, today, years, dates)\n\n"
+     "The type to make and the tables (lists) and caches (dicts whose __missing__ computes\n"
+     "a value) each field is looked up in."},
+    {"answers", answers, METH_VARARGS,
+     "answers(places, answers, datings, count) -> list of the Answers for count vek_answer\n"
+     "and vek_dating structs; places caches the data's places by address."},
+    {"answer", (PyCFunction)(void (*)(void))answer, METH_FASTCALL,
+     "answer(places, buffer) -> the Answer for a vek_answer followed by a vek_dating."},
+    {NULL, NULL, 0, NULL}};
+
+static struct PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_vek",
+                                        "The vek package's answers, built in C.", -1, methods,
+                                        NULL, NULL, NULL, NULL};
+
+PyMODINIT_FUNC PyInit__vek(void) {
+  PyObject *module = PyModule_Create(&definition);
+  if (module == NULL) return NULL;
+  if (PyModule_AddIntConstant(module, "ANSWER_SIZE", (long)sizeof(vek_answer)) < 0 ||
+      PyModule_AddIntConstant(module, "DATING_SIZE", (long)sizeof(vek_dating)) < 0) {
+    Py_DECREF(module);
+    return NULL;
+  }
+  return module;
+}

@@ -1,0 +1,95 @@
+"""libvek, found and loaded, with the C types of include/vek/vek.h."""
+
+from __future__ import annotations
+
+import ctypes
+import ctypes.util
+import os
+import sys
+from pathlib import Path
+
+#: The environment variable that names the library file to load, before
+#: any other place is looked at: a build tree's, say.
+LIBRARY_VARIABLE = "VEK_LIBRARY"
+
+if sys.platform == "win32":
+    LIBRARY_NAME = "vek.dll"
+else:
+    LIBRARY_NAME = "libvek.so.1"
+
+
+class CAnswer(ctypes.Structure):
+    """vek_answer."""
+
+    _fields_ = [
+        ("verdict", ctypes.c_int),
+        ("reasons", ctypes.c_uint),
+        ("area", ctypes.c_int),
+        ("group", ctypes.c_int),
+        ("serial", ctypes.c_int),
+        ("place", ctypes.c_void_p),
+        ("first_year", ctypes.c_int),
+        ("last_year", ctypes.c_int),
+    ]
+
+
+class CDating(ctypes.Structure):
+    """vek_dating."""
+
+    _fields_ = [
+        ("today", ctypes.c_int),
+        ("issued_after", ctypes.c_long),
+        ("issued_by", ctypes.c_long),
+    ]
+
+
+def candidates() -> list[str]:
+    """Where libvek is looked for, in order."""
+    named = os.environ.get(LIBRARY_VARIABLE)
+    if named:
+        # Named, it is the one wanted: nothing else stands in for it.
+        return [named]
+    here = Path(__file__).resolve().parent
+    found = [here / LIBRARY_NAME]
+    # cmake --install puts the package in <prefix>/lib/python3/dist-packages
+    # and the library in <prefix>/lib (Windows: <prefix>/bin).
+    if len(here.parents) > 2:
+        lib = here.parents[2]
+        found.append(lib.parent / "bin" / LIBRARY_NAME if sys.platform == "win32" else lib / LIBRARY_NAME)
+    out = [str(path) for path in found if path.is_file()]
+    # Then the system's own search: ld.so's paths, or PATH on Windows.
+    system = ctypes.util.find_library("vek") if sys.platform == "win32" else LIBRARY_NAME
+    if system:
+        out.append(system)
+    return out
+
+
+def load() -> tuple[ctypes.CDLL, str]:
+    """The first of the candidates that loads, and its path."""
+    tried = []
+    for path in candidates():
+        try:
+            library = ctypes.CDLL(path)
+        except OSError as error:
+            tried.append(f"{path} ({error})")
+            continue
+        declare(library)
+        return library, path
+    raise ImportError(
+        f"vek: cannot load libvek ({LIBRARY_NAME}); tried: {'; '.join(tried) or 'nothing'}. "
+        f"Install vek's library, or name the file in {LIBRARY_VARIABLE}.")
+
+
+def declare(library: ctypes.CDLL) -> None:
+    """The signatures of vek.h, so that ctypes converts nothing by guessing."""
+    void_p, char_p, size_t = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t
+    library.vek_open.argtypes = [char_p, char_p, size_t]
+    library.vek_open.restype = void_p
+    library.vek_close.argtypes = [void_p]
+    library.vek_close.restype = None
+    library.vek_data_date.argtypes = [void_p]
+    library.vek_data_date.restype = char_p
+    library.vek_version.argtypes = []
+    library.vek_version.restype = char_p
+    library.vek_check_many.argtypes = [void_p, char_p, void_p, size_t, void_p, void_p]
+    library.vek_check_many.restype = size_t
