@@ -204,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::size_t at = 0;
         FUZZ_CHECK(json_value(row, &at) && at == row.size() - 1);
       } else if (format == Format::tsv) {
-        // A row is one line, of ten columns.
+        // A row is one line, of thirteen columns: the file, then vekscan's own.
         FUZZ_CHECK(row.find('\n') == row.size() - 1);
-        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 9);
+        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 12);
       }
     });
   }
