@@ -3,6 +3,10 @@
 the worker (the engine's code, then worker.js) written in, and a
 Content-Security-Policy that allows exactly those and no connection.
 
+The engine is the npm package's ES module. A module worker cannot start from
+a page opened from disk, so the worker is a classic script: the engine's code
+without its one export, which names createEngine for worker.js.
+
     assemble_page.py TEMPLATE CSS SCRIPT WORKER ENGINE OUT
 """
 import base64
@@ -19,7 +23,11 @@ def main():
     template, css, script, worker, engine, out = sys.argv[1:7]
     read = lambda path: open(path, encoding="utf-8").read()
     style_text, script_text = read(css), read(script)
-    worker_text = read(engine) + "\n" + read(worker)
+    export = "export default createEngine;"
+    engine_text = read(engine).rstrip()
+    if not engine_text.endswith(export) or engine_text.count("export ") != 1:
+        sys.exit(f"assemble_page.py: the engine does not end in its one export, {export!r}")
+    worker_text = engine_text[: -len(export)] + "\n" + read(worker)
     for name, text in (("style", style_text), ("script", script_text), ("worker", worker_text)):
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble_page.py: the {name} would end its element early")

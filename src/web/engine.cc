@@ -1,9 +1,13 @@
-// The page's engine: libvek and vekscan's readers and rows, compiled to
-// WebAssembly with the shipped data built in. The worker calls these; each
-// answer is what vek prints, with what vekscan says of the same line, and
-// each scan's rows what vekscan -f csv writes.
+// The engine of the page and of the npm package: libvek and vekscan's
+// readers and rows, compiled to WebAssembly with the shipped data built in.
+// The page's worker calls the first part; each answer is what vek prints,
+// with what vekscan says of the same line, and each scan's rows what
+// vekscan -f csv writes. The package calls the last part: any number of
+// data sets, and many texts checked in one call.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +235,72 @@ void web_scan_end() {
   free_rows(&scan.rows);
   scan.block.reset();
   scan.input.reset();
+}
+
+// The package's data sets: each a vek_data of its own, opened from dir
+// ("" for the current directory); nullptr, with web_message, when vek
+// refuses it.
+vek_data* web_open_at(const char* dir) { return vek_open(dir, message, sizeof message); }
+void web_close(vek_data* set) { vek_close(set); }
+const char* web_data_date(const vek_data* set) { return vek_data_date(set); }
+
+// What web_check_texts writes for each text: one int32 for each field of
+// vekscan's row, each a key to the field's text that web_row gives, so that
+// the package makes each text once. A field's text depends on its key alone
+// (area, group and serial are -1 and place 0 when malformed).
+enum AnswerKey {
+  kKeyVerdict, kKeyReasons, kKeyArea, kKeyGroup, kKeySerial, kKeyPlace, kKeyYears,
+  kKeyToday, kKeyIssuedAfter, kKeyIssuedBy, kAnswerKeys
+};
+
+// How many bytes of a text are checked and kept, as vekscan keeps of a line.
+int web_text_kept() { return static_cast<int>(kInputKept); }
+
+// Checks the count texts at texts, each ended by a NUL, as vekscan judges
+// a line of each, and writes the keys of their answers at keys.
+void web_check_texts(const vek_data* set, const char* texts, int count, std::int32_t* keys) {
+  const char* at = texts;
+  for (int k = 0; k < count; ++k) {
+    std::size_t length = std::strlen(at);
+    Record record{};
+    record.line = static_cast<std::uint64_t>(k) + 1;
+    record.length = static_cast<std::uint16_t>(std::min(length, kInputKept));
+    RecordAnswer judged =
+        answer_record(set, record, reinterpret_cast<const unsigned char*>(at), nullptr);
+    const vek_answer& answer = judged.answer;
+    std::int32_t* key = keys + static_cast<std::ptrdiff_t>(k) * kAnswerKeys;
+    key[kKeyVerdict] = answer.verdict;
+    key[kKeyReasons] = static_cast<std::int32_t>(answer.reasons);
+    key[kKeyArea] = answer.area;
+    key[kKeyGroup] = answer.group;
+    key[kKeySerial] = answer.serial;
+    key[kKeyPlace] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(answer.place));
+    key[kKeyYears] = answer.first_year * 10000 + answer.last_year;
+    key[kKeyToday] = judged.dating.today;
+    key[kKeyIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
+    key[kKeyIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
+    at += length + 1;
+  }
+}
+
+// vekscan's JSON line for the answer whose keys are at key, with no input:
+// where the package takes each field's text from. "" when memory runs out.
+const char* web_row(const std::int32_t* key) {
+  RecordAnswer judged{};
+  judged.answer = vek_answer{key[kKeyVerdict], static_cast<unsigned>(key[kKeyReasons]),
+                             key[kKeyArea], key[kKeyGroup], key[kKeySerial],
+                             reinterpret_cast<const char*>(static_cast<std::intptr_t>(key[kKeyPlace])),
+                             key[kKeyYears] / 10000, key[kKeyYears] % 10000};
+  judged.dating = vek_dating{key[kKeyToday], key[kKeyIssuedAfter], key[kKeyIssuedBy]};
+  static RowBuffer row;
+  row.size = 0;
+  Record record{};
+  if (!append_row(&row, Format::jsonl, RowColumns{false, false}, nullptr, record,
+                  reinterpret_cast<const unsigned char*>(""), judged)) {
+    return "";
+  }
+  row.data[row.size - 1] = '\0';  // its line feed
+  return row.data;
 }
 
 }  // extern "C"

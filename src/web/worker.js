@@ -1,5 +1,6 @@
 // The page's worker: runs the engine, so that a long list never stops the
-// page. It follows the engine's code in the same script.
+// page. It follows the engine's code, the package's engine.js without its
+// export, in the same script.
 "use strict";
 
 const enginePromise = createEngine().then((engine) => {

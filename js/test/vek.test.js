@@ -1,0 +1,165 @@
+// The package as installed from its tarball: the conformance vectors, every
+// field of every row, on the shipped data and on data given as bytes; texts
+// in each form the package takes; refused data and arguments; the README's
+// example. js/test/run runs it in a scratch project, with VEK_ROOT the
+// source tree.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { open } from "vek";
+
+const root = process.env.VEK_ROOT;
+assert.ok(root, "VEK_ROOT names the source tree");
+const vectors = join(root, "tests/vectors");
+
+// vekscan's TSV rows as objects by its header, its escapes undone.
+function tsvRows(text) {
+  const escapes = { t: "\t", r: "\r", n: "\n", "\\": "\\" };
+  const [header, ...rows] = text.split("\n").filter((line) => line !== "")
+    .map((line) => line.split("\t").map((f) => f.replace(/\\(.)/g, (_, c) => escapes[c])));
+  return rows.map((row) => Object.fromEntries(header.map((name, k) => [name, row[k]])));
+}
+
+// The answer a row gives: its empty fields are the JSON lines' nulls.
+function answerOf(row) {
+  const field = (name) => (row[name] === "" ? null : row[name]);
+  return {
+    verdict: row.verdict,
+    reasons: row.reasons === "" ? [] : row.reasons.split(","),
+    area: field("area"),
+    group: field("group"),
+    serial: field("serial"),
+    number: row.area === "" ? null : `${row.area}-${row.group}-${row.serial}`,
+    place: field("place"),
+    years: field("years"),
+    today: row.today,
+    issued_after: field("issued_after"),
+    issued_by: field("issued_by"),
+  };
+}
+
+// The lines of inputs.txt as vekscan reads them.
+const inputs = readFileSync(join(vectors, "inputs.txt"), "utf8").split("\n").slice(0, -1)
+  .map((line) => line.replace(/\r$/, ""));
+
+// The files of a data folder, as bytes.
+function filesOf(dir) {
+  return Object.fromEntries(readdirSync(dir).map((name) => [name, readFileSync(join(dir, name))]));
+}
+
+// The rows that differ, at most five of them, for the message.
+function differences(got, want) {
+  const differ = [];
+  for (let k = 0; k < want.length && differ.length < 5; k++) {
+    if (JSON.stringify(got[k]) !== JSON.stringify(want[k])) differ.push({ k, got: got[k], want: want[k] });
+  }
+  return differ;
+}
+
+test("the conformance vectors, every field of every row, each text in every form", async () => {
+  const bytes = (text) => new TextEncoder().encode(text);
+  const sets = [
+    ["shipped.tsv", undefined, readFileSync(join(root, "data/VEKHIGH.DAT"))],
+    ["fixture.tsv", filesOf(join(vectors, "fixture")), undefined],
+    ["undated.tsv", filesOf(join(vectors, "undated")), undefined],
+  ];
+  // All open at once: each answers from its own data.
+  const opened = await Promise.all(sets.map(([, files]) => open(files && { files })));
+  for (const [k, [name, files, shippedHigh]] of sets.entries()) {
+    const data = opened[k];
+    const rows = tsvRows(readFileSync(join(vectors, name), "utf8"));
+    assert.deepEqual(rows.map((row) => Number(row.line)), inputs.map((_, k) => k + 1), name);
+    const want = rows.map(answerOf);
+    // A text is read up to a NUL, as vek reads it.
+    const forms = [
+      ["strings", inputs],
+      ["bytes", inputs.map(bytes)],
+      ["strings with a NUL", inputs.map((text) => `${text}\u0000123-45-6789`)],
+      ["bytes with a NUL", inputs.map((text) => bytes(`${text}\u0000001-08-1234`))],
+      ["strings and bytes", inputs.map((text, k) => (k % 2 ? bytes(text) : text))],
+    ];
+    for (const [form, texts] of forms) {
+      assert.deepEqual(differences(data.checkAll(texts), want), [], `${name}, ${form}`);
+    }
+    assert.deepEqual(differences(inputs.map((text) => data.check(text)), want), [], `${name}, check`);
+    // More texts than one call into the engine takes.
+    const many = Array.from({ length: 5 }, () => inputs).flat();
+    assert.deepEqual(differences(data.checkAll(many), Array.from({ length: 5 }, () => want).flat()), [],
+                     `${name}, ${many.length} texts`);
+    // Any iterable.
+    assert.deepEqual(differences(data.checkAll(new Set(inputs.slice(0, 50))), want.slice(0, 50)), [],
+                     `${name}, a Set`);
+    const high = shippedHigh ?? files["VEKHIGH.DAT"];
+    assert.equal(data.date, new TextDecoder().decode(high.subarray(0, 8)), name);
+  }
+  for (const data of opened) data.close();
+});
+
+test("data vek refuses rejects with vek's message", async () => {
+  const fixture = filesOf(join(vectors, "fixture"));
+  const without = (name) => Object.fromEntries(Object.entries(fixture).filter(([n]) => n !== name));
+  const cases = [
+    [without("VEKHIGH.DAT"), "VEKHIGH.DAT: No such file or directory"],
+    [without("FAKEVEKS.LST"), "FAKEVEKS.LST: No such file or directory"],
+    [{ ...fixture, "VEKHIGH.DAT": fixture["VEKHIGH.DAT"].subarray(0, 735) }, "VEKHIGH.DAT: shorter than 736 bytes"],
+    [{ ...fixture, "VEKDATES.DAT": new Uint8Array(0) }, "VEKDATES.DAT: 0 bytes, not 181032"],
+    [{ ...fixture, "VEKDATES.DAT": readFileSync(join(root, "data/VEKDATES.DAT")) },
+     "VEKDATES.DAT: its newest list is 20110624, VEKHIGH.DAT's is 20100301"],
+  ];
+  for (const [files, message] of cases) {
+    await assert.rejects(open({ files }), (error) => error.constructor === Error && error.message === message,
+                         message);
+  }
+  // A refused set leaves nothing behind: the same names open again.
+  (await open({ files: fixture })).close();
+});
+
+test("anything but text, and data that is not bytes, is a TypeError", async () => {
+  const data = await open();
+  for (const text of [undefined, null, 123, 123456789n, {}, ["001-08-1234"], new Uint16Array(3),
+                      new ArrayBuffer(9), Symbol("001-08-1234"), () => "001-08-1234"]) {
+    assert.throws(() => data.check(text), TypeError, String(text?.toString?.() ?? text));
+    assert.throws(() => data.checkAll(["001-08-1234", text]), TypeError, String(text?.toString?.() ?? text));
+  }
+  for (const texts of [undefined, null, 5, "001-08-1234", { length: 1, 0: "001-08-1234" }]) {
+    assert.throws(() => data.checkAll(texts), TypeError, String(texts));
+  }
+  const fixture = filesOf(join(vectors, "fixture"));
+  for (const options of [null, "data", { files: null }, { files: "data" },
+                         { files: { ...fixture, "VEKHIGH.DAT": "text" } },
+                         { files: { ...fixture, "VEKHIGH.DAT": fixture["VEKHIGH.DAT"].buffer } },
+                         { files: { "../VEKHIGH.DAT": fixture["VEKHIGH.DAT"] } },
+                         { files: { "..": fixture["VEKHIGH.DAT"] } }]) {
+    await assert.rejects(open(options), TypeError, JSON.stringify(options)?.slice(0, 60));
+  }
+  data.close();
+  assert.throws(() => data.check("001-08-1234"), /closed/);
+});
+
+test("the README's example prints what the README shows", () => {
+  const readme = readFileSync(join(root, "README.md"), "utf8");
+  const start = readme.indexOf("## In JavaScript\n");
+  const section = readme.slice(start, readme.indexOf("\n## ", start + 1));
+  const [, code] = /```js\n([\s\S]*?)```/.exec(section);
+  const [, shown] = /```\n(\$ node example\.mjs[\s\S]*?)```/.exec(section);
+  const scratch = mkdtempSync(join(tmpdir(), "vek-example-"));
+  try {
+    // Beside the installed package, and with the empty folder it is shown given.
+    const example = join(process.cwd(), "example.mjs");
+    writeFileSync(example, code);
+    mkdirSync(join(scratch, "empty"));
+    let printed = "";
+    for (const [, command] of shown.matchAll(/^\$ node example\.mjs(.*)$/gm)) {
+      const args = command.trim() === "" ? [] : command.trim().split(" ");
+      const run = spawnSync(process.execPath, [example, ...args], { cwd: scratch, encoding: "utf8" });
+      printed += `$ node example.mjs${command}\n${run.stdout}${run.stderr}`;
+    }
+    assert.equal(printed, shown);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
