@@ -27,13 +27,60 @@ char* put(char* at, const char* text, std::size_t length) {
 
 char* put(char* at, const char* text) { return put(at, text, std::strlen(text)); }
 
-// Exactly width digits of value.
-char* put_digits(char* at, unsigned value, int width) {
-  for (int k = width - 1; k >= 0; --k) {
-    at[k] = static_cast<char>('0' + value % 10);
-    value /= 10;
+// A name of a fixed table, its length known before the run.
+template <std::size_t N>
+struct NameLengths {
+  std::size_t length[N];
+};
+
+template <std::size_t N>
+constexpr NameLengths<N> name_lengths(const char* const (&names)[N]) {
+  NameLengths<N> lengths{};
+  for (std::size_t k = 0; k < N; ++k) {
+    while (names[k][lengths.length[k]] != '\0') ++lengths.length[k];
   }
-  return at + width;
+  return lengths;
+}
+
+constexpr auto kVerdictLengths = name_lengths(kVerdictNames);
+constexpr auto kTodayLengths = name_lengths(kTodayNames);
+
+char* put_verdict(char* at, int verdict) {
+  return put(at, kVerdictNames[verdict], kVerdictLengths.length[verdict]);
+}
+
+char* put_today(char* at, int today) {
+  return put(at, kTodayNames[today], kTodayLengths.length[today]);
+}
+
+// "00" to "99": two digits a division, as a row writes a dozen fields of them.
+struct DigitPairs {
+  char text[200];
+};
+
+constexpr DigitPairs digit_pairs() {
+  DigitPairs pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs.text[2 * k] = static_cast<char>('0' + k / 10);
+    pairs.text[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = digit_pairs();
+
+char* put_pair(char* at, unsigned value) {
+  std::memcpy(at, kDigitPairs.text + 2 * value, 2);
+  return at + 2;
+}
+
+// Exactly width (2, 3 or 4) digits of value.
+char* put_digits(char* at, unsigned value, int width) {
+  if (width == 3) {
+    *at++ = static_cast<char>('0' + value / 100);
+    return put_pair(at, value % 100);
+  }
+  if (width == 4) at = put_pair(at, value / 100 % 100);
+  return put_pair(at, value % 100);
 }
 
 char* put_number(char* at, unsigned long long value) {
@@ -47,30 +94,42 @@ char* put_number(char* at, unsigned long long value) {
   return at;
 }
 
+// The bytes each format writes as they stand, a table each: most texts are
+// all such bytes, and are copied without a test per kind of byte.
+struct PlainBytes {
+  bool tsv[256];
+  bool csv[256];   // needs no quotes around its field
+  bool json[256];  // ASCII that needs no escape
+};
+
+constexpr PlainBytes plain_bytes() {
+  PlainBytes plain{};
+  for (int c = 0; c < 256; ++c) {
+    plain.tsv[c] = c != '\\' && c != '\t' && c != '\r' && c != '\n';
+    plain.csv[c] = c != ',' && c != '"' && c != '\r' && c != '\n';
+    plain.json[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+  }
+  return plain;
+}
+constexpr PlainBytes kPlain = plain_bytes();
+
 char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
   for (std::size_t k = 0; k < length; ++k) {
     unsigned char c = text[k];
-    char escape;
-    switch (c) {
-      case '\\': escape = '\\'; break;
-      case '\t': escape = 't'; break;
-      case '\r': escape = 'r'; break;
-      case '\n': escape = 'n'; break;
-      default: *at++ = static_cast<char>(c); continue;
+    if (kPlain.tsv[c]) {
+      *at++ = static_cast<char>(c);
+      continue;
     }
     *at++ = '\\';
-    *at++ = escape;
+    *at++ = c == '\t' ? 't' : c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
   }
   return at;
 }
 
 char* put_csv(char* at, const unsigned char* text, std::size_t length) {
-  bool quote = false;
-  for (std::size_t k = 0; k < length && !quote; ++k) {
-    unsigned char c = text[k];
-    quote = c == ',' || c == '"' || c == '\r' || c == '\n';
-  }
-  if (!quote) return put(at, reinterpret_cast<const char*>(text), length);
+  std::size_t plain = 0;
+  while (plain < length && kPlain.csv[text[plain]]) ++plain;
+  if (plain == length) return put(at, reinterpret_cast<const char*>(text), length);
   *at++ = '"';
   for (std::size_t k = 0; k < length; ++k) {
     if (text[k] == '"') *at++ = '"';
@@ -114,8 +173,13 @@ char* put_json(char* at, const unsigned char* text, std::size_t length) {
   std::size_t k = 0;
   while (k < length) {
     unsigned char c = text[k];
-    if (c >= 0x20 && c < 0x80) {
-      if (c == '"' || c == '\\') *at++ = '\\';
+    if (kPlain.json[c]) {
+      *at++ = static_cast<char>(c);
+      ++k;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      *at++ = '\\';
       *at++ = static_cast<char>(c);
       ++k;
       continue;
@@ -224,7 +288,7 @@ char* put_json_date(char* at, long yyyymmdd) {
 // today, issued_after and issued_by, and the birth-date test, in JSON.
 char* put_json_dating(char* at, RowColumns columns, const RecordAnswer& judged) {
   at = put(at, ",\"today\":\"");
-  at = put(at, kTodayNames[judged.dating.today]);
+  at = put_today(at, judged.dating.today);
   at = put(at, "\",\"issued_after\":");
   at = put_json_date(at, judged.dating.issued_after);
   at = put(at, ",\"issued_by\":");
@@ -256,7 +320,7 @@ char* put_json_row(char* at, RowColumns columns, const char* file, const Record&
   at = put(at, ",\"input\":");
   at = put_input(at, Format::jsonl, record, text);
   at = put(at, ",\"verdict\":\"");
-  at = put(at, kVerdictNames[answer.verdict]);
+  at = put_verdict(at, answer.verdict);
   at = put(at, "\",\"reasons\":[");
   at = put(at, reason_texts().json[answer.reasons & 31]);
   if (answer.verdict == VEK_MALFORMED) {
@@ -336,7 +400,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   *at++ = sep;
   at = put_input(at, format, record, text);
   *at++ = sep;
-  at = put(at, kVerdictNames[answer.verdict]);
+  at = put_verdict(at, answer.verdict);
   *at++ = sep;
   const char* reasons = reason_texts().plain[answer.reasons & 31];
   // Two reasons or more hold a comma, which CSV quotes.
@@ -360,7 +424,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   *at++ = sep;
   if (answer.first_year != 0) at = put_years(at, answer);
   *at++ = sep;
-  at = put(at, kTodayNames[judged.dating.today]);
+  at = put_today(at, judged.dating.today);
   *at++ = sep;
   if (judged.dating.issued_after != 0) at = put_date(at, judged.dating.issued_after);
   *at++ = sep;
