@@ -4,12 +4,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <thread>
 #include <regex>
@@ -353,5 +359,179 @@ TEST(Vekscan, ProgressLineOnlyOnATerminal) {
       << shown;
   EXPECT_EQ(error_of_a_slow_run(false), "");
 }
+
+
+// vekscan started on pipes of ours: its standard input from *in, its
+// standard output to *out unless out_fd names one, its signals at their
+// defaults as from a plain shell.
+struct Running {
+  int pid;
+  int in;   // we write its input here
+  int out;  // and read its output here, -1 when out_fd was given
+  std::FILE* err;
+};
+
+Running start_on_pipes(const std::vector<std::string>& args, int out_fd = -1) {
+  Running run{-1, -1, -1, scratch_stream()};
+  int in[2];
+  int out[2] = {-1, out_fd};
+  if (pipe2(in, O_CLOEXEC) != 0 || (out_fd < 0 && pipe2(out, O_CLOEXEC) != 0)) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fileno(run.err), 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> command = vekscan_command(args);
+  std::vector<char*> argv = argv_of(command);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) == 0) run.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(in[0]);
+  if (out_fd < 0) close(out[1]);
+  run.in = in[1];
+  run.out = out[0];
+  return run;
+}
+
+// Reads fd into *text until it holds at least lines line feeds, or to its
+// end; false when that takes a minute or 256 MiB.
+bool read_lines(int fd, std::string* text, std::size_t lines = SIZE_MAX) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::size_t seen = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+  char chunk[65536];
+  while (seen < lines) {
+    pollfd ready{fd, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline || text->size() > (256u << 20) ||
+        poll(&ready, 1, 1000) < 0) {
+      return false;
+    }
+    if (ready.revents == 0) continue;
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return true;
+    seen += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+    text->append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The program's exit status, as wait_vek gives it; -1, and the program
+// killed, when it runs on for a minute.
+int wait_a_minute(int pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Writes text to fd over and over until the reader is gone.
+void write_endlessly(int fd, const std::string& text) {
+  std::string many;
+  while (many.size() < 65536) many += text;
+  while (write(fd, many.data(), many.size()) > 0) {
+  }
+}
+
+void write_all(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+    if (put <= 0) return;
+    at += static_cast<std::size_t>(put);
+  }
+}
+
+struct StopSignal {
+  int signal;
+  const char* name;
+};
+const StopSignal kStopSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// Stopped while it waits for more input, vekscan writes the row of every
+// line it has read whole, none for the line cut off, and tells which signal.
+TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // More than a block, then the start of a line.
+  const int lines = 20000;
+  std::string input;
+  std::string rows = kHeader;
+  for (int k = 1; k <= lines; ++k) {
+    input += "123-45-6789\n";
+    rows += valid_123(k);
+  }
+  input += "123-45";
+  for (const StopSignal& stop : kStopSignals) {
+    for (const char* jobs : {"1", "4"}) {
+      Running run = start_on_pipes({"-j", jobs});
+      ASSERT_GE(run.pid, 0);
+      std::string out;
+      std::thread reader([&] { read_lines(run.out, &out); });
+      write_all(run.in, input);
+      // Once vekscan has read all of it, it waits for the rest.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (ioctl(run.in, FIONREAD, &unread) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      kill(run.pid, stop.signal);
+      EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
+      reader.join();
+      EXPECT_TRUE(out == rows) << stop.name << " -j " << jobs << ": " << out.size() << " bytes";
+      EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+      close(run.in);
+      close(run.out);
+    }
+  }
+}
+
+// Stopped in the middle of endless input, it ends with a whole row.
+TEST(Vekscan, StopsOnASignalInEndlessInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // Our writes to a pipe that vekscan has left fail instead.
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  for (const StopSignal& stop : kStopSignals) {
+    Running run = start_on_pipes({});
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    std::string out;
+    EXPECT_TRUE(read_lines(run.out, &out, 2)) << stop.name;
+    kill(run.pid, stop.signal);
+    bool ended = read_lines(run.out, &out);
+    EXPECT_TRUE(ended) << stop.name;
+    if (!ended) kill(run.pid, SIGKILL);
+    EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
+    close(run.out);
+    feeder.join();
+    close(run.in);
+    std::size_t count = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+    std::string rows = kHeader;
+    for (std::size_t k = 1; k < count; ++k) rows += valid_123(static_cast<int>(k));
+    EXPECT_TRUE(out == rows) << stop.name << ": " << count << " lines, the last "
+                             << out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+  }
+  std::signal(SIGPIPE, before);
+}
+
 
 }  // namespace

@@ -6,15 +6,19 @@
 
 namespace {
 
-// Reads more of the file into buf[have..size); returns how many bytes came.
+// Reads more of the file into buf[0..size); returns how many bytes came.
 std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
   if (input->at_end || size == 0) return 0;
-  errno = 0;
-  std::size_t got = std::fread(buf, 1, size, input->stream);
+  int error = 0;
+  std::size_t got = input->read(input->stream, buf, size, &error);
   input->bytes_read += got;
   if (got == 0) {
     input->at_end = true;
-    if (std::ferror(input->stream)) input->read_error = errno != 0 ? errno : EIO;
+    if (error == EINTR) {
+      input->cut_short = true;
+    } else {
+      input->read_error = error;
+    }
   }
   return got;
 }
@@ -55,11 +59,20 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
+std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error) {
+  errno = 0;
+  std::size_t got = std::fread(buf, 1, size, stream);
+  if (got == 0 && std::ferror(stream)) *error = errno != 0 ? errno : EIO;
+  return got;
+}
+
 void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->stream = stream;
+  input->read = read_stream;
   input->name = name;
   input->lines = 0;
   input->at_end = false;
+  input->cut_short = false;
   input->read_error = 0;
   input->bytes_read = 0;
   input->carry_length = 0;
@@ -89,11 +102,11 @@ bool read_line_block(InputFile* input, Block* block) {
   }
   // Whole lines only: the start of the last, cut off by the block's end,
   // waits for the next block. At the end of the file, a last line without
-  // a line feed counts.
+  // a line feed counts, unless the reading was cut short in it.
   std::size_t end = length;
-  if (!input->at_end) {
+  if (!input->at_end || input->cut_short) {
     while (end > 0 && block->bytes[end - 1] != '\n') --end;
-    if (end == 0) {
+    if (end == 0 && !input->at_end) {
       // One line fills the block: keep its start, read past the rest.
       block->raw = false;
       block->count = 1;
@@ -101,6 +114,8 @@ bool read_line_block(InputFile* input, Block* block) {
       skip_rest_of_line(input);
       return true;
     }
+  }
+  if (!input->at_end) {
     input->carry_length = length - end;
     std::memcpy(input->carry, block->bytes + end, input->carry_length);
   }
@@ -137,8 +152,9 @@ int peek_csv_byte(InputFile* input) {
 
 // Parses one record, handing each byte of its fields' texts to
 // on_byte(field, byte) and the end of each field to on_field_end(field).
-// False at the end of the input before any byte of a record. *unclosed is
-// set when the input ended inside a quoted field.
+// False at the end of the input before any byte of a record, and when the
+// reading was cut short before the record's end. *unclosed is set when the
+// input ended inside a quoted field.
 template <typename OnByte, typename OnFieldEnd>
 bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldEnd on_field_end) {
   *unclosed = false;
@@ -179,6 +195,7 @@ bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldE
     field_start = false;
     on_byte(field, static_cast<unsigned char>(c));
   }
+  if (c == kEnd && input->cut_short) return false;
   on_field_end(field);
   *unclosed = quoted;
   // The line the record ends on.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "terminal.h"
 
 namespace {
@@ -205,10 +206,15 @@ bool open_next_file(Pipeline* p) {
     // Our own buffers do the buffering.
     if (r.stream != stdin) std::setvbuf(r.stream, nullptr, _IONBF, 0);
     start_input(r.input.get(), r.stream, name);
+    r.input->read = read_input;
     r.counted = 0;
     r.column = CsvColumn{options.column_index};
     if (r.csv && options.column_by_name &&
         !find_csv_column(r.input.get(), options.column, &r.column)) {
+      if (r.input->cut_short) {
+        close_file(p);
+        return false;
+      }
       if (r.input->read_error == 0) say("%s: no column named %s", name, options.column);
       p->result->trouble = true;
       close_file(p);
@@ -220,11 +226,11 @@ bool open_next_file(Pipeline* p) {
 }
 
 // Reads the next block into work and numbers it; false when the input is
-// used up.
+// used up, or the run is to stop.
 bool read_next_block(Pipeline* p, Work* work) {
   std::lock_guard<std::mutex> hold(p->reading);
   Reader& r = p->reader;
-  while (!r.finished && !p->stop) {
+  while (!r.finished && !p->stop && stop_signal() == 0) {
     if (r.stream == nullptr && !open_next_file(p)) break;
     InputFile* input = r.input.get();
     work->block.file = r.file;
