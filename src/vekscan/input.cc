@@ -38,9 +38,12 @@ void skip_rest_of_line(InputFile* input) {
   }
 }
 
+// Counts the line feeds of bytes, up to most of them; *end is where the
+// count stopped: just past the last counted when there were most, else size.
 // Eight bytes at a time: a byte of the word is a line feed when it is zero
 // after the XOR.
-std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
+std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::size_t most,
+                             std::size_t* end) {
   constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::size_t count = 0;
@@ -51,9 +54,19 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
     std::uint64_t x = word ^ kFeeds;
     std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
     // One bit a line feed, at the top of its byte: the bytes summed.
-    count += static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+    std::size_t in_word =
+        static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+    // The last to count is in this word: found a byte at a time below.
+    if (count + in_word >= most) break;
+    count += in_word;
   }
-  for (; k < size; ++k) count += bytes[k] == '\n';
+  for (; k < size; ++k) {
+    if (bytes[k] == '\n' && ++count == most) {
+      *end = k + 1;
+      return count;
+    }
+  }
+  *end = size;
   return count;
 }
 
@@ -78,6 +91,7 @@ void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->carry_length = 0;
   input->pos = 0;
   input->length = 0;
+  input->most_records = kBlockRecords;
 }
 
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
@@ -115,12 +129,14 @@ bool read_line_block(InputFile* input, Block* block) {
       return true;
     }
   }
-  if (!input->at_end) {
+  // No more lines than a block holds records: the rest waits too.
+  std::size_t whole = end;
+  std::size_t lines = count_line_feeds(block->bytes, whole, input->most_records, &end);
+  if (end == whole && end > 0 && block->bytes[end - 1] != '\n') ++lines;
+  if (!input->at_end || end < whole) {
     input->carry_length = length - end;
     std::memcpy(input->carry, block->bytes + end, input->carry_length);
   }
-  std::size_t lines = count_line_feeds(block->bytes, end);
-  if (end > 0 && block->bytes[end - 1] != '\n') ++lines;
   block->used = end;
   block->count = lines;
   input->lines += lines;
@@ -244,7 +260,8 @@ bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
   block->raw = false;
   block->count = 0;
   block->used = 0;
-  while (block->count < kBlockRecords && block->used + kInputKept <= kBlockBytes) {
+  std::size_t most = std::min(input->most_records, kBlockRecords);
+  while (block->count < most && block->used + kInputKept <= kBlockBytes) {
     std::uint64_t line = input->lines + 1;
     unsigned char* kept = block->bytes + block->used;
     std::size_t length = 0;  // of the chosen field, however much of it is kept

@@ -87,6 +87,8 @@ struct InputFile {
   bool at_end;          // the end of the file, a read error, or a read cut short
   bool cut_short;       // a read was cut short: the record it was in is dropped
   int read_error;       // errno of a failed read, 0 when none failed
+  std::size_t most_records;  // in a block, kBlockRecords unless set after start_input;
+                             // no more than kBlockRecords split out
   std::uint64_t bytes_read;
   // Plain lines: the start of a line that did not fit in the last block.
   std::size_t carry_length;

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,6 +24,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A block's rows are kept until its turn to be written, up to about this
+// many bytes: past that they are written in pieces, each once every block
+// before it is written, which makes the workers wait on one another. So
+// that common rows never need to, a block holds no more records than rows
+// of the usual size, with the file name in each, fill.
+constexpr std::size_t kRowsPiece = 768 * 1024;
+// A piece and the longest row after it, a file name's as long as a path.
+constexpr std::size_t kRowsRoom = kRowsPiece + 64 * 1024;
 
 // One block on its way through: its records, then their rows.
 struct Work {
@@ -84,28 +95,6 @@ void show_progress(Progress* p) {
   } while (!p->finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return p->done; }));
 }
 
-void check_record(const vek_data* data, const Options& options, const char* file,
-                  const Record& record, const unsigned char* text, Work* work) {
-  vek_answer answer = answer_record(data, record, text);
-  count_answer(&work->tally, answer);
-  if (!options.quiet && !work->out_of_memory &&
-      !append_row(&work->rows, options.format, file, record, text, answer)) {
-    work->out_of_memory = true;
-  }
-}
-
-// Checks the block's records and writes their rows.
-void check_block(const vek_data* data, const Options& options, Work* work) {
-  work->rows.size = 0;
-  work->out_of_memory = false;
-  work->tally = Tally{};
-  const Block& block = work->block;
-  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
-  for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    check_record(data, options, file, record, text, work);
-  });
-}
-
 // The FILEs, read a block at a time by whichever worker needs one next.
 struct Reader {
   const char* const* files;
@@ -141,9 +130,22 @@ struct Pipeline {
   std::uint64_t next_seq = 0;           // given to the next block read
   std::uint64_t next_write = 0;
   bool writing = false;                 // a worker is writing
+  std::condition_variable turn;         // writing is over
 };
 
-// Writes a checked block's rows; the first failure is told once.
+// Writes rows unless writing has failed; the first failure is told once.
+// Only the worker that is writing calls it.
+void write_out(Pipeline* p, const RowBuffer& rows) {
+  if (p->result->output_failed || rows.size == 0) return;
+  errno = 0;
+  if (std::fwrite(rows.data, 1, rows.size, stdout) != rows.size) {
+    p->result->output_failed = true;
+    p->stop = true;
+    say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+  }
+}
+
+// Writes a checked block's rows.
 void write_rows(Pipeline* p, Work* work) {
   add_tally(&p->result->tally, work->tally);
   if (work->out_of_memory && !p->result->output_failed) {
@@ -151,15 +153,53 @@ void write_rows(Pipeline* p, Work* work) {
     p->stop = true;
     say("standard output: %s", std::strerror(ENOMEM));
   }
-  if (!p->result->output_failed && work->rows.size > 0) {
-    errno = 0;
-    if (std::fwrite(work->rows.data, 1, work->rows.size, stdout) != work->rows.size) {
-      p->result->output_failed = true;
-      p->stop = true;
-      say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
-    }
-  }
+  write_out(p, work->rows);
   p->progress->records = p->result->tally.records;
+}
+
+// Writes the rows of a block still being checked, once every block before
+// it is written and no other worker is writing.
+void write_piece(Pipeline* p, Work* work) {
+  {
+    std::unique_lock<std::mutex> hold(p->lock);
+    p->turn.wait(hold, [&] { return p->next_write == work->seq && !p->writing; });
+    p->writing = true;
+  }
+  write_out(p, work->rows);
+  work->rows.size = 0;
+  // Blocks after this one wait for it; none can be waiting to write.
+  std::lock_guard<std::mutex> hold(p->lock);
+  p->writing = false;
+}
+
+// A row's usual size without the file name: a short record's, with a
+// place. A block of rows larger than that is written in more pieces.
+std::size_t usual_row(Format format) { return format == Format::jsonl ? 160 : 96; }
+
+void check_record(Pipeline* p, const char* file, const Record& record,
+                  const unsigned char* text, Work* work) {
+  const Options& options = *p->options;
+  vek_answer answer = answer_record(p->data, record, text);
+  count_answer(&work->tally, answer);
+  if (options.quiet || work->out_of_memory) return;
+  if (!append_row(&work->rows, options.format, file, record, text, answer)) {
+    work->out_of_memory = true;
+  } else if (work->rows.size >= kRowsPiece) {
+    write_piece(p, work);
+  }
+}
+
+// Checks the block's records and writes their rows.
+void check_block(Pipeline* p, Work* work) {
+  work->rows.size = 0;
+  work->out_of_memory = false;
+  work->tally = Tally{};
+  const Block& block = work->block;
+  const Options& options = *p->options;
+  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    check_record(p, file, record, text, work);
+  });
 }
 
 void say_unclosed_quotes(const char* name, const Block& block) {
@@ -207,6 +247,9 @@ bool open_next_file(Pipeline* p) {
     if (r.stream != stdin) std::setvbuf(r.stream, nullptr, _IONBF, 0);
     start_input(r.input.get(), r.stream, name);
     r.input->read = read_input;
+    std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
+    r.input->most_records = std::max<std::size_t>(
+        kRowsPiece / (usual_row(options.format) + file_length), 1);
     r.counted = 0;
     r.column = CsvColumn{options.column_index};
     if (r.csv && options.column_by_name &&
@@ -283,6 +326,7 @@ void hand_in(Pipeline* p, Work* work) {
     give_back_locked(p, ready);
   }
   p->writing = false;
+  p->turn.notify_all();
 }
 
 void work_on_blocks(Pipeline* p) {
@@ -293,7 +337,7 @@ void work_on_blocks(Pipeline* p) {
       give_back_locked(p, work);
       return;
     }
-    check_block(p->data, *p->options, work);
+    check_block(p, work);
     hand_in(p, work);
   }
 }
@@ -362,12 +406,15 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   p.reader.csv = options.column != nullptr;
   p.reader.finished = false;
   // Two blocks for each worker keep them busy while one of them writes;
-  // memory stays a few blocks whatever the input.
+  // memory stays a few blocks whatever the input. Only what a block uses
+  // of its bytes, records and rows takes memory.
   std::size_t blocks = 2 * static_cast<std::size_t>(jobs);
   for (std::size_t k = 0; k < blocks; ++k) {
-    p.pool.push_back(std::make_unique<Work>());
-    p.pool.back()->rows = RowBuffer{nullptr, 0, 0};
-    p.free.push_back(p.pool.back().get());
+    p.pool.push_back(std::make_unique_for_overwrite<Work>());
+    Work* work = p.pool.back().get();
+    char* room = options.quiet ? nullptr : static_cast<char*>(std::malloc(kRowsRoom));
+    work->rows = RowBuffer{room, 0, room != nullptr ? kRowsRoom : 0};
+    p.free.push_back(work);
   }
   // This thread is the first worker.
   std::vector<std::thread> workers;
