@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -531,6 +532,56 @@ TEST(Vekscan, StopsOnASignalInEndlessInput) {
     EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
   }
   std::signal(SIGPIPE, before);
+}
+
+
+// Under a limit of processes that lets it start no thread, vekscan goes on
+// with the one it has and says so once.
+TEST(Vekscan, GoesOnWithTheThreadsItHas) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "Wine runs only as the owner of its prefix";
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers", "123-45-6789\n12345\n");
+  // Root has no such limit: the program runs as nobody, who must reach it
+  // and the data.
+  chmod(dir.path().c_str(), 0755);
+  std::filesystem::path program = dir.path() / "bin" / "vekscan";
+  std::filesystem::create_directory(program.parent_path());
+  std::filesystem::copy_file(vekscan_under_test(), program);
+  std::vector<std::string> command = program_command(program.string(), {"-j", "4", "numbers"});
+  std::vector<char*> argv = argv_of(command);
+  // LeakSanitizer's check at the end needs a thread of its own.
+  std::vector<std::string> environment;
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string text = *variable;
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+      sanitizer = text + ":detect_leaks=0";
+    } else {
+      environment.push_back(text);
+    }
+  }
+  environment.push_back(sanitizer);
+  std::vector<char*> envp = argv_of(environment);
+  std::FILE* out = scratch_stream();
+  std::FILE* err = scratch_stream();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    // This process is the one the limit allows.
+    rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(96);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(errno == EACCES ? 97 : 98);
+  }
+  int status = wait_vek(pid);
+  if (status == 97) GTEST_SKIP() << "nobody may not run " << program;
+  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345"));
+  EXPECT_EQ(stream_contents(err),
+            "vekscan: could start only 1 of 4 threads: Resource temporarily unavailable\n");
+  EXPECT_EQ(status, 1);
 }
 
 

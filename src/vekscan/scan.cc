@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -357,6 +358,19 @@ std::uint64_t input_size(const Options& options) {
   return total;
 }
 
+// Starts *thread running run(arg); false, with *reason, when the system
+// has no thread to give, which std::thread says only by throwing.
+template <typename Arg>
+bool start_thread(std::thread* thread, void (*run)(Arg*), Arg* arg, std::error_code* reason) {
+  try {
+    *thread = std::thread(run, arg);
+    return true;
+  } catch (const std::system_error& error) {
+    *reason = error.code();
+    return false;
+  }
+}
+
 }  // namespace
 
 void say(const char* format, ...) {
@@ -378,7 +392,8 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   progress.start = Clock::now();
   progress.total_bytes = input_size(options);
   std::thread shower;
-  if (progress.enabled) shower = std::thread(show_progress, &progress);
+  std::error_code reason;
+  if (progress.enabled) start_thread(&shower, show_progress, &progress, &reason);
 
   use_binary_mode(stdout);
   if (!options.quiet && options.header) {
@@ -416,11 +431,20 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
     work->rows = RowBuffer{room, 0, room != nullptr ? kRowsRoom : 0};
     p.free.push_back(work);
   }
-  // This thread is the first worker.
-  std::vector<std::thread> workers;
-  for (unsigned k = 1; k < jobs; ++k) workers.emplace_back(work_on_blocks, &p);
+  // This thread is the first worker. When the system gives fewer threads
+  // than that, the run goes on with those it has.
+  std::vector<std::thread> workers(jobs - 1);
+  unsigned started = 1;
+  while (started < jobs && start_thread(&workers[started - 1], work_on_blocks, &p, &reason)) {
+    ++started;
+  }
+  if (started < jobs) {
+    say("could start only %u of %u threads: %s", started, jobs, reason.message().c_str());
+  }
   work_on_blocks(&p);
-  for (std::thread& worker : workers) worker.join();
+  for (std::thread& worker : workers) {
+    if (worker.joinable()) worker.join();
+  }
   if (shower.joinable()) {
     {
       std::lock_guard<std::mutex> hold(progress.lock);
