@@ -50,6 +50,15 @@ std::string valid_123(int line, const std::string& input = "123-45-6789") {
 std::string malformed(int line, const std::string& input) {
   return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", ""});
 }
+// The same in the other formats, input as the format writes it.
+std::string csv_malformed(int line, const std::string& input) {
+  return std::to_string(line) + "," + input + ",malformed,,,,,,\r\n";
+}
+std::string json_malformed(int line, const std::string& input) {
+  return "{\"line\":" + std::to_string(line) + ",\"input\":\"" + input +
+         "\",\"verdict\":\"malformed\",\"reasons\":[],\"area\":null,\"group\":null,"
+         "\"serial\":null,\"place\":null,\"years\":null}\n";
+}
 
 struct ScanCase {
   const char* name;
@@ -91,7 +100,12 @@ void expect_scans(const ScanCase& c) {
   EXPECT_EQ(got.status, c.status) << c.name;
 }
 
+// A record of exactly length bytes.
+std::string kept(std::size_t length) { return "123-45-6789" + std::string(length - 11, 'x'); }
+
 TEST(Vekscan, Tsv) {
+  // Windows opens no directory as a file.
+  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
   const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
   const ScanCase cases[] = {
@@ -141,6 +155,25 @@ TEST(Vekscan, Tsv) {
       {"a FILE that cannot be read, and one that can", {"missing", "a"}, "",
        {{"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
        "vekscan: missing: No such file or directory\n", 2},
+      {"a FILE that is a directory, and one that is not", {"dir", "a"}, "",
+       {{"dir/x", ""}, {"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
+       "vekscan: dir: " + directory + "\n", 2},
+      {"a directory with a header to read", {"-c", "ssn", "dir"}, "", {{"dir/x", ""}}, kHeader,
+       "vekscan: dir: " + directory + "\n", 2},
+      {"- alone is standard input", {"-"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
+      {"records of 255, 256 and 257 bytes, the last before CR LF", {},
+       kept(255) + "\n" + kept(256) + "\n" + kept(257) + "\n" + kept(256) + "\r\n" +
+           kept(257) + "\r\n",
+       {},
+       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+           valid_123(3, kept(256) + "...") + valid_123(4, kept(256)) +
+           valid_123(5, kept(256) + "..."),
+       "", 0},
+      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1"},
+       kept(255) + "\n" + kept(256) + ",x\n\"" + kept(257) + "\"\r\n", {},
+       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+           valid_123(3, kept(256) + "..."),
+       "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -173,6 +206,15 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
        "\"place\":\"New York\",\"years\":\"1998-2003\"}\n",
        "", 0},
+      {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
+       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f"), "", 1},
+      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1"},
+       "\xe2\x82\n\xac\n", {},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD") + json_malformed(2, "\xEF\xBF\xBD"), "", 1},
+      {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
+       "1,2\n1\r2\n1\"2\n", {},
+       csv_malformed(1, "\"1,2\"") + csv_malformed(2, "\"1\r2\"") + csv_malformed(3, "\"1\"\"2\""),
+       "", 1},
       // Windows allows no quote in a file name.
       {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
        {{quoted_name, "12345\n"}},
@@ -210,6 +252,9 @@ TEST(Vekscan, CsvInput) {
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
        kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
+      {"a carriage return alone inside a field, quoted or not", {"-c", "2"},
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
+       "", 1},
       {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
        kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
@@ -230,6 +275,17 @@ TEST(Vekscan, CommandLineAndData) {
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
+      {"column 1048576 is the last", {"-c", "1048576"}, "123-45-6789\n", {},
+       kHeader + malformed(1, ""), "", 1},
+      {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
+       "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
+      {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
+       "", 0},
+      {"1025 are too many", {"-j", "1025"}, "", {}, "",
+       "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
+      {"a leading zero", {"-j", "0001"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
+      {"the value after the letter", {"-j4", "-c1"}, "123-45-6789\n", {},
+       kHeader + valid_123(1), "", 0},
       {"data that libvek refuses", {"-d", "nowhere"}, "123-45-6789\n", {}, "", no_data, 2},
       {"data from a directory", {"-d", "data", "-q"}, "123-45-6789\n",
        {{"data/VEKHIGH.DAT", high_group_file(737, all_issued)},
@@ -362,24 +418,32 @@ TEST(Vekscan, ProgressLineOnlyOnATerminal) {
 }
 
 
-// vekscan started on pipes of ours: its standard input from *in, its
-// standard output to *out unless out_fd names one, its signals at their
-// defaults as from a plain shell.
+// vekscan started on pipes of ours, unless out_fd names its standard
+// output or in_path its standard input; its signals at their defaults, as
+// from a plain shell.
 struct Running {
   int pid;
-  int in;   // we write its input here
+  int in;   // we write its input here, -1 when in_path was given
   int out;  // and read its output here, -1 when out_fd was given
   std::FILE* err;
 };
 
-Running start_on_pipes(const std::vector<std::string>& args, int out_fd = -1) {
+Running start_on_pipes(const std::vector<std::string>& args, int out_fd = -1,
+                       const char* in_path = nullptr) {
   Running run{-1, -1, -1, scratch_stream()};
-  int in[2];
+  int in[2] = {-1, -1};
   int out[2] = {-1, out_fd};
-  if (pipe2(in, O_CLOEXEC) != 0 || (out_fd < 0 && pipe2(out, O_CLOEXEC) != 0)) return run;
+  if ((in_path == nullptr && pipe2(in, O_CLOEXEC) != 0) ||
+      (out_fd < 0 && pipe2(out, O_CLOEXEC) != 0)) {
+    return run;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  if (in_path != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, 0, in_path, O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fileno(run.err), 2);
   posix_spawnattr_t attr;
@@ -398,7 +462,7 @@ Running start_on_pipes(const std::vector<std::string>& args, int out_fd = -1) {
   if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) == 0) run.pid = pid;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  close(in[0]);
+  if (in_path == nullptr) close(in[0]);
   if (out_fd < 0) close(out[1]);
   run.in = in[1];
   run.out = out[0];
@@ -584,5 +648,34 @@ TEST(Vekscan, GoesOnWithTheThreadsItHas) {
   EXPECT_EQ(status, 1);
 }
 
+
+// A write that fails ends the run, however endless its input, and is told
+// once however many blocks were on their way.
+TEST(Vekscan, StandardOutputThatFailsEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_fixture();
+  const std::string told = error_text("vekscan: standard output: No space left on device\n");
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  int full = open("/dev/full", O_WRONLY);
+  const std::vector<std::string> arg_lists[] = {
+      {"-j", "1"}, {"-j", "8"}, {"-j", "8", "--no-header"}, {"-f", "jsonl", "--no-header"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    Running run = start_on_pipes(args, full);
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    EXPECT_EQ(wait_a_minute(run.pid), 2) << args.back();
+    feeder.join();
+    close(run.in);
+    EXPECT_EQ(stream_contents(run.err), told) << args.back();
+  }
+  // One endless line: the header is all there is to write.
+  Running run = start_on_pipes({}, full, "/dev/zero");
+  ASSERT_GE(run.pid, 0);
+  EXPECT_EQ(wait_a_minute(run.pid), 2);
+  EXPECT_EQ(stream_contents(run.err), told);
+  close(full);
+  std::signal(SIGPIPE, before);
+}
 
 }  // namespace

@@ -400,7 +400,14 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
     RowBuffer header{nullptr, 0, 0};
     // JSON lines have no header.
     if (append_header(&header, options.format, options.file_count >= 2) && header.size > 0) {
-      std::fwrite(header.data, 1, header.size, stdout);
+      // Out at once: when it cannot be written, nothing is read, which
+      // might never end.
+      errno = 0;
+      if (std::fwrite(header.data, 1, header.size, stdout) != header.size ||
+          std::fflush(stdout) != 0) {
+        result.output_failed = true;
+        say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+      }
     }
     free_rows(&header);
   }
@@ -420,6 +427,7 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   p.reader.stream = nullptr;
   p.reader.csv = options.column != nullptr;
   p.reader.finished = false;
+  p.stop = result.output_failed;
   // Two blocks for each worker keep them busy while one of them writes;
   // memory stays a few blocks whatever the input. Only what a block uses
   // of its bytes, records and rows takes memory.
