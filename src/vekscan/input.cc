@@ -204,9 +204,15 @@ bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldE
       continue;
     }
     if (c == '\n') break;
-    if (c == '\r' && peek_csv_byte(input) == '\n') {
-      next_csv_byte(input);
-      break;
+    // As for lines, a carriage return ends a record before a line feed, and
+    // at the end of the input.
+    if (c == '\r') {
+      int next = peek_csv_byte(input);
+      if (next == '\n') {
+        next_csv_byte(input);
+        break;
+      }
+      if (next == kEnd && !input->cut_short) break;
     }
     field_start = false;
     on_byte(field, static_cast<unsigned char>(c));
