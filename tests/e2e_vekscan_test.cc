@@ -107,6 +107,9 @@ TEST(Vekscan, Tsv) {
   // Windows opens no directory as a file.
   const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
+  // More lines than a block holds, up to the end of the input.
+  std::string empty_rows = kHeader;
+  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "");
   const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
   const ScanCase cases[] = {
       {"one of each verdict and reason", {},
@@ -145,6 +148,7 @@ TEST(Vekscan, Tsv) {
        kHeader + valid_123(1, huge_line.substr(0, 256) + "...") + valid_123(2), "", 0},
       {"a line of 10 MB without a line end", {}, huge_line, {},
        kHeader + valid_123(1, huge_line.substr(0, 256) + "..."), "", 0},
+      {"100,000 empty lines", {}, std::string(100000, '\n'), {}, empty_rows, "", 1},
       {"no header", {"--no-header"}, "123-45-6789\n", {}, valid_123(1), "", 0},
       {"quiet, some not valid", {"-q"}, "123-45-6789\n12345\n", {}, "", "", 1},
       {"quiet, all valid", {"-q"}, "123-45-6789\n", {}, "", "", 0},
@@ -365,6 +369,18 @@ TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
   eight = run_command(vekscan_command({"-j", "8", "-c", "ssn", "-f", "jsonl", "numbers.csv"}));
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 200000);
   EXPECT_TRUE(one.out == eight.out);
+  // Escapes six bytes for one: the rows of a block come out in pieces.
+  std::string controls;
+  for (int k = 0; k < 100000; ++k) controls += std::string(15, '\x01') + "\n";
+  write_file("controls", controls);
+  one = run_command(vekscan_command({"-j", "1", "-f", "jsonl", "controls"}));
+  eight = run_command(vekscan_command({"-j", "8", "-f", "jsonl", "controls"}));
+  std::string escaped;
+  for (int k = 0; k < 15; ++k) escaped += "\\u0001";
+  const std::string first = json_malformed(1, escaped);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 100000);
+  EXPECT_EQ(one.out.substr(0, first.size()), first);
+  EXPECT_TRUE(one.out == eight.out);
 }
 
 extern "C" char** environ;
@@ -549,9 +565,10 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
     rows += valid_123(k);
   }
   input += "123-45";
+  const std::vector<std::string> arg_lists[] = {{"-j", "1"}, {"-j", "4"}, {"-c", "1"}};
   for (const StopSignal& stop : kStopSignals) {
-    for (const char* jobs : {"1", "4"}) {
-      Running run = start_on_pipes({"-j", jobs});
+    for (const std::vector<std::string>& args : arg_lists) {
+      Running run = start_on_pipes(args);
       ASSERT_GE(run.pid, 0);
       std::string out;
       std::thread reader([&] { read_lines(run.out, &out); });
@@ -565,7 +582,8 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
       kill(run.pid, stop.signal);
       EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
       reader.join();
-      EXPECT_TRUE(out == rows) << stop.name << " -j " << jobs << ": " << out.size() << " bytes";
+      EXPECT_TRUE(out == rows) << stop.name << " " << args[0] << args[1] << ": " << out.size()
+                               << " bytes";
       EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
       close(run.in);
       close(run.out);
