@@ -68,7 +68,7 @@ std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column) {
       } else if (c == '\n') {
         ++k;
         break;
-      } else if (c == '\r' && k + 1 < input.size() && input[k + 1] == '\n') {
+      } else if (c == '\r' && (k + 1 == input.size() || input[k + 1] == '\n')) {
         k += 2;
         break;
       } else {

@@ -4,12 +4,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <thread>
 #include <regex>
@@ -47,6 +54,16 @@ std::string valid_123(int line, const std::string& input = "123-45-6789") {
 std::string malformed(int line, const std::string& input) {
   return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", "", "malformed", "",
               ""});
+}
+// The same in the other formats, input as the format writes it.
+std::string csv_malformed(int line, const std::string& input) {
+  return std::to_string(line) + "," + input + ",malformed,,,,,,,malformed,,\r\n";
+}
+std::string json_malformed(int line, const std::string& input) {
+  return "{\"line\":" + std::to_string(line) + ",\"input\":\"" + input +
+         "\",\"verdict\":\"malformed\",\"reasons\":[],\"area\":null,\"group\":null,"
+         "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"malformed\","
+         "\"issued_after\":null,\"issued_by\":null}\n";
 }
 
 struct ScanCase {
@@ -89,8 +106,16 @@ void expect_scans(const ScanCase& c) {
   EXPECT_EQ(got.status, c.status) << c.name;
 }
 
+// A record of exactly length bytes.
+std::string kept(std::size_t length) { return "123-45-6789" + std::string(length - 11, 'x'); }
+
 TEST(Vekscan, Tsv) {
+  // Windows opens no directory as a file.
+  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
+  // More lines than a block holds, up to the end of the input.
+  std::string empty_rows = kHeader;
+  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "");
   const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
   const ScanCase cases[] = {
       {"one of each verdict and reason", {},
@@ -119,6 +144,8 @@ TEST(Vekscan, Tsv) {
       {"no record at all", {}, "", {}, kHeader, "", 0},
       {"CR LF line ends, and a last line without one", {}, "123-45-6789\r\n123 45 6789", {},
        kHeader + valid_123(1) + valid_123(2, "123 45 6789"), "", 0},
+      {"a carriage return at the very end", {}, "123-45-6789\r", {}, kHeader + valid_123(1), "",
+       0},
       {"backslash, tab and carriage return inside a line", {}, "12\\3\t45\r6789\n", {},
        kHeader + valid_123(1, "12\\\\3\\t45\\r6789"), "", 0},
       {"the ninth digit after the 32nd character", {},
@@ -132,6 +159,7 @@ TEST(Vekscan, Tsv) {
        kHeader + valid_123(1, huge_line.substr(0, 256) + "...") + valid_123(2), "", 0},
       {"a line of 10 MB without a line end", {}, huge_line, {},
        kHeader + valid_123(1, huge_line.substr(0, 256) + "..."), "", 0},
+      {"100,000 empty lines", {}, std::string(100000, '\n'), {}, empty_rows, "", 1},
       {"no header", {"--no-header"}, "123-45-6789\n", {}, valid_123(1), "", 0},
       {"quiet, some not valid", {"-q"}, "123-45-6789\n12345\n", {}, "", "", 1},
       {"quiet, all valid", {"-q"}, "123-45-6789\n", {}, "", "", 0},
@@ -144,6 +172,25 @@ TEST(Vekscan, Tsv) {
       {"a FILE that cannot be read, and one that can", {"missing", "a"}, "",
        {{"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
        "vekscan: missing: No such file or directory\n", 2},
+      {"a FILE that is a directory, and one that is not", {"dir", "a"}, "",
+       {{"dir/x", ""}, {"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
+       "vekscan: dir: " + directory + "\n", 2},
+      {"a directory with a header to read", {"-c", "ssn", "dir"}, "", {{"dir/x", ""}}, kHeader,
+       "vekscan: dir: " + directory + "\n", 2},
+      {"- alone is standard input", {"-"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
+      {"records of 255, 256 and 257 bytes, the last before CR LF", {},
+       kept(255) + "\n" + kept(256) + "\n" + kept(257) + "\n" + kept(256) + "\r\n" +
+           kept(257) + "\r\n",
+       {},
+       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+           valid_123(3, kept(256) + "...") + valid_123(4, kept(256)) +
+           valid_123(5, kept(256) + "..."),
+       "", 0},
+      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1"},
+       kept(255) + "\n" + kept(256) + ",x\n\"" + kept(257) + "\"\r\n", {},
+       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+           valid_123(3, kept(256) + "..."),
+       "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -179,6 +226,15 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
        "\"issued_after\":null,\"issued_by\":null}\n",
        "", 0},
+      {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
+       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f"), "", 1},
+      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1"},
+       "\xe2\x82\n\xac\n", {},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD") + json_malformed(2, "\xEF\xBF\xBD"), "", 1},
+      {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
+       "1,2\n1\r2\n1\"2\n", {},
+       csv_malformed(1, "\"1,2\"") + csv_malformed(2, "\"1\r2\"") + csv_malformed(3, "\"1\"\"2\""),
+       "", 1},
       // Windows allows no quote in a file name.
       {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
        {{quoted_name, "12345\n"}},
@@ -216,6 +272,13 @@ TEST(Vekscan, CsvInput) {
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
        kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
+      {"a carriage return alone inside a field, quoted or not", {"-c", "2"},
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
+       "", 1},
+      {"a carriage return at the very end, as without -c", {"-c", "1"}, "123-45-6789\r", {},
+       kHeader + valid_123(1), "", 0},
+      {"a carriage return at the very end, after a quote", {"-c", "1"}, "\"123-45-6789\"\r", {},
+       kHeader + valid_123(1), "", 0},
       {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
        kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
@@ -337,6 +400,17 @@ TEST(Vekscan, CommandLineAndData) {
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
+      {"column 1048576 is the last", {"-c", "1048576"}, "123-45-6789\n", {},
+       kHeader + malformed(1, ""), "", 1},
+      {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
+       "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
+      {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
+       "", 0},
+      {"1025 are too many", {"-j", "1025"}, "", {}, "",
+       "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
+      {"a leading zero", {"-j", "0001"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
+      {"the value after the letter", {"-j4", "-c1"}, "123-45-6789\n", {},
+       kHeader + valid_123(1), "", 0},
       {"data that libvek refuses", {"-d", "nowhere"}, "123-45-6789\n", {}, "", no_data, 2},
       {"data from a directory", {"-d", "data", "-q"}, "123-45-6789\n",
        {{"data/VEKHIGH.DAT", high_group_file(737, all_issued)},
@@ -412,6 +486,18 @@ TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
   eight = run_command(vekscan_command({"-j", "8", "-c", "ssn", "-f", "jsonl", "numbers.csv"}));
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 200000);
   EXPECT_TRUE(one.out == eight.out);
+  // Escapes six bytes for one: the rows of a block come out in pieces.
+  std::string controls;
+  for (int k = 0; k < 100000; ++k) controls += std::string(15, '\x01') + "\n";
+  write_file("controls", controls);
+  one = run_command(vekscan_command({"-j", "1", "-f", "jsonl", "controls"}));
+  eight = run_command(vekscan_command({"-j", "8", "-f", "jsonl", "controls"}));
+  std::string escaped;
+  for (int k = 0; k < 15; ++k) escaped += "\\u0001";
+  const std::string first = json_malformed(1, escaped);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 100000);
+  EXPECT_EQ(one.out.substr(0, first.size()), first);
+  EXPECT_TRUE(one.out == eight.out);
 }
 
 extern "C" char** environ;
@@ -468,6 +554,269 @@ TEST(Vekscan, ProgressLineOnlyOnATerminal) {
               shown.substr(shown.size() - drawn - 2) == "\r" + std::string(drawn, ' ') + "\r")
       << shown;
   EXPECT_EQ(error_of_a_slow_run(false), "");
+}
+
+
+// vekscan started on pipes of ours, unless out_fd names its standard
+// output or in_path its standard input; its signals at their defaults, as
+// from a plain shell.
+struct Running {
+  int pid;
+  int in;   // we write its input here, -1 when in_path was given
+  int out;  // and read its output here, -1 when out_fd was given
+  std::FILE* err;
+};
+
+Running start_on_pipes(const std::vector<std::string>& args, int out_fd = -1,
+                       const char* in_path = nullptr) {
+  Running run{-1, -1, -1, scratch_stream()};
+  int in[2] = {-1, -1};
+  int out[2] = {-1, out_fd};
+  if ((in_path == nullptr && pipe2(in, O_CLOEXEC) != 0) ||
+      (out_fd < 0 && pipe2(out, O_CLOEXEC) != 0)) {
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in_path != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, 0, in_path, O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fileno(run.err), 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> command = vekscan_command(args);
+  std::vector<char*> argv = argv_of(command);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ) == 0) run.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (in_path == nullptr) close(in[0]);
+  if (out_fd < 0) close(out[1]);
+  run.in = in[1];
+  run.out = out[0];
+  return run;
+}
+
+// Reads fd into *text until it holds at least lines line feeds, or to its
+// end; false when that takes a minute or 256 MiB.
+bool read_lines(int fd, std::string* text, std::size_t lines = SIZE_MAX) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::size_t seen = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+  char chunk[65536];
+  while (seen < lines) {
+    pollfd ready{fd, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline || text->size() > (256u << 20) ||
+        poll(&ready, 1, 1000) < 0) {
+      return false;
+    }
+    if (ready.revents == 0) continue;
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return true;
+    seen += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+    text->append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The program's exit status, as wait_vek gives it; -1, and the program
+// killed, when it runs on for a minute.
+int wait_a_minute(int pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Writes text to fd over and over until the reader is gone.
+void write_endlessly(int fd, const std::string& text) {
+  std::string many;
+  while (many.size() < 65536) many += text;
+  while (write(fd, many.data(), many.size()) > 0) {
+  }
+}
+
+void write_all(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+    if (put <= 0) return;
+    at += static_cast<std::size_t>(put);
+  }
+}
+
+struct StopSignal {
+  int signal;
+  const char* name;
+};
+const StopSignal kStopSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// Stopped while it waits for more input, vekscan writes the row of every
+// line it has read whole, none for the line cut off, and tells which signal.
+TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // More than a block, then the start of a line.
+  const int lines = 20000;
+  std::string input;
+  std::string rows = kHeader;
+  for (int k = 1; k <= lines; ++k) {
+    input += "123-45-6789\n";
+    rows += valid_123(k);
+  }
+  input += "123-45";
+  const std::vector<std::string> arg_lists[] = {{"-j", "1"}, {"-j", "4"}, {"-c", "1"}};
+  for (const StopSignal& stop : kStopSignals) {
+    for (const std::vector<std::string>& args : arg_lists) {
+      Running run = start_on_pipes(args);
+      ASSERT_GE(run.pid, 0);
+      std::string out;
+      std::thread reader([&] { read_lines(run.out, &out); });
+      write_all(run.in, input);
+      // Once vekscan has read all of it, it waits for the rest.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (ioctl(run.in, FIONREAD, &unread) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      kill(run.pid, stop.signal);
+      EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
+      reader.join();
+      EXPECT_TRUE(out == rows) << stop.name << " " << args[0] << args[1] << ": " << out.size()
+                               << " bytes";
+      EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+      close(run.in);
+      close(run.out);
+    }
+  }
+}
+
+// Stopped in the middle of endless input, it ends with a whole row.
+TEST(Vekscan, StopsOnASignalInEndlessInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // Our writes to a pipe that vekscan has left fail instead.
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  for (const StopSignal& stop : kStopSignals) {
+    Running run = start_on_pipes({});
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    std::string out;
+    EXPECT_TRUE(read_lines(run.out, &out, 2)) << stop.name;
+    kill(run.pid, stop.signal);
+    bool ended = read_lines(run.out, &out);
+    EXPECT_TRUE(ended) << stop.name;
+    if (!ended) kill(run.pid, SIGKILL);
+    EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
+    close(run.out);
+    feeder.join();
+    close(run.in);
+    std::size_t count = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+    std::string rows = kHeader;
+    for (std::size_t k = 1; k < count; ++k) rows += valid_123(static_cast<int>(k));
+    EXPECT_TRUE(out == rows) << stop.name << ": " << count << " lines, the last "
+                             << out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+  }
+  std::signal(SIGPIPE, before);
+}
+
+
+// Under a limit of processes that lets it start no thread, vekscan goes on
+// with the one it has and says so once.
+TEST(Vekscan, GoesOnWithTheThreadsItHas) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "Wine runs only as the owner of its prefix";
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers", "123-45-6789\n12345\n");
+  // Root has no such limit: the program runs as nobody, who must reach it
+  // and the data.
+  chmod(dir.path().c_str(), 0755);
+  std::filesystem::path program = dir.path() / "bin" / "vekscan";
+  std::filesystem::create_directory(program.parent_path());
+  std::filesystem::copy_file(vekscan_under_test(), program);
+  std::vector<std::string> command = program_command(program.string(), {"-j", "4", "numbers"});
+  std::vector<char*> argv = argv_of(command);
+  // LeakSanitizer's check at the end needs a thread of its own.
+  std::vector<std::string> environment;
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string text = *variable;
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+      sanitizer = text + ":detect_leaks=0";
+    } else {
+      environment.push_back(text);
+    }
+  }
+  environment.push_back(sanitizer);
+  std::vector<char*> envp = argv_of(environment);
+  std::FILE* out = scratch_stream();
+  std::FILE* err = scratch_stream();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    // This process is the one the limit allows.
+    rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(96);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(errno == EACCES ? 97 : 98);
+  }
+  int status = wait_vek(pid);
+  if (status == 97) GTEST_SKIP() << "nobody may not run " << program;
+  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345"));
+  EXPECT_EQ(stream_contents(err),
+            "vekscan: could start only 1 of 4 threads: Resource temporarily unavailable\n");
+  EXPECT_EQ(status, 1);
+}
+
+
+// A write that fails ends the run, however endless its input, and is told
+// once however many blocks were on their way.
+TEST(Vekscan, StandardOutputThatFailsEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_fixture();
+  const std::string told = error_text("vekscan: standard output: No space left on device\n");
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  int full = open("/dev/full", O_WRONLY);
+  const std::vector<std::string> arg_lists[] = {
+      {"-j", "1"}, {"-j", "8"}, {"-j", "8", "--no-header"}, {"-f", "jsonl", "--no-header"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    Running run = start_on_pipes(args, full);
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    EXPECT_EQ(wait_a_minute(run.pid), 2) << args.back();
+    feeder.join();
+    close(run.in);
+    EXPECT_EQ(stream_contents(run.err), told) << args.back();
+  }
+  // One endless line: the header is all there is to write.
+  Running run = start_on_pipes({}, full, "/dev/zero");
+  ASSERT_GE(run.pid, 0);
+  EXPECT_EQ(wait_a_minute(run.pid), 2);
+  EXPECT_EQ(stream_contents(run.err), told);
+  close(full);
+  std::signal(SIGPIPE, before);
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 
 namespace {
 
-// Reads more of the file into buf[have..size); returns how many bytes came.
+// Reads more of the file into buf[0..size); returns how many bytes came.
 std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
   if (input->at_end || size == 0) return 0;
-  errno = 0;
-  std::size_t got = std::fread(buf, 1, size, input->stream);
+  int error = 0;
+  std::size_t got = input->read(input->stream, buf, size, &error);
   input->bytes_read += got;
   if (got == 0) {
     input->at_end = true;
-    if (std::ferror(input->stream)) input->read_error = errno != 0 ? errno : EIO;
+    if (error == EINTR) {
+      input->cut_short = true;
+    } else {
+      input->read_error = error;
+    }
   }
   return got;
 }
@@ -34,9 +38,12 @@ void skip_rest_of_line(InputFile* input) {
   }
 }
 
+// Counts the line feeds of bytes, up to most of them; *end is where the
+// count stopped: just past the last counted when there were most, else size.
 // Eight bytes at a time: a byte of the word is a line feed when it is zero
 // after the XOR.
-std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
+std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::size_t most,
+                             std::size_t* end) {
   constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::size_t count = 0;
@@ -47,24 +54,44 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size) {
     std::uint64_t x = word ^ kFeeds;
     std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
     // One bit a line feed, at the top of its byte: the bytes summed.
-    count += static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+    std::size_t in_word =
+        static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+    // The last to count is in this word: found a byte at a time below.
+    if (count + in_word >= most) break;
+    count += in_word;
   }
-  for (; k < size; ++k) count += bytes[k] == '\n';
+  for (; k < size; ++k) {
+    if (bytes[k] == '\n' && ++count == most) {
+      *end = k + 1;
+      return count;
+    }
+  }
+  *end = size;
   return count;
 }
 
 }  // namespace
 
+std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error) {
+  errno = 0;
+  std::size_t got = std::fread(buf, 1, size, stream);
+  if (got == 0 && std::ferror(stream)) *error = errno != 0 ? errno : EIO;
+  return got;
+}
+
 void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->stream = stream;
+  input->read = read_stream;
   input->name = name;
   input->lines = 0;
   input->at_end = false;
+  input->cut_short = false;
   input->read_error = 0;
   input->bytes_read = 0;
   input->carry_length = 0;
   input->pos = 0;
   input->length = 0;
+  input->most_records = kBlockRecords;
 }
 
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
@@ -89,11 +116,11 @@ bool read_line_block(InputFile* input, Block* block) {
   }
   // Whole lines only: the start of the last, cut off by the block's end,
   // waits for the next block. At the end of the file, a last line without
-  // a line feed counts.
+  // a line feed counts, unless the reading was cut short in it.
   std::size_t end = length;
-  if (!input->at_end) {
+  if (!input->at_end || input->cut_short) {
     while (end > 0 && block->bytes[end - 1] != '\n') --end;
-    if (end == 0) {
+    if (end == 0 && !input->at_end) {
       // One line fills the block: keep its start, read past the rest.
       block->raw = false;
       block->count = 1;
@@ -101,11 +128,15 @@ bool read_line_block(InputFile* input, Block* block) {
       skip_rest_of_line(input);
       return true;
     }
+  }
+  // No more lines than a block holds records: the rest waits too.
+  std::size_t whole = end;
+  std::size_t lines = count_line_feeds(block->bytes, whole, input->most_records, &end);
+  if (end == whole && end > 0 && block->bytes[end - 1] != '\n') ++lines;
+  if (!input->at_end || end < whole) {
     input->carry_length = length - end;
     std::memcpy(input->carry, block->bytes + end, input->carry_length);
   }
-  std::size_t lines = count_line_feeds(block->bytes, end);
-  if (end > 0 && block->bytes[end - 1] != '\n') ++lines;
   block->used = end;
   block->count = lines;
   input->lines += lines;
@@ -137,8 +168,9 @@ int peek_csv_byte(InputFile* input) {
 
 // Parses one record, handing each byte of its fields' texts to
 // on_byte(field, byte) and the end of each field to on_field_end(field).
-// False at the end of the input before any byte of a record. *unclosed is
-// set when the input ended inside a quoted field.
+// False at the end of the input before any byte of a record, and when the
+// reading was cut short before the record's end. *unclosed is set when the
+// input ended inside a quoted field.
 template <typename OnByte, typename OnFieldEnd>
 bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldEnd on_field_end) {
   *unclosed = false;
@@ -172,13 +204,20 @@ bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldE
       continue;
     }
     if (c == '\n') break;
-    if (c == '\r' && peek_csv_byte(input) == '\n') {
-      next_csv_byte(input);
-      break;
+    // As for lines, a carriage return ends a record before a line feed, and
+    // at the end of the input.
+    if (c == '\r') {
+      int next = peek_csv_byte(input);
+      if (next == '\n') {
+        next_csv_byte(input);
+        break;
+      }
+      if (next == kEnd && !input->cut_short) break;
     }
     field_start = false;
     on_byte(field, static_cast<unsigned char>(c));
   }
+  if (c == kEnd && input->cut_short) return false;
   on_field_end(field);
   *unclosed = quoted;
   // The line the record ends on.
@@ -252,7 +291,8 @@ bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
   block->raw = false;
   block->count = 0;
   block->used = 0;
-  while (block->count < kBlockRecords && block->used + kInputKept + kBornKept <= kBlockBytes) {
+  std::size_t most = std::min(input->most_records, kBlockRecords);
+  while (block->count < most && block->used + kInputKept + kBornKept <= kBlockBytes) {
     std::uint64_t line = input->lines + 1;
     unsigned char* kept = block->bytes + block->used;
     std::size_t length = 0;  // of the chosen field, however much of it is kept

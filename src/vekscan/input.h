@@ -75,14 +75,27 @@ void for_each_record(const Block& block, Use use) {
   }
 }
 
+// How a FILE's bytes are read: up to size of them into buf, returning how
+// many came; 0 at the end of the input, or on a read error with *error its
+// errno, EINTR when the read was cut short for the run to stop.
+using ReadBytes = std::size_t (*)(std::FILE* stream, unsigned char* buf, std::size_t size,
+                                  int* error);
+
+// std::fread.
+std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error);
+
 // One FILE being read. Lines are read straight into the block; a line's
 // start that does not fit is carried to the next one.
 struct InputFile {
   std::FILE* stream;
+  ReadBytes read;       // read_stream unless set after start_input
   const char* name;     // as given: "-" for standard input
   std::uint64_t lines;  // lines begun so far
-  bool at_end;          // the end of the file, or a read error
+  bool at_end;          // the end of the file, a read error, or a read cut short
+  bool cut_short;       // a read was cut short: the record it was in is dropped
   int read_error;       // errno of a failed read, 0 when none failed
+  std::size_t most_records;  // in a block, kBlockRecords unless set after start_input;
+                             // no more than kBlockRecords split out
   std::uint64_t bytes_read;
   // Plain lines: the start of a line that did not fit in the last block.
   std::size_t carry_length;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "options.h"
+#include "platform/stop_signals.h"
 #include "scan.h"
 #include "vek/vek.h"
 
@@ -68,7 +69,14 @@ int main(int argc, char* argv[]) {
     say("%s", message);
     return kStatusTrouble;
   }
+  catch_stop_signals();
   ScanResult result = scan_files(data, options);
+  let_stop_signals_in();
+  if (int signal = stop_signal(); signal != 0) {
+    vek_close(data);
+    say("interrupted by %s", signal_name(signal));
+    return 128 + signal;
+  }
   if (options.stats) print_stats(data, options, result);
   vek_close(data);
 

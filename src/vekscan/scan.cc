@@ -2,25 +2,38 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "terminal.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A block's rows are kept until its turn to be written, up to about this
+// many bytes: past that they are written in pieces, each once every block
+// before it is written, which makes the workers wait on one another. So
+// that common rows never need to, a block holds no more records than rows
+// of the usual size, with the file name in each, fill.
+constexpr std::size_t kRowsPiece = 768 * 1024;
+// A piece and the longest row after it, a file name's as long as a path.
+constexpr std::size_t kRowsRoom = kRowsPiece + 64 * 1024;
 
 // One block on its way through: its records, then their rows.
 struct Work {
@@ -87,30 +100,6 @@ RowColumns row_columns(const Options& options) {
   return RowColumns{options.file_count >= 2, options.born != nullptr};
 }
 
-void check_record(const vek_data* data, const Options& options, const char* file,
-                  const Block& block, const Record& record, const unsigned char* text,
-                  Work* work) {
-  RecordAnswer judged = answer_record(data, record, text, block.bytes);
-  count_answer(&work->tally, judged);
-  if (!options.quiet && !work->out_of_memory &&
-      !append_row(&work->rows, options.format, row_columns(options), file, record, text,
-                  judged)) {
-    work->out_of_memory = true;
-  }
-}
-
-// Checks the block's records and writes their rows.
-void check_block(const vek_data* data, const Options& options, Work* work) {
-  work->rows.size = 0;
-  work->out_of_memory = false;
-  work->tally = Tally{};
-  const Block& block = work->block;
-  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
-  for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    check_record(data, options, file, block, record, text, work);
-  });
-}
-
 // The FILEs, read a block at a time by whichever worker needs one next.
 struct Reader {
   const char* const* files;
@@ -146,9 +135,22 @@ struct Pipeline {
   std::uint64_t next_seq = 0;           // given to the next block read
   std::uint64_t next_write = 0;
   bool writing = false;                 // a worker is writing
+  std::condition_variable turn;         // writing is over
 };
 
-// Writes a checked block's rows; the first failure is told once.
+// Writes rows unless writing has failed; the first failure is told once.
+// Only the worker that is writing calls it.
+void write_out(Pipeline* p, const RowBuffer& rows) {
+  if (p->result->output_failed || rows.size == 0) return;
+  errno = 0;
+  if (std::fwrite(rows.data, 1, rows.size, stdout) != rows.size) {
+    p->result->output_failed = true;
+    p->stop = true;
+    say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+  }
+}
+
+// Writes a checked block's rows.
 void write_rows(Pipeline* p, Work* work) {
   add_tally(&p->result->tally, work->tally);
   if (work->out_of_memory && !p->result->output_failed) {
@@ -156,15 +158,54 @@ void write_rows(Pipeline* p, Work* work) {
     p->stop = true;
     say("standard output: %s", std::strerror(ENOMEM));
   }
-  if (!p->result->output_failed && work->rows.size > 0) {
-    errno = 0;
-    if (std::fwrite(work->rows.data, 1, work->rows.size, stdout) != work->rows.size) {
-      p->result->output_failed = true;
-      p->stop = true;
-      say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
-    }
-  }
+  write_out(p, work->rows);
   p->progress->records = p->result->tally.records;
+}
+
+// Writes the rows of a block still being checked, once every block before
+// it is written and no other worker is writing.
+void write_piece(Pipeline* p, Work* work) {
+  {
+    std::unique_lock<std::mutex> hold(p->lock);
+    p->turn.wait(hold, [&] { return p->next_write == work->seq && !p->writing; });
+    p->writing = true;
+  }
+  write_out(p, work->rows);
+  work->rows.size = 0;
+  // Blocks after this one wait for it; none can be waiting to write.
+  std::lock_guard<std::mutex> hold(p->lock);
+  p->writing = false;
+}
+
+// A row's usual size without the file name: a short record's, with a
+// place. A block of rows larger than that is written in more pieces.
+std::size_t usual_row(Format format) { return format == Format::jsonl ? 224 : 128; }
+
+void check_record(Pipeline* p, const char* file, const Block& block, const Record& record,
+                  const unsigned char* text, Work* work) {
+  const Options& options = *p->options;
+  RecordAnswer judged = answer_record(p->data, record, text, block.bytes);
+  count_answer(&work->tally, judged);
+  if (options.quiet || work->out_of_memory) return;
+  if (!append_row(&work->rows, options.format, row_columns(options), file, record, text,
+                  judged)) {
+    work->out_of_memory = true;
+  } else if (work->rows.size >= kRowsPiece) {
+    write_piece(p, work);
+  }
+}
+
+// Checks the block's records and writes their rows.
+void check_block(Pipeline* p, Work* work) {
+  work->rows.size = 0;
+  work->out_of_memory = false;
+  work->tally = Tally{};
+  const Block& block = work->block;
+  const Options& options = *p->options;
+  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    check_record(p, file, block, record, text, work);
+  });
 }
 
 void say_unclosed_quotes(const char* name, const Block& block) {
@@ -211,6 +252,10 @@ bool open_next_file(Pipeline* p) {
     // Our own buffers do the buffering.
     if (r.stream != stdin) std::setvbuf(r.stream, nullptr, _IONBF, 0);
     start_input(r.input.get(), r.stream, name);
+    r.input->read = read_input;
+    std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
+    r.input->most_records = std::max<std::size_t>(
+        kRowsPiece / (usual_row(options.format) + file_length), 1);
     r.counted = 0;
     r.column = CsvColumn{options.column_index,
                          options.born != nullptr ? options.born_index : kNoColumn};
@@ -220,6 +265,10 @@ bool open_next_file(Pipeline* p) {
     const char* missing = nullptr;
     if (r.csv && (by_name != nullptr || born_by_name != nullptr) &&
         !find_csv_columns(r.input.get(), by_name, born_by_name, &r.column, &missing)) {
+      if (r.input->cut_short) {
+        close_file(p);
+        return false;
+      }
       if (r.input->read_error == 0) say("%s: no column named %s", name, missing);
       p->result->trouble = true;
       close_file(p);
@@ -231,11 +280,11 @@ bool open_next_file(Pipeline* p) {
 }
 
 // Reads the next block into work and numbers it; false when the input is
-// used up.
+// used up, or the run is to stop.
 bool read_next_block(Pipeline* p, Work* work) {
   std::lock_guard<std::mutex> hold(p->reading);
   Reader& r = p->reader;
-  while (!r.finished && !p->stop) {
+  while (!r.finished && !p->stop && stop_signal() == 0) {
     if (r.stream == nullptr && !open_next_file(p)) break;
     InputFile* input = r.input.get();
     work->block.file = r.file;
@@ -288,6 +337,7 @@ void hand_in(Pipeline* p, Work* work) {
     give_back_locked(p, ready);
   }
   p->writing = false;
+  p->turn.notify_all();
 }
 
 void work_on_blocks(Pipeline* p) {
@@ -298,7 +348,7 @@ void work_on_blocks(Pipeline* p) {
       give_back_locked(p, work);
       return;
     }
-    check_block(p->data, *p->options, work);
+    check_block(p, work);
     hand_in(p, work);
   }
 }
@@ -316,6 +366,19 @@ std::uint64_t input_size(const Options& options) {
     total += static_cast<std::uint64_t>(status.st_size);
   }
   return total;
+}
+
+// Starts *thread running run(arg); false, with *reason, when the system
+// has no thread to give, which std::thread says only by throwing.
+template <typename Arg>
+bool start_thread(std::thread* thread, void (*run)(Arg*), Arg* arg, std::error_code* reason) {
+  try {
+    *thread = std::thread(run, arg);
+    return true;
+  } catch (const std::system_error& error) {
+    *reason = error.code();
+    return false;
+  }
 }
 
 }  // namespace
@@ -339,14 +402,22 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   progress.start = Clock::now();
   progress.total_bytes = input_size(options);
   std::thread shower;
-  if (progress.enabled) shower = std::thread(show_progress, &progress);
+  std::error_code reason;
+  if (progress.enabled) start_thread(&shower, show_progress, &progress, &reason);
 
   use_binary_mode(stdout);
   if (!options.quiet && options.header) {
     RowBuffer header{nullptr, 0, 0};
     // JSON lines have no header.
     if (append_header(&header, options.format, row_columns(options)) && header.size > 0) {
-      std::fwrite(header.data, 1, header.size, stdout);
+      // Out at once: when it cannot be written, nothing is read, which
+      // might never end.
+      errno = 0;
+      if (std::fwrite(header.data, 1, header.size, stdout) != header.size ||
+          std::fflush(stdout) != 0) {
+        result.output_failed = true;
+        say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+      }
     }
     free_rows(&header);
   }
@@ -366,19 +437,32 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   p.reader.stream = nullptr;
   p.reader.csv = options.column != nullptr;
   p.reader.finished = false;
+  p.stop = result.output_failed;
   // Two blocks for each worker keep them busy while one of them writes;
-  // memory stays a few blocks whatever the input.
+  // memory stays a few blocks whatever the input. Only what a block uses
+  // of its bytes, records and rows takes memory.
   std::size_t blocks = 2 * static_cast<std::size_t>(jobs);
   for (std::size_t k = 0; k < blocks; ++k) {
-    p.pool.push_back(std::make_unique<Work>());
-    p.pool.back()->rows = RowBuffer{nullptr, 0, 0};
-    p.free.push_back(p.pool.back().get());
+    p.pool.push_back(std::make_unique_for_overwrite<Work>());
+    Work* work = p.pool.back().get();
+    char* room = options.quiet ? nullptr : static_cast<char*>(std::malloc(kRowsRoom));
+    work->rows = RowBuffer{room, 0, room != nullptr ? kRowsRoom : 0};
+    p.free.push_back(work);
   }
-  // This thread is the first worker.
-  std::vector<std::thread> workers;
-  for (unsigned k = 1; k < jobs; ++k) workers.emplace_back(work_on_blocks, &p);
+  // This thread is the first worker. When the system gives fewer threads
+  // than that, the run goes on with those it has.
+  std::vector<std::thread> workers(jobs - 1);
+  unsigned started = 1;
+  while (started < jobs && start_thread(&workers[started - 1], work_on_blocks, &p, &reason)) {
+    ++started;
+  }
+  if (started < jobs) {
+    say("could start only %u of %u threads: %s", started, jobs, reason.message().c_str());
+  }
   work_on_blocks(&p);
-  for (std::thread& worker : workers) worker.join();
+  for (std::thread& worker : workers) {
+    if (worker.joinable()) worker.join();
+  }
   if (shower.joinable()) {
     {
       std::lock_guard<std::mutex> hold(progress.lock);
