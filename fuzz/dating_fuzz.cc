@@ -4,6 +4,7 @@
 // refuses exactly the files the model finds damaged; on the others every
 // answer is the model's.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -90,13 +91,13 @@ std::string shaped_dates(std::string_view shape) {
   auto at = [&](std::size_t k) {
     return shape.empty() ? 0 : static_cast<unsigned char>(shape[k % shape.size()]);
   };
+  int rank_group[99];
+  for (int g = 1; g <= 99; ++g) rank_group[group_rank(static_cast<std::int16_t>(g))] = g;
   dates.list_count = 1 + at(0) % 6;
   for (int k = 0; k < dates.list_count; ++k) dates.list_date[k] = 20030101 + 10000u * k;
   for (int area = 1; area < kDatedAreas; ++area) {
     if (area == kNeverIssuedArea) continue;
     int reached = -1;
-    int rank_group[99];
-    for (int g = 1; g <= 99; ++g) rank_group[group_rank(static_cast<std::int16_t>(g))] = g;
     for (int k = 0; k < dates.list_count; ++k) {
       int step = at(1 + area * 7 + k) % 40 - 10;  // some lists show no new group
       int now = step > 0 ? std::min(98, reached + step) : reached;

@@ -64,9 +64,8 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
     set_data_error(error, file.name, "%s", problem);
     return false;
   }
-  char newest[kHighGroupHeaderSize + 8];
-  std::snprintf(newest, sizeof newest, "%08lu",
-                static_cast<unsigned long>(tables->dates.list_date[tables->dates.list_count - 1]));
+  char newest[kNewestListTextSize];
+  newest_list_text(tables->dates, newest);
   if (std::strcmp(newest, tables->date) != 0) {
     set_data_error(error, file.name, "its newest list is %s, %s's is %s", newest,
                    kHighGroupFileName, tables->date);

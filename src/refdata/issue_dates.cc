@@ -110,3 +110,8 @@ void encode_issue_dates(const IssueDates& dates, unsigned char bytes[kIssueDates
   std::memcpy(bytes + kIssueDatesFirstAt, dates.first, sizeof dates.first);
   std::memcpy(bytes + kIssueDatesLaterAt, dates.later, sizeof dates.later);
 }
+
+void newest_list_text(const IssueDates& dates, char text[kNewestListTextSize]) {
+  std::snprintf(text, kNewestListTextSize, "%08lu",
+                static_cast<unsigned long>(dates.list_date[dates.list_count - 1]));
+}

@@ -59,6 +59,10 @@ void encode_issue_dates(const IssueDates& dates, unsigned char bytes[kIssueDates
 // Whether yyyymmdd is a day of the calendar.
 bool is_calendar_date(std::uint32_t yyyymmdd);
 
+// The newest list's date as VEKHIGH.DAT's header writes it: eight digits.
+inline constexpr std::size_t kNewestListTextSize = 16;
+void newest_list_text(const IssueDates& dates, char text[kNewestListTextSize]);
+
 // The list date at an index, or 0 for kNoList.
 inline std::uint32_t list_date_at(const IssueDates& dates, std::uint8_t index) {
   return index == kNoList ? 0 : dates.list_date[index];

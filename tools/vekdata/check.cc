@@ -218,9 +218,8 @@ void check_dates_against_high_groups(Checker* c, const std::string& path, const 
                               header, &table)) {
     return;  // told about already
   }
-  char newest[16];
-  std::snprintf(newest, sizeof newest, "%08lu",
-                static_cast<unsigned long>(dates.list_date[dates.list_count - 1]));
+  char newest[kNewestListTextSize];
+  newest_list_text(dates, newest);
   if (std::strcmp(newest, header) != 0) {
     problem(c, path, "its newest list is %s, %s's is %s", newest, kHighGroupFileName, header);
     return;
