@@ -40,7 +40,8 @@ bool take_column(const char* value, const char** name, std::size_t* index, bool*
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
   *options = Options{nullptr, nullptr, 0,     false, nullptr, 0, false, Format::tsv,
-                     0,       false,   false, true,  nullptr, 0};
+                     0,       false,   false, true,  ',',     Encoding::utf8,
+                     false,   kOnlyAll, false, nullptr, nullptr, 0};
   int k = 1;
   for (; k < argc; ++k) {
     const char* arg = argv[k];

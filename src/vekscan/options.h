@@ -4,6 +4,12 @@
 
 enum class Format { tsv, csv, jsonl };
 
+// How the input's bytes are read (--encoding).
+enum class Encoding { utf8, latin1, cp1252 };
+
+// --only: which verdicts get rows, by 1 << VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED.
+inline constexpr unsigned kOnlyAll = 7;
+
 // At most this many FILEs on one command line: more than any shell passes.
 inline constexpr std::size_t kMaxFiles = 65536;
 
@@ -20,7 +26,13 @@ struct Options {
   unsigned jobs;            // -j; 0 for the number of processors
   bool quiet;               // -q
   bool stats;               // -s
-  bool header;              // not --no-header
+  bool header;              // not --no-header: neither input nor output has one
+  char delimiter;           // --delimiter; ',' unless given
+  Encoding encoding;        // --encoding
+  bool keep;                // --keep: rows start with the input record's fields
+  unsigned only;            // --only, as bits; kOnlyAll unless given
+  bool mask;                // --mask: no more than a number's last four digits in a row
+  const char* output;       // -o FILE; nullptr: standard output
   const char* const* files; // the FILEs; "-" is standard input
   std::size_t file_count;   // 0: standard input alone
 };
