@@ -1,26 +1,57 @@
 #!/usr/bin/env python3
-"""Makes the one file of the page: the template with its style, its script and
-the worker (the engine's code, then worker.js) written in, and a
-Content-Security-Policy that allows exactly those and no connection.
+"""Makes the one file of the page: the template with its style, its script,
+the worker (the engine's code, then worker.js) and README.TXT's account of
+pocketbook numbers written in, and a Content-Security-Policy that allows
+exactly those and no connection.
 
 The engine is the npm package's ES module. A module worker cannot start from
 a page opened from disk, so the worker is a classic script: the engine's code
 without its one export, which names createEngine for worker.js.
 
-    assemble_page.py TEMPLATE CSS SCRIPT WORKER ENGINE OUT
+    assemble_page.py TEMPLATE CSS SCRIPT WORKER ENGINE README OUT
 """
 import base64
 import hashlib
+import html
 import os
 import sys
 
+POCKETBOOK_HEADING = "POCKETBOOK NUMBERS"
 
-def digest(text):
+
+def digest(text: str) -> str:
+    """The policy's source expression for an inline text."""
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
-def main():
-    template, css, script, worker, engine, out = sys.argv[1:7]
+def is_underline(line: str) -> bool:
+    """Whether line underlines a heading of README.TXT."""
+    return len(line) > 0 and set(line) <= {"-", "="}
+
+
+def pocketbook_section(readme: str) -> str:
+    """README.TXT's section on pocketbook numbers, its paragraphs as HTML."""
+    lines = readme.splitlines()
+    if POCKETBOOK_HEADING not in lines:
+        sys.exit(f"assemble_page.py: README.TXT has no section {POCKETBOOK_HEADING!r}")
+    paragraphs: list[str] = []
+    words: list[str] = []
+    k = lines.index(POCKETBOOK_HEADING) + 2
+    while k < len(lines) and not (k + 1 < len(lines) and is_underline(lines[k + 1])):
+        if lines[k].strip():
+            words.append(lines[k].strip())
+        elif words:
+            paragraphs.append(" ".join(words))
+            words = []
+        k += 1
+    if words:
+        paragraphs.append(" ".join(words))
+    return "\n".join(f"<p>{html.escape(p)}</p>" for p in paragraphs)
+
+
+def main() -> None:
+    """Writes OUT from the sources named on the command line."""
+    template, css, script, worker, engine, readme, out = sys.argv[1:8]
     read = lambda path: open(path, encoding="utf-8").read()
     style_text, script_text = read(css), read(script)
     export = "export default createEngine;"
@@ -42,8 +73,8 @@ def main():
         "base-uri 'none'",
     ])
     page = read(template)
-    for key, value in (("@CSP@", policy), ("@CSS@", style_text), ("@WORKER@", worker_text),
-                       ("@SCRIPT@", script_text)):
+    for key, value in (("@CSP@", policy), ("@CSS@", style_text), ("@POCKETBOOK@", pocketbook_section(read(readme))),
+                       ("@WORKER@", worker_text), ("@SCRIPT@", script_text)):
         page = page.replace(key, value, 1)
     # Written whole under another name, then put in place.
     with open(out + ".tmp", "w", encoding="utf-8") as f:

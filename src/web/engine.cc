@@ -1,9 +1,9 @@
 // The engine of the page and of the npm package: libvek and vekscan's
 // readers and rows, compiled to WebAssembly with the shipped data built in.
 // The page's worker calls the first part; each answer is what vek prints,
-// with what vekscan says of the same line, and each scan's rows what
-// vekscan -f csv writes. The package calls the last part: any number of
-// data sets, and many texts checked in one call.
+// with what vekscan says of the same line (its scans are in engine_scan.cc).
+// The package calls the last part: any number of data sets, and many texts
+// checked in one call.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +19,7 @@
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
 #include "vek/vek.h"
+#include "engine.h"
 #include "vekscan/birth_date.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
@@ -39,22 +40,9 @@ vek_answer last;
 RecordAnswer judged;
 long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
-// The scan under way.
-struct Scan {
-  std::FILE* stream;
-  std::unique_ptr<InputFile> input;
-  std::unique_ptr<Block> block;
-  bool csv;
-  CsvColumn column;
-  RowColumns columns;
-  RowBuffer rows;
-  Tally tally;
-  std::string messages;
-  bool out_of_memory;
-};
-Scan scan;
-
 }  // namespace
+
+const vek_data* shipped_data() { return data; }
 
 extern "C" {
 
@@ -78,9 +66,6 @@ int web_open() {
 const char* web_message() { return message; }
 const char* web_date() { return vek_data_date(data); }
 double web_first_list() { return static_cast<double>(first_list); }
-
-const char* web_today_name(int k) { return k >= 0 && k < kTodayCount ? kTodayNames[k] : ""; }
-const char* web_before_birth_name(int k) { return k >= 0 && k < 3 ? kBeforeBirthNames[k] : ""; }
 
 // Checks text as vek checks its argument; returns what vek prints. The text
 // is also judged as vekscan judges a line, with born as its birth date when
@@ -138,103 +123,6 @@ double web_dating(int k) {
     case 5: return static_cast<double>(born_read);
   }
   return 0;
-}
-
-// Starts a scan of the file at path: its lines, or with csv its column by
-// number (from 1) or, when name is not empty, by its header's name, and as
-// vekscan --born the birth dates' column, the same way (born_number 0 and
-// born_name empty for none). False, with the reason in web_scan_messages,
-// when the scan cannot start.
-int web_scan_begin(const char* path, int csv, int column_number, const char* name,
-                   int born_number, const char* born_name) {
-  free_rows(&scan.rows);
-  scan.messages.clear();
-  scan.out_of_memory = false;
-  scan.tally = Tally{};
-  scan.input = std::make_unique<InputFile>();
-  scan.block = std::make_unique<Block>();
-  scan.csv = csv != 0;
-  bool born = born_number > 0 || born_name[0] != '\0';
-  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
-                          born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
-  scan.columns = RowColumns{false, born};
-  scan.stream = nullptr;
-  if (born && !scan.csv) {
-    scan.messages = "a birth-date column is read from CSV input: give the numbers' column too\n";
-    return 0;
-  }
-  scan.stream = std::fopen(path, "rb");
-  if (scan.stream == nullptr) {
-    scan.messages = "the numbers could not be read\n";
-    return 0;
-  }
-  start_input(scan.input.get(), scan.stream, "-");
-  append_header(&scan.rows, Format::csv, scan.columns);
-  // A column by name makes the first record the header, as in vekscan.
-  const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
-  const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
-  const char* missing = nullptr;
-  if ((by_name != nullptr || born_by_name != nullptr) &&
-      !find_csv_columns(scan.input.get(), by_name, born_by_name, &scan.column, &missing)) {
-    scan.messages = std::string("no column named ") + missing + "\n";
-    std::fclose(scan.stream);
-    scan.stream = nullptr;
-    return 0;
-  }
-  return 1;
-}
-
-// Checks up to blocks more blocks; true while there is more to check.
-int web_scan_step(int blocks) {
-  if (scan.stream == nullptr) return 0;
-  for (int k = 0; k < blocks; ++k) {
-    Block& block = *scan.block;
-    bool any = scan.csv ? read_csv_block(scan.input.get(), scan.column, &block)
-                        : read_line_block(scan.input.get(), &block);
-    if (!any) {
-      std::fclose(scan.stream);
-      scan.stream = nullptr;
-      return 0;
-    }
-    for_each_record(block, [&block](const Record& record, const unsigned char* text) {
-      RecordAnswer answer = answer_record(data, record, text, block.bytes);
-      if (record.unclosed) {
-        scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
-      }
-      count_answer(&scan.tally, answer);
-      if (!scan.out_of_memory &&
-          !append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer)) {
-        scan.out_of_memory = true;
-        scan.messages += "out of memory: the results are not whole\n";
-      }
-    });
-  }
-  return 1;
-}
-
-double web_scan_bytes_read() { return static_cast<double>(scan.input->bytes_read); }
-const char* web_scan_rows() { return scan.rows.data; }
-int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
-// 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook;
-// 9-15: by today, malformed ... unknown; 16, 17: before birth, yes and no;
-// 18: birth dates unreadable.
-double web_scan_count(int k) {
-  const Tally& t = scan.tally;
-  if (k == 0) return static_cast<double>(t.records);
-  if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
-  if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
-  if (k >= 9 && k < 9 + kTodayCount) return static_cast<double>(t.today[k - 9]);
-  if (k == 16) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::yes)]);
-  if (k == 17) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::no)]);
-  if (k == 18) return static_cast<double>(t.born_unreadable);
-  return 0;
-}
-const char* web_scan_messages() { return scan.messages.c_str(); }
-
-void web_scan_end() {
-  free_rows(&scan.rows);
-  scan.block.reset();
-  scan.input.reset();
 }
 
 // The package's data sets: each a vek_data of its own, opened from dir

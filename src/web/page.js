@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 const source = $("worker-source").textContent;
 const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
 
-const kReasons = ["area", "group", "serial", "not-issued", "pocketbook"];
+// What each of the engine's reasons means.
 const kWhy = {
   area: "Its area, the first three digits, is 000 or above 728: vek takes no such area as issued.",
   group: "Its group, the middle two digits, is 00, which was never issued.",
@@ -19,6 +19,8 @@ const kMonths = ["January", "February", "March", "April", "May", "June", "July",
                  "September", "October", "November", "December"];
 
 let results = null;  // the last scan's CSV rows, for the download
+// The engine's names: verdicts, reasons and their bits, today, before birth, counts.
+let names = { verdicts: [], reasons: [], reason_bits: [], today: [], before_birth: [], counts: [] };
 let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
 
 // yyyymmdd as a month, "June 2011", or as a day, "June 24, 2011".
@@ -78,18 +80,20 @@ function birthTest(m) {
 
 worker.onmessage = (event) => {
   const m = event.data;
-  if (m.type === "opened") showDate(m.date, m.firstList);
+  if (m.type === "opened") showDate(m);
   else if (m.type === "checked") showAnswer(m);
   else if (m.type === "progress") showProgress(m);
   else if (m.type === "scanned") showResults(m);
+  else if (m.type === "rows") showRows(m);
   else if (m.type === "failed") $("data-date").textContent = "The data cannot be used: " + m.message;
 };
 worker.postMessage({ type: "open" });
 
-function showDate(date, firstList) {
-  const known = /^\d{8}$/.test(date);
-  lists = { first: firstList, last: known ? Number(date) : 0 };
-  const when = known ? dayOf(lists.last) : date;
+function showDate(m) {
+  names = m.names;
+  const known = /^\d{8}$/.test(m.date);
+  lists = { first: m.firstList, last: known ? Number(m.date) : 0 };
+  const when = known ? dayOf(lists.last) : m.date;
   $("data-date").textContent =
     `The data is the Social Security Administration's list of ${when}. Numbers assigned ` +
     "after June 2011 were assigned at random: the high-group test does not apply to them, " +
@@ -103,29 +107,52 @@ $("one").addEventListener("submit", (event) => {
 });
 
 function reasonsOf(bits) {
-  return kReasons.filter((_, k) => bits & (1 << k));
+  return names.reasons.filter((_, k) => bits & names.reason_bits[k]);
 }
 
+// The file vek's alert names, which the page explains.
+const kReadme = "README.TXT";
+
+// What vek prints, exactly. A pocketbook number's alert lines, up to the
+// one that names README.TXT, are an alert, and the name opens the page's
+// account of what README.TXT says.
+function showPrinted(printed, pocketbook) {
+  const pre = $("printed");
+  const named = printed.indexOf(kReadme);
+  if (!pocketbook || named < 0) {
+    pre.textContent = printed;
+    return;
+  }
+  const start = printed.length - printed.replace(/^\n+/, "").length;
+  const end = printed.indexOf("\n", named) + 1 || printed.length;
+  const alert = document.createElement("span");
+  alert.id = "alert";
+  alert.setAttribute("role", "alert");
+  const open = document.createElement("button");
+  open.type = "button";
+  open.className = "file-name";
+  open.setAttribute("aria-haspopup", "dialog");
+  open.textContent = kReadme;
+  open.addEventListener("click", () => $("readme").showModal());
+  alert.append(printed.slice(start, named), open, printed.slice(named + kReadme.length, end));
+  pre.replaceChildren(printed.slice(0, start), alert, printed.slice(end));
+}
+
+$("readme-close").addEventListener("click", () => $("readme").close());
+
 function showAnswer(m) {
-  $("printed").textContent = m.printed.startsWith("Usage:") ? "" : m.printed;
+  const verdict = names.verdicts[m.verdict];
   const reasons = reasonsOf(m.reasons);
+  showPrinted(verdict === "malformed" ? "" : m.printed, reasons.includes("pocketbook"));
   let why;
-  if (m.verdict === 2) why = "Nine digits are needed, as in 123-45-6789: with or without dashes or spaces.";
-  else if (m.verdict === 0) why = "This number could have been issued.";
-  else why = "Not valid. " + reasons.map((r) => kWhy[r]).join(" ");
+  if (verdict === "malformed") why = "Nine digits are needed, as ddd-dd-dddd: with or without dashes or spaces.";
+  else if (verdict === "valid") why = "This number could have been issued.";
+  else why = "Not valid. " + reasons.map((r) => kWhy[r] ?? "").join(" ");
   $("why").textContent = why;
-  const nineDigits = m.verdict !== 2;
+  const nineDigits = verdict !== "malformed";
   $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
   $("birth-test").textContent = nineDigits ? birthTest(m) : "";
-  const alert = $("alert");
-  if (reasons.includes("pocketbook")) {
-    alert.textContent = "Alert: this is a \u201cpocketbook\u201d number, and is not valid.";
-    alert.hidden = false;
-    playAlertTones();
-  } else {
-    alert.hidden = true;
-    alert.textContent = "";
-  }
+  if (reasons.includes("pocketbook")) playAlertTones();
 }
 
 // Two tones, 750 Hz then 500 Hz, a quarter of a second each.
@@ -146,127 +173,185 @@ function playAlertTones() {
   tone.onended = () => audio.close();
 }
 
+// Each scan has a number, so that rows asked for before it began are not
+// taken for its own.
+let scanId = 0;
+// The rows shown: a page of them, from all or from the not-valid and malformed.
+const kPageRows = 100;
+let view = { id: 0, columns: [], from: 0, total: 0, filter: false };
+
 $("many").addEventListener("submit", async (event) => {
   event.preventDefault();
   const file = $("numbers-file").files[0];
   const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
   results = null;
+  scanId += 1;
   $("results").hidden = true;
+  $("scan-alert").hidden = true;
+  $("scan-alert").textContent = "";
   $("progress").hidden = false;
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
-  worker.postMessage({ type: "scan", bytes, column: $("column").value.trim(),
+  worker.postMessage({ type: "scan", id: scanId, bytes, column: $("column").value.trim(),
                        born: $("born-column").value.trim() }, [bytes]);
 });
 
 function showProgress(m) {
+  if (m.id !== scanId) return;
   $("progress").value = m.total > 0 ? m.done / m.total : 0;
   $("scan-status").textContent = `Checking\u2026 ${m.records.toLocaleString("en-US")} so far.`;
 }
 
+const number = (n) => n.toLocaleString("en-US");
+
+// The counts as the page labels them, with the engine's names.
+const kCountLabels = {
+  verdict: (name) => name, reason: (name) => "reason: " + name, today: (name) => "today: " + name,
+  before_birth: (name) => "before birth: " + name, born_unreadable: () => "birth date unreadable",
+};
+
+// Counts that only a birth-date column gives.
+const kBornCounts = new Set(["before_birth", "born_unreadable"]);
+
 function showResults(m) {
+  if (m.id !== scanId) return;
   $("progress").hidden = true;
-  results = m.rows;
-  const [records, valid, notValid, malformed] = m.counts;
-  $("scan-status").textContent =
-    `Checked ${records.toLocaleString("en-US")} records: ${valid.toLocaleString("en-US")} valid, ` +
-    `${notValid.toLocaleString("en-US")} not valid, ${malformed.toLocaleString("en-US")} malformed.` +
-    (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
-  const bars = [["valid", valid], ["not valid", notValid], ["malformed", malformed],
-                ...kReasons.map((r, k) => ["reason: " + r, m.counts[4 + k]]),
-                ...m.todayNames.map((name, k) => ["today: " + name, m.counts[9 + k]])];
-  if (m.born) {
-    bars.push(["before birth: yes", m.counts[16]], ["before birth: no", m.counts[17]],
-              ["birth date unreadable", m.counts[18]]);
+  if (m.problem) {
+    // No rows and no download: the scan did not run through.
+    $("scan-status").textContent = "";
+    $("scan-alert").textContent = `The numbers were not checked: ${m.problem}.`;
+    $("scan-alert").hidden = false;
+    return;
   }
+  results = m.rows;
+  const count = (of, name) => m.counts[names.counts.findIndex(([o, n]) => o === of && n === name)];
+  const records = count("records", "");
+  $("scan-status").textContent =
+    `Checked ${number(records)} records: ` +
+    names.verdicts.map((v) => `${number(count("verdict", v))} ${v}`).join(", ") + "." +
+    (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
+  const bars = names.counts
+    .map(([of, name], k) => [of, kCountLabels[of]?.(name), m.counts[k]])
+    .filter(([of, label]) => label !== undefined && (m.born || !kBornCounts.has(of)));
   showCounts(bars);
-  showChart(bars, records);
-  showFirstRows(new TextDecoder().decode(new Uint8Array(m.rows, 0, Math.min(m.rows.byteLength, 65536))));
   $("results").hidden = false;
+  chart = { bars, records, width: 0 };
+  showChart();
+  view = { id: m.id, columns: m.columns, from: 0, total: m.rowCount, filter: false };
+  $("only-bad").checked = false;
+  askRows(0);
 }
 
 function showCounts(bars) {
   const body = $("counts").tBodies[0];
-  body.replaceChildren(...bars.map(([name, count]) => {
+  body.replaceChildren(...bars.map(([, name, count]) => {
     const row = document.createElement("tr");
     const head = document.createElement("th");
     head.scope = "row";
     head.textContent = name;
     const cell = document.createElement("td");
-    cell.textContent = count.toLocaleString("en-US");
+    cell.textContent = number(count);
     row.append(head, cell);
     return row;
   }));
 }
 
-function showChart(bars, records) {
+// The chart, drawn at its box's width in CSS pixels, so that its text is
+// the size the style gives on any screen; drawn again when the box changes.
+let chart = { bars: [], records: 0, width: 0 };
+const kBarColors = { verdict: ["#2a7a2a", "#a33", "#777"], reason: "#1a4d8f" };
+
+function showChart() {
   const svg = $("chart");
+  const width = Math.floor(svg.parentElement.clientWidth);
+  if (width === 0 || width === chart.width) return;
+  chart.width = width;
   const ns = "http://www.w3.org/2000/svg";
   const rowHeight = 22;
-  const label = 150;
-  svg.setAttribute("height", String(bars.length * rowHeight));
-  svg.setAttribute("viewBox", `0 0 600 ${bars.length * rowHeight}`);
-  const title = svg.querySelector("title");
-  svg.replaceChildren(title);
-  bars.forEach(([name, count], k) => {
-    const y = k * rowHeight;
-    const text = document.createElementNS(ns, "text");
-    text.setAttribute("x", "0");
-    text.setAttribute("y", String(y + 15));
-    text.textContent = name;
+  const height = chart.bars.length * rowHeight;
+  svg.setAttribute("width", String(width));
+  svg.setAttribute("height", String(height));
+  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  svg.replaceChildren(svg.querySelector("title"));
+  const text = (x, y, words) => {
+    const t = document.createElementNS(ns, "text");
+    t.setAttribute("x", String(x));
+    t.setAttribute("y", String(y));
+    t.textContent = words;
+    svg.append(t);
+    return t;
+  };
+  const labels = chart.bars.map(([, name], k) => text(0, k * rowHeight + 15, name));
+  const label = Math.ceil(Math.max(0, ...labels.map((t) => t.getComputedTextLength()))) + 8;
+  chart.bars.forEach(([of, , count], k) => {
+    const value = text(0, k * rowHeight + 15, number(count));
+    const room = Math.max(0, width - label - Math.ceil(value.getComputedTextLength()) - 10);
     const bar = document.createElementNS(ns, "rect");
+    const length = chart.records > 0 ? Math.round(room * count / chart.records) : 0;
     bar.setAttribute("x", String(label));
-    bar.setAttribute("y", String(y + 3));
+    bar.setAttribute("y", String(k * rowHeight + 3));
     bar.setAttribute("height", "16");
-    bar.setAttribute("width", String(records > 0 ? Math.round((600 - label - 80) * count / records) : 0));
-    bar.setAttribute("fill", k < 3 ? ["#2a7a2a", "#a33", "#777"][k] : name.startsWith("reason") ? "#1a4d8f" : "#6b4c9a");
-    const value = document.createElementNS(ns, "text");
-    value.setAttribute("x", String(label + 5 + Number(bar.getAttribute("width"))));
-    value.setAttribute("y", String(y + 15));
-    value.textContent = count.toLocaleString("en-US");
-    svg.append(text, bar, value);
+    bar.setAttribute("width", String(length));
+    const colors = kBarColors[of] ?? "#6b4c9a";
+    bar.setAttribute("fill", Array.isArray(colors) ? colors[k] ?? "#777" : colors);
+    value.setAttribute("x", String(label + length + 5));
+    svg.append(bar);
   });
 }
+new ResizeObserver(() => { if (!$("results").hidden) showChart(); }).observe($("results"));
 
-// The rows as vekscan writes CSV; only the first hundred are shown.
-function parseCsvRows(text, most) {
-  const rows = [];
-  let row = [], field = "", quoted = false;
-  for (let k = 0; k < text.length && rows.length <= most; k++) {
-    const c = text[k];
-    if (quoted) {
-      if (c === '"' && text[k + 1] === '"') { field += '"'; k++; }
-      else if (c === '"') quoted = false;
-      else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ",") { row.push(field); field = ""; }
-    else if (c === "\r" && text[k + 1] === "\n") { row.push(field); rows.push(row); row = []; field = ""; k++; }
-    else field += c;
-  }
-  return rows;
+function askRows(from) {
+  worker.postMessage({ type: "rows", id: view.id, from, count: kPageRows, filter: view.filter });
 }
 
-// The header as the engine writes it, then the first hundred rows.
-function showFirstRows(text) {
-  const [header = [], ...rows] = parseCsvRows(text, 101).slice(0, 101);
+// A page of rows, under the engine's names of their columns.
+function showRows(m) {
+  if (m.id !== view.id || m.filter !== view.filter) return;
+  view.from = m.from;
+  view.total = m.total;
   const head = document.createElement("tr");
-  for (const name of header) {
+  for (const name of view.columns) {
     const th = document.createElement("th");
     th.scope = "col";
     th.textContent = name;
     head.append(th);
   }
   $("rows").tHead.replaceChildren(head);
-  $("rows").tBodies[0].replaceChildren(...rows.map((columns) => {
+  $("rows").tBodies[0].replaceChildren(...m.rows.map((values) => {
     const tr = document.createElement("tr");
-    for (const value of columns) {
+    values.forEach((value, k) => {
       const td = document.createElement("td");
+      td.className = "col-" + view.columns[k];
       td.textContent = value;
       tr.append(td);
-    }
+    });
     return tr;
   }));
+  const pages = Math.max(1, Math.ceil(m.total / kPageRows));
+  const page = Math.floor(m.from / kPageRows) + 1;
+  $("rows-place").textContent = m.total === 0 ? "No rows to show."
+    : `Rows ${number(m.from + 1)}\u2013${number(m.from + m.rows.length)} of ${number(m.total)}` +
+      (view.filter ? " not-valid or malformed." : ".");
+  $("page-number").max = String(pages);
+  $("page-number").value = String(page);
+  $("page-count").textContent = `of ${number(pages)}`;
+  $("first-page").disabled = $("previous-page").disabled = page === 1;
+  $("next-page").disabled = $("last-page").disabled = page === pages;
 }
+
+const lastPageFrom = () => Math.max(0, Math.ceil(view.total / kPageRows) - 1) * kPageRows;
+$("first-page").addEventListener("click", () => askRows(0));
+$("previous-page").addEventListener("click", () => askRows(Math.max(0, view.from - kPageRows)));
+$("next-page").addEventListener("click", () => askRows(Math.min(lastPageFrom(), view.from + kPageRows)));
+$("last-page").addEventListener("click", () => askRows(lastPageFrom()));
+$("page-number").addEventListener("change", () => {
+  const page = Math.floor(Number($("page-number").value));
+  if (Number.isFinite(page) && page >= 1) askRows(Math.min(lastPageFrom(), (page - 1) * kPageRows));
+});
+$("only-bad").addEventListener("change", () => {
+  view.filter = $("only-bad").checked;
+  askRows(0);
+});
 
 $("download").addEventListener("click", () => {
   if (!results) return;

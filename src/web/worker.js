@@ -1,12 +1,17 @@
 // The page's worker: runs the engine, so that a long list never stops the
 // page. It follows the engine's code, the package's engine.js without its
-// export, in the same script.
+// export, in the same script. It keeps the last scan's rows in the engine
+// and hands the page a page of them at a time, as values.
 "use strict";
 
 const enginePromise = createEngine().then((engine) => {
   if (!engine._web_open()) throw new Error(engine.UTF8ToString(engine._web_message()));
   return engine;
 });
+
+// The engine's names of verdicts, reasons, today, before birth and counts.
+let names = null;
+const namesOf = (engine) => (names ??= JSON.parse(engine.UTF8ToString(engine._web_names())));
 
 // Text in the engine's memory, for the length of a call.
 function withText(engine, text, use) {
@@ -25,12 +30,12 @@ function check(engine, text, born) {
   const printed = withText(engine, text, (at, length) =>
     withText(engine, born, (bornAt, bornLength) =>
       engine.UTF8ToString(engine._web_check(at, length, bornAt, bornLength))));
-  const name = (f, k) => engine.UTF8ToString(f(k));
+  const { today, before_birth: beforeBirth } = namesOf(engine);
   return {
     printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
-    today: name(engine._web_today_name, engine._web_dating(0)),
+    today: today[engine._web_dating(0)] ?? "",
     issuedAfter: engine._web_dating(1), issuedBy: engine._web_dating(2),
-    beforeBirth: name(engine._web_before_birth_name, engine._web_dating(3)),
+    beforeBirth: beforeBirth[engine._web_dating(3)] ?? "",
     bornGiven: born !== "", bornUnreadable: engine._web_dating(4) !== 0, born: engine._web_dating(5),
   };
 }
@@ -41,38 +46,85 @@ function columnOf(text) {
   return { number, name: text !== "" && number === 0 ? text : "" };
 }
 
-function scan(engine, bytes, column, born) {
-  engine.FS.writeFile("/input", new Uint8Array(bytes));
-  const csv = column !== "";
-  const numbers = columnOf(column);
-  const births = columnOf(born);
-  const total = bytes.byteLength;
-  const started = withText(engine, "/input", (path) =>
-    withText(engine, numbers.name, (at) => withText(engine, births.name, (bornAt) =>
-      engine._web_scan_begin(path, csv ? 1 : 0, numbers.number, at, births.number, bornAt))));
-  let last = 0;
-  while (started && engine._web_scan_step(16)) {
-    const now = Date.now();
-    if (now - last > 100) {
-      last = now;
-      postMessage({ type: "progress", done: engine._web_scan_bytes_read(), total,
-                    records: engine._web_scan_count(0) });
+// The last scan: its number, and the rows the filter shows, made when first asked.
+let scanned = { id: 0, filtered: null };
+
+function scan(engine, id, bytes, column, born) {
+  scanned = { id, filtered: null };
+  const input = new Uint8Array(bytes);
+  const at = engine._malloc(Math.max(input.length, 1));
+  if (at === 0) {
+    postMessage({ type: "scanned", id, problem: "the file is too large to be checked in this page" });
+    return;
+  }
+  engine.HEAPU8.set(input, at);
+  try {
+    const csv = column !== "";
+    const numbers = columnOf(column);
+    const births = columnOf(born);
+    const started = withText(engine, numbers.name, (nameAt) => withText(engine, births.name, (bornAt) =>
+      engine._web_scan_begin(at, input.length, csv ? 1 : 0, numbers.number, nameAt, births.number, bornAt)));
+    let last = 0;
+    while (started && engine._web_scan_step(16)) {
+      const now = Date.now();
+      if (now - last > 100) {
+        last = now;
+        postMessage({ type: "progress", id, done: engine._web_scan_bytes_read(), total: input.length,
+                      records: engine._web_scan_count(0) });
+      }
     }
+    const problem = engine.UTF8ToString(engine._web_scan_problem());
+    if (problem !== "") {
+      postMessage({ type: "scanned", id, problem });
+      return;
+    }
+    const rowsAt = engine._web_scan_rows();
+    const rows = engine.HEAPU8.slice(rowsAt, rowsAt + engine._web_scan_rows_size());
+    const counts = namesOf(engine).counts.map((_, k) => engine._web_scan_count(k));
+    const rowCount = engine._web_scan_row_count();
+    const columns = rowCount > 0 ? Object.keys(rowOf(engine, 0)) : [];
+    postMessage({ type: "scanned", id, problem: "", rows: rows.buffer, counts, rowCount, columns,
+                  born: born !== "", messages: engine.UTF8ToString(engine._web_scan_messages()) },
+                [rows.buffer]);
+  } finally {
+    engine._web_scan_end();
+    engine._free(at);
   }
-  const size = engine._web_scan_rows_size();
-  const rows = engine.HEAPU8.slice(engine._web_scan_rows(), engine._web_scan_rows() + size);
-  const counts = [];
-  for (let k = 0; k < 19; k++) counts.push(engine._web_scan_count(k));
-  // By VEK_TODAY_*, as far as the engine has names.
-  const todayNames = [];
-  for (let name; (name = engine.UTF8ToString(engine._web_today_name(todayNames.length))) !== "";) {
-    todayNames.push(name);
+}
+
+// Row k of the last scan, as the engine writes it in JSON.
+function rowOf(engine, k) {
+  const at = engine._web_scan_row(k);
+  return JSON.parse(new TextDecoder().decode(engine.HEAPU8.subarray(at, at + engine._web_scan_row_size(k))));
+}
+
+// A field as the CSV download writes it: no value is empty, a list is comma-separated.
+const shown = (value) => value === null ? "" : Array.isArray(value) ? value.join(",") : String(value);
+
+// The rows the filter shows: all but the valid ones.
+function filteredRows(engine) {
+  if (scanned.filtered === null) {
+    const valid = namesOf(engine).verdicts.indexOf("valid");
+    const count = engine._web_scan_row_count();
+    const kept = new Int32Array(count);
+    let n = 0;
+    for (let k = 0; k < count; k++) if (engine._web_scan_row_verdict(k) !== valid) kept[n++] = k;
+    scanned.filtered = kept.subarray(0, n);
   }
-  const messages = engine.UTF8ToString(engine._web_scan_messages());
-  engine._web_scan_end();
-  engine.FS.unlink("/input");
-  postMessage({ type: "scanned", rows: rows.buffer, counts, todayNames, born: born !== "", messages },
-              [rows.buffer]);
+  return scanned.filtered;
+}
+
+// count rows from the from-th of those shown, the filter's or all.
+function rows(engine, id, from, count, filter) {
+  if (id !== scanned.id) return;
+  const filtered = filter ? filteredRows(engine) : null;
+  const total = filtered ? filtered.length : engine._web_scan_row_count();
+  const start = Math.max(0, Math.min(from, total));
+  const values = [];
+  for (let k = start; k < Math.min(start + count, total); k++) {
+    values.push(Object.values(rowOf(engine, filtered ? filtered[k] : k)).map(shown));
+  }
+  postMessage({ type: "rows", id, from: start, total, filter, rows: values });
 }
 
 onmessage = (event) => {
@@ -80,11 +132,18 @@ onmessage = (event) => {
   enginePromise.then((engine) => {
     if (request.type === "open") {
       postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()),
-                    firstList: engine._web_first_list() });
+                    firstList: engine._web_first_list(), names: namesOf(engine) });
     } else if (request.type === "check") {
       postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
-      scan(engine, request.bytes, request.column, request.born);
+      scan(engine, request.id, request.bytes, request.column, request.born);
+    } else if (request.type === "rows") {
+      rows(engine, request.id, request.from, request.count, request.filter);
     }
-  }, (error) => postMessage({ type: "failed", message: String(error.message || error) }));
+  }).catch((error) => {
+    const message = String(error.message || error);
+    // A scan that broke off gives no rows; anything else leaves the page without the engine.
+    postMessage(request.type === "scan" ? { type: "scanned", id: request.id, problem: message }
+                                        : { type: "failed", message });
+  });
 };

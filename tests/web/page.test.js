@@ -341,6 +341,22 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
   await context.close();
 });
 
+// A scan that cannot run: its alert's words, once it shows no results and
+// offers no download.
+async function failedScan(page, file, column = "", born = "") {
+  await page.getByLabel("Numbers file").setInputFiles(file);
+  await page.getByLabel("CSV column").fill(column);
+  await page.getByLabel("Birth-date column", { exact: true }).fill(born);
+  await page.getByRole("button", { name: "Check all" }).click();
+  const alert = page.locator("#scan-alert");
+  await alert.waitFor({ state: "visible" });
+  assert.equal(await alert.getAttribute("role"), "alert");
+  assert.ok(await page.locator("#results").isHidden());
+  assert.equal(await page.getByRole("button", { name: "Download results" }).isVisible(), false);
+  assert.equal(await page.getByRole("status").filter({ hasText: "Checked" }).count(), 0);
+  return alert.textContent();
+}
+
 // The fields of RFC 4180 rows, and of TSV rows with their escapes.
 function csvRows(text) {
   const rows = [];
@@ -381,7 +397,7 @@ function vekscanCounts(stderr) {
   const counts = {};
   const take = (text, prefix) => {
     for (const [, n, name] of text.matchAll(/(\d+) ([a-z-]+)/g)) {
-      counts[prefix + (name === "not-valid" ? "not valid" : name)] = Number(n);
+      counts[prefix + name] = Number(n);
     }
   };
   for (const line of stderr.split("\n")) {
@@ -444,8 +460,7 @@ test("many numbers: CSV columns by number or name, birth dates, counts and an un
     if (file === csv) assert.equal(unclosed.length, 1, what);
   }
   // vekscan takes --born only with -c.
-  await downloadFor(page, plain, "", "3");
-  assert.match(await page.locator("#scan-status").textContent(), /birth-date column is read from CSV input/);
+  assert.match(await failedScan(page, plain, "", "3"), /birth-date column is read from CSV input/);
   await context.close();
 });
 

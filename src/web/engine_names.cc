@@ -1,0 +1,73 @@
+// The names the page shows answers and counts by, taken from vekscan's
+// tables: the page keeps no list of its own.
+
+#include <string>
+
+#include "engine.h"
+#include "vekscan/rows.h"
+
+void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
+  std::size_t n = 0;
+  entries[n++] = {"records", "", static_cast<double>(tally.records)};
+  for (int k = 0; k < 3; ++k) {
+    entries[n++] = {"verdict", kVerdictNames[k], static_cast<double>(tally.verdicts[k])};
+  }
+  for (int k = 0; k < kReasonCount; ++k) {
+    entries[n++] = {"reason", kReasonNames[k], static_cast<double>(tally.reasons[k])};
+  }
+  for (int k = 0; k < kTodayCount; ++k) {
+    entries[n++] = {"today", kTodayNames[k], static_cast<double>(tally.today[k])};
+  }
+  for (BeforeBirth b : {BeforeBirth::yes, BeforeBirth::no}) {
+    int k = static_cast<int>(b);
+    entries[n++] = {"before_birth", kBeforeBirthNames[k], static_cast<double>(tally.before_birth[k])};
+  }
+  entries[n++] = {"born_unreadable", "", static_cast<double>(tally.born_unreadable)};
+}
+
+namespace {
+
+// The names are plain ASCII: no escapes needed.
+void append_names(std::string* json, const char* key, const char* const* names, int count) {
+  *json += "\"";
+  *json += key;
+  *json += "\":[";
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) *json += ",";
+    *json += "\"";
+    *json += names[k];
+    *json += "\"";
+  }
+  *json += "]";
+}
+
+}  // namespace
+
+extern "C" {
+
+// As JSON: the verdicts by VEK_VALID..., the reasons with their bits, today by
+// VEK_TODAY_*, before birth by its values, and the counts web_scan_count gives.
+const char* web_names() {
+  static std::string json;
+  if (!json.empty()) return json.c_str();
+  json = "{";
+  append_names(&json, "verdicts", kVerdictNames, 3);
+  json += ",";
+  append_names(&json, "reasons", kReasonNames, kReasonCount);
+  json += ",\"reason_bits\":[";
+  for (int k = 0; k < kReasonCount; ++k) json += (k > 0 ? "," : "") + std::to_string(kReasonBits[k]);
+  json += "],";
+  append_names(&json, "today", kTodayNames, kTodayCount);
+  json += ",";
+  append_names(&json, "before_birth", kBeforeBirthNames, 3);
+  json += ",\"counts\":[";
+  CountEntry entries[kCountEntries];
+  count_entries(Tally{}, entries);
+  for (std::size_t k = 0; k < kCountEntries; ++k) {
+    json += std::string(k > 0 ? "," : "") + "[\"" + entries[k].of + "\",\"" + entries[k].name + "\"]";
+  }
+  json += "]}";
+  return json.c_str();
+}
+
+}  // extern "C"
