@@ -1,7 +1,8 @@
 // The page in headless Chromium, against the built programs on the same
 // data: its answers are vek's, what it says of a number today and of a birth
-// date is vekscan's, its download and counts are vekscan's, its tones are
-// the alert's, it asks no network for anything, and it passes an axe scan.
+// date is vekscan's, its download, counts and rows are vekscan's, its tones
+// are the alert's, it asks no network for anything, it passes an axe scan,
+// and at a desktop's width and a phone's nothing is out of sight.
 //
 //   PAGE (build/web/index.html), VEK and VEKSCAN (build/default/...) and
 //   CHROMIUM (chromium on PATH) may name others.
@@ -33,6 +34,8 @@ before(async () => {
     executablePath: chromiumPath,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
+    // Scroll bars as a user sees them, so that a box that scrolls shows its bar.
+    ignoreDefaultArgs: ["--hide-scrollbars"],
   });
 });
 
@@ -508,4 +511,196 @@ test("the page passes an axe scan, and fits a phone's width", async () => {
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360),
             "the page is wider than a phone");
   await context.close();
+});
+
+// The widths the page must fit: a desktop's and a phone's.
+const kWidths = [1280, 390];
+
+// A CSV file of count records: numbers valid, not valid and malformed, one
+// input longer than vekscan keeps, names with commas and quotes, birth dates.
+function peopleCsv(count) {
+  const known = ["001-08-1234", "078-05-1120", "123-45-6789", "12345", "700-01-0001", "", "729-12-3456"];
+  const lines = ["name,ssn,born"];
+  for (let k = 0; k < count; k++) {
+    const number = k === count - 2 ? "9".repeat(300) : known[k % known.length];
+    lines.push(`${field(`Person, "${k}"`)},${field(number)},${1950 + k % 60}`);
+  }
+  return lines.join("\r\n") + "\r\n";
+}
+
+// Where the page has something out of sight: an element wider inside than
+// its box, unless the box scrolls with a bar that shows; or one reaching past
+// the window's right edge outside such a box.
+function outOfSight() {
+  const found = [];
+  const width = document.documentElement.clientWidth;
+  if (document.documentElement.scrollWidth > width) found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+  const scrolls = (e) => ["auto", "scroll"].includes(getComputedStyle(e).overflowX) &&
+    e.offsetHeight - e.clientHeight - parseFloat(getComputedStyle(e).borderTopWidth) -
+    parseFloat(getComputedStyle(e).borderBottomWidth) > 0;
+  const name = (e) => e.tagName.toLowerCase() + (e.id ? "#" + e.id : "") + (e.className && typeof e.className === "string" ? "." + e.className : "");
+  for (const e of document.querySelectorAll("body *")) {
+    if (e.getClientRects().length === 0 || e.closest("dialog:not([open]), [hidden]")) continue;
+    if (e.clientWidth > 0 && e.scrollWidth > e.clientWidth + 1 && !scrolls(e)) {
+      found.push(`${name(e)}: ${e.scrollWidth} px in ${e.clientWidth}`);
+    }
+    let inScroller = false;
+    for (let p = e.parentElement; p; p = p.parentElement) if (scrolls(p)) inScroller = true;
+    const right = e.getBoundingClientRect().right;
+    if (!inScroller && right > width + 1) found.push(`${name(e)}: reaches ${Math.round(right)} px of ${width}`);
+  }
+  return found;
+}
+
+test("nothing is out of sight at 1280 and 390 px, and the chart's text is at least 12 px", async () => {
+  const file = join(scratch, "people.csv");
+  writeFileSync(file, peopleCsv(300));
+  for (const width of kWidths) {
+    const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
+    assert.equal(await page.getByLabel("Social Security Number").getAttribute("placeholder"), "ddd-dd-dddd");
+    // The longest place there is, and a pocketbook alert.
+    await check(page, "700-01-0001");
+    assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, one number`);
+    await check(page, "078-05-1120");
+    await downloadFor(page, file, "ssn", "born");
+    assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, the results`);
+    // A long place or input wraps: no cell is wider than the box that shows the rows.
+    await page.getByRole("button", { name: "Last", exact: true }).click();
+    await page.getByText(/^Rows 201\u2013300 of 300\.$/).waitFor();
+    const wide = await page.locator(".table-wrap").evaluate((wrap) => [...wrap.querySelectorAll("td, th")]
+      .filter((cell) => cell.offsetWidth > wrap.clientWidth).map((cell) => cell.textContent.slice(0, 40)));
+    assert.deepEqual(wide, [], `${width} px`);
+    // The rows do not fit a phone: their box scrolls, with its bar.
+    if (width === 390) {
+      assert.ok(await page.locator(".table-wrap").evaluate((e) => e.scrollWidth > e.clientWidth &&
+        e.offsetHeight - e.clientHeight > 2), "the rows' box shows no scroll bar");
+    }
+    const chart = await page.locator("#chart").evaluate((svg) => {
+      const box = svg.getBoundingClientRect();
+      return [...svg.querySelectorAll("text")].map((t) => {
+        const r = t.getBoundingClientRect();
+        return { text: t.textContent, size: parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a,
+                 inside: r.left >= box.left - 1 && r.right <= box.right + 1 };
+      });
+    });
+    assert.ok(chart.length > 20, `${width} px: ${chart.length} texts in the chart`);
+    for (const t of chart) {
+      assert.ok(t.size >= 12, `${width} px: "${t.text}" is ${t.size} px`);
+      assert.ok(t.inside, `${width} px: "${t.text}" is outside the chart`);
+    }
+    await page.getByRole("button", { name: "README.TXT" }).click();
+    assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, README.TXT's account`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test("a scan that cannot run is an alert, with no results and no download", async () => {
+  const csv = join(scratch, "errors.csv");
+  writeFileSync(csv, peopleCsv(20));
+  const plain = join(scratch, "errors.txt");
+  writeFileSync(plain, "001-08-1234\n");
+  // [file, column, birth-date column, what the alert says]
+  const cases = [
+    [csv, "SSN", "", /^The numbers were not checked: no column named SSN\.$/],
+    [csv, "ssn", "birthday", /no column named birthday/],
+    [plain, "", "2", /birth-date column is read from CSV input/],
+  ];
+  for (const width of kWidths) {
+    const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
+    for (const [file, column, born, says] of cases) {
+      // Results shown before are taken away too.
+      await downloadFor(page, csv, "ssn");
+      assert.match(await failedScan(page, file, column, born), says, `${width} px: -c ${column} --born ${born}`);
+    }
+    // The next scan that runs takes the alert away.
+    await downloadFor(page, plain);
+    assert.ok(await page.locator("#scan-alert").isHidden());
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+// The rows the page shows now, by the names of its columns' heads.
+async function shownRows(page) {
+  return page.locator("#rows").evaluate((table) => [...table.tBodies[0].rows]
+    .map((row) => [...row.cells].map((cell) => cell.textContent)));
+}
+
+// Asks for another page of rows and waits for it.
+async function turnTo(page, act, place) {
+  await act();
+  await page.locator("#rows-place").getByText(place).waitFor();
+  return shownRows(page);
+}
+
+test("every row can be shown, a page at a time, and the filter shows only the not-valid and malformed", async () => {
+  const file = join(scratch, "thousand.csv");
+  writeFileSync(file, peopleCsv(1000));
+  const want = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file],
+                                 { cwd: dataDir }).stdout.toString("utf8"));
+  const [header, ...rows] = want;
+  const bad = rows.filter((row) => row[header.indexOf("verdict")] !== "valid");
+  assert.ok(bad.length > 100 && bad.length < rows.length - 100);
+  for (const width of kWidths) {
+    const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
+    await downloadFor(page, file, "ssn", "born");
+    assert.deepEqual(await page.locator("#rows th").allTextContents(), header);
+    await page.locator("#rows-place").getByText("Rows 1\u2013100 of 1,000.").waitFor();
+    assert.deepEqual(await shownRows(page), rows.slice(0, 100), `${width} px: the first page`);
+    const button = (name) => () => page.getByRole("button", { name, exact: true }).click();
+    assert.deepEqual(await turnTo(page, button("Next"), "Rows 101\u2013200 of 1,000."), rows.slice(100, 200));
+    assert.deepEqual(await turnTo(page, button("Last"), "Rows 901\u20131,000 of 1,000."), rows.slice(900));
+    assert.equal(await page.getByRole("button", { name: "Next", exact: true }).isDisabled(), true);
+    assert.deepEqual(await turnTo(page, button("Previous"), "Rows 801\u2013900 of 1,000."), rows.slice(800, 900));
+    assert.deepEqual(await turnTo(page, () => page.getByLabel("Page", { exact: true }).fill("5")
+      .then(() => page.getByLabel("Page", { exact: true }).press("Enter")), "Rows 401\u2013500 of 1,000."),
+    rows.slice(400, 500));
+    assert.deepEqual(await turnTo(page, button("First"), "Rows 1\u2013100 of 1,000."), rows.slice(0, 100));
+    // The filter: page through all it shows.
+    const filtered = [];
+    const total = bad.length.toLocaleString("en-US");
+    filtered.push(...await turnTo(page, () => page.getByLabel("Only the not-valid and malformed rows").check(),
+                                  `Rows 1\u2013100 of ${total} not-valid or malformed.`));
+    while (filtered.length < bad.length) {
+      const end = Math.min(filtered.length + 100, bad.length).toLocaleString("en-US");
+      filtered.push(...await turnTo(page, button("Next"), `Rows ${filtered.length + 1}\u2013${end} of ${total}`));
+    }
+    assert.deepEqual(filtered, bad, `${width} px: the filter`);
+    assert.deepEqual(await turnTo(page, () => page.getByLabel("Only the not-valid and malformed rows").uncheck(),
+                                  "Rows 1\u2013100 of 1,000."), rows.slice(0, 100));
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+// README.TXT's section on pocketbook numbers, its paragraphs' words.
+function readmePocketbook() {
+  const text = readFileSync(join(dataDir, "README.TXT"), "utf8");
+  const section = text.split("POCKETBOOK NUMBERS\n------------------\n")[1].split(/\n\n\n/)[0];
+  return section.trim().split(/\n\n/).map((p) => p.replace(/\s+/g, " "));
+}
+
+test("the pocketbook alert is vek's lines, and its README.TXT opens what README.TXT says", async () => {
+  for (const width of kWidths) {
+    const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
+    await check(page, "001-08-1234");
+    assert.equal(await page.locator("[role=alert]:visible").count(), 0);
+    for (const number of ["078-05-1120", "987-65-4320"]) {
+      const printed = runVek(number).out;
+      await check(page, number);
+      const alert = page.getByRole("alert");
+      assert.equal(await alert.textContent(), printed.split("\n").slice(1, 3).join("\n") + "\n", number);
+      assert.equal(await page.locator("#printed").textContent(), printed, number);
+      await alert.getByRole("button", { name: "README.TXT" }).click();
+      const dialog = page.getByRole("dialog", { name: "README.TXT: pocketbook numbers" });
+      await dialog.waitFor();
+      assert.deepEqual(await dialog.locator("p:not(.help)").allTextContents(), readmePocketbook());
+      await dialog.getByRole("button", { name: "Close" }).click();
+      await dialog.waitFor({ state: "hidden" });
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), "README.TXT");
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
 });
