@@ -1,6 +1,7 @@
 // The page's scans: the bytes it is given, in the engine's memory, read as
 // vekscan reads a file; their rows as vekscan -f csv writes them, for the
-// download, and as JSON lines, the values the page shows a page at a time.
+// download, and what makes their values, which the page is given as JSON
+// lines a page at a time.
 
 #include <algorithm>
 #include <cstddef>
@@ -32,29 +33,56 @@ std::size_t read_memory(std::FILE*, unsigned char* buf, std::size_t size, int*) 
   return n;
 }
 
-// Where each row of values ends in their bytes, and its verdict, for the
-// page's filter.
-struct RowAt {
-  std::uint32_t end;
-  std::uint8_t verdict;
+// What a row is made from: its record's answer, line and text, kept so
+// that its values are written only for the rows the page shows.
+struct KeptRow {
+  RecordAnswer judged;
+  std::uint64_t line;
+  std::uint32_t text_end;  // in the kept texts; the engine's memory is far below 4 GiB
+  std::uint16_t length;
+  bool cut;
 };
 
-struct RowIndex {
-  RowAt* rows;
+// Grows a malloc'd array to hold at least count items of size bytes.
+bool make_room(void** items, std::size_t* capacity, std::size_t count, std::size_t size) {
+  if (count <= *capacity) return true;
+  std::size_t wanted = *capacity == 0 ? 4096 : *capacity;
+  while (wanted < count) wanted *= 2;
+  void* grown = std::realloc(*items, wanted * size);
+  if (grown == nullptr) return false;
+  *items = grown;
+  *capacity = wanted;
+  return true;
+}
+
+struct KeptRows {
+  KeptRow* rows;
   std::size_t count;
   std::size_t capacity;
+  unsigned char* texts;
+  std::size_t texts_size;
+  std::size_t texts_capacity;
 };
 
-bool append_index(RowIndex* index, RowAt row) {
-  if (index->count == index->capacity) {
-    std::size_t wanted = index->capacity == 0 ? 4096 : 2 * index->capacity;
-    void* grown = std::realloc(index->rows, wanted * sizeof(RowAt));
-    if (grown == nullptr) return false;
-    index->rows = static_cast<RowAt*>(grown);
-    index->capacity = wanted;
+bool keep_row(KeptRows* kept, const Record& record, const unsigned char* text,
+              const RecordAnswer& judged) {
+  std::size_t end = kept->texts_size + record.length;
+  if (!make_room(reinterpret_cast<void**>(&kept->texts), &kept->texts_capacity, end, 1) ||
+      !make_room(reinterpret_cast<void**>(&kept->rows), &kept->capacity, kept->count + 1,
+                 sizeof(KeptRow))) {
+    return false;
   }
-  index->rows[index->count++] = row;
+  std::memcpy(kept->texts + kept->texts_size, text, record.length);
+  kept->texts_size = end;
+  kept->rows[kept->count++] =
+      KeptRow{judged, record.line, static_cast<std::uint32_t>(end), record.length, record.cut};
   return true;
+}
+
+void free_kept(KeptRows* kept) {
+  std::free(kept->rows);
+  std::free(kept->texts);
+  *kept = KeptRows{};
 }
 
 struct Scan {
@@ -64,9 +92,9 @@ struct Scan {
   bool csv;
   CsvColumn column;
   RowColumns columns;
-  RowBuffer rows;    // CSV, for the download
-  RowBuffer values;  // JSON lines, a row at a time for the page
-  RowIndex index;
+  RowBuffer rows;  // CSV, for the download
+  KeptRows kept;   // for the rows' values, a page at a time
+  RowBuffer value; // the last row's values, as a JSON line
   Tally tally;
   std::string messages;  // said as the scan went on; the rows are whole
   std::string problem;   // why the scan stopped: no rows are given
@@ -77,9 +105,8 @@ constexpr const char* kOutOfMemory = "out of memory: the results are not whole";
 
 void free_scan() {
   free_rows(&scan.rows);
-  free_rows(&scan.values);
-  std::free(scan.index.rows);
-  scan.index = RowIndex{nullptr, 0, 0};
+  free_rows(&scan.value);
+  free_kept(&scan.kept);
   scan.block.reset();
   scan.input.reset();
   scan.running = false;
@@ -99,13 +126,8 @@ bool take_record(const Record& record, const unsigned char* text, const unsigned
     scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
   }
   count_answer(&scan.tally, answer);
-  if (!append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer) ||
-      !append_row(&scan.values, Format::jsonl, scan.columns, nullptr, record, text, answer)) {
-    return false;
-  }
-  // The engine's memory is far below 4 GiB.
-  return append_index(&scan.index, RowAt{static_cast<std::uint32_t>(scan.values.size),
-                                         static_cast<std::uint8_t>(answer.answer.verdict)});
+  return append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer) &&
+         keep_row(&scan.kept, record, text, answer);
 }
 
 }  // namespace
@@ -185,19 +207,30 @@ double web_scan_count(int k) {
 const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 
-// Row k, from 0, as a JSON object (size bytes, its line feed last), and its
-// verdict; kept until the next scan begins.
-// A k past the rows is an empty row.
-int web_scan_row_count() { return static_cast<int>(scan.index.count); }
-static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.index.count; }
+// How many rows the scan has; row k's verdict.
+int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
+static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.kept.count; }
+int web_scan_row_verdict(int k) { return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0; }
+
+// Row k, from 0, as vekscan writes it in JSON lines (its line feed last),
+// web_scan_row_size bytes; until the next call. Empty past the rows, or
+// when memory runs out.
 const char* web_scan_row(int k) {
-  return is_row(k) ? scan.values.data + (k > 0 ? scan.index.rows[k - 1].end : 0) : "";
+  scan.value.size = 0;
+  if (!is_row(k)) return "";
+  const KeptRow& kept = scan.kept.rows[k];
+  Record record{};
+  record.line = kept.line;
+  record.length = kept.length;
+  record.cut = kept.cut;
+  const unsigned char* text = scan.kept.texts + kept.text_end - kept.length;
+  if (!append_row(&scan.value, Format::jsonl, scan.columns, nullptr, record, text, kept.judged)) {
+    scan.value.size = 0;
+    return "";
+  }
+  return scan.value.data;
 }
-int web_scan_row_size(int k) {
-  return is_row(k) ? static_cast<int>(scan.index.rows[k].end - (k > 0 ? scan.index.rows[k - 1].end : 0))
-                   : 0;
-}
-int web_scan_row_verdict(int k) { return is_row(k) ? scan.index.rows[k].verdict : 0; }
+int web_scan_row_size() { return static_cast<int>(scan.value.size); }
 
 // Frees what the scan read with and its CSV rows, which the caller has
 // taken; the rows as values stay.

@@ -95,7 +95,7 @@ function scan(engine, id, bytes, column, born) {
 // Row k of the last scan, as the engine writes it in JSON.
 function rowOf(engine, k) {
   const at = engine._web_scan_row(k);
-  return JSON.parse(new TextDecoder().decode(engine.HEAPU8.subarray(at, at + engine._web_scan_row_size(k))));
+  return JSON.parse(new TextDecoder().decode(engine.HEAPU8.subarray(at, at + engine._web_scan_row_size())));
 }
 
 // A field as the CSV download writes it: no value is empty, a list is comma-separated.
