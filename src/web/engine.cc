@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "engine.h"
 #include "refdata/issue_dates.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
 #include "vek/vek.h"
-#include "engine.h"
 #include "vekscan/birth_date.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"

@@ -13,6 +13,7 @@
 
 #include "engine.h"
 #include "vekscan/input.h"
+#include "vekscan/record_answer.h"
 #include "vekscan/rows.h"
 #include "vekscan/tally.h"
 
@@ -119,7 +120,7 @@ int fail(const std::string& problem) {
   return 0;
 }
 
-// One record's answer: counted, and its row in both forms.
+// One record's answer: counted, its CSV row written, and kept for its values.
 bool take_record(const Record& record, const unsigned char* text, const unsigned char* bytes) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, bytes);
   if (record.unclosed) {
@@ -233,7 +234,7 @@ const char* web_scan_row(int k) {
 int web_scan_row_size() { return static_cast<int>(scan.value.size); }
 
 // Frees what the scan read with and its CSV rows, which the caller has
-// taken; the rows as values stay.
+// taken; what makes the rows' values stays until the next scan.
 void web_scan_end() {
   free_rows(&scan.rows);
   scan.block.reset();
