@@ -307,6 +307,11 @@ function askRows(from) {
 // A page of rows, under the engine's names of their columns.
 function showRows(m) {
   if (m.id !== view.id || m.filter !== view.filter) return;
+  if (m.problem) {
+    $("scan-alert").textContent = `The rows cannot be shown: ${m.problem}.`;
+    $("scan-alert").hidden = false;
+    return;
+  }
   view.from = m.from;
   view.total = m.total;
   const head = document.createElement("tr");

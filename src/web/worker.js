@@ -95,6 +95,7 @@ function scan(engine, id, bytes, column, born) {
 // Row k of the last scan, as the engine writes it in JSON.
 function rowOf(engine, k) {
   const at = engine._web_scan_row(k);
+  if (engine._web_scan_row_size() === 0) throw new Error("out of memory: the row cannot be shown");
   return JSON.parse(new TextDecoder().decode(engine.HEAPU8.subarray(at, at + engine._web_scan_row_size())));
 }
 
@@ -142,8 +143,10 @@ onmessage = (event) => {
     }
   }).catch((error) => {
     const message = String(error.message || error);
-    // A scan that broke off gives no rows; anything else leaves the page without the engine.
-    postMessage(request.type === "scan" ? { type: "scanned", id: request.id, problem: message }
-                                        : { type: "failed", message });
+    // A scan that broke off gives no rows, nor a page of rows that could not be made;
+    // anything else leaves the page without the engine.
+    if (request.type === "scan") postMessage({ type: "scanned", id: request.id, problem: message });
+    else if (request.type === "rows") postMessage({ type: "rows", id: request.id, filter: request.filter, problem: message });
+    else postMessage({ type: "failed", message });
   });
 };
