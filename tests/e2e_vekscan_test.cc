@@ -36,8 +36,9 @@ const std::string kHeader =
 const std::string kCsvHeader =
     "line,input,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
 const std::string kUsageText =
-    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
-    "               [--no-header] [FILE...]\n";
+    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
+    "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "               [--mask] [--encoding utf8|latin1|cp1252] [--no-header] [FILE...]\n";
 
 std::string tsv(std::vector<std::string> columns) {
   std::string row;
@@ -373,7 +374,7 @@ TEST(Vekscan, BirthDateColumnErrors) {
       {"--born without -c", {"--born", "born"}, "", {}, "",
        "vekscan: --born reads CSV input: it needs -c\n" + kUsageText, 2},
       {"--born without its value", {"-c", "ssn", "--born"}, "", {}, "",
-       "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
+       "vekscan: --born lacks its value\n" + kUsageText, 2},
       {"--born 0", {"-c", "ssn", "--born", "0"}, "", {}, "",
        "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"a header without the birth-date column", {"-c", "ssn", "--born", "dob"},
@@ -391,9 +392,9 @@ TEST(Vekscan, CommandLineAndData) {
   const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
       ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
   const ScanCase cases[] = {
-      {"an unknown option", {"-x"}, "", {}, "", "vekscan: unknown option\n" + kUsageText, 2},
+      {"an unknown option", {"-x"}, "", {}, "", "vekscan: unknown option -x\n" + kUsageText, 2},
       {"an option without its value", {"-f"}, "", {}, "",
-       "vekscan: an option lacks its value\n" + kUsageText, 2},
+       "vekscan: -f lacks its value\n" + kUsageText, 2},
       {"a format that is not one", {"-f", "xml"}, "", {}, "",
        "vekscan: -f takes tsv, csv or jsonl\n" + kUsageText, 2},
       {"no threads", {"-j", "0"}, "", {}, "",
@@ -422,12 +423,84 @@ TEST(Vekscan, CommandLineAndData) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+// Options anywhere before "--", in any of their spellings.
+TEST(Vekscan, OptionsAnywhere) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", "123-45-6789\n"}, {"b.csv", "ssn,x\n12345,1\n"}, {"--no-header", "\n"}};
+  const ScanCase cases[] = {
+      {"after a FILE, value apart", {"b.csv", "-c", "ssn"}, "", files,
+       kHeader + malformed(2, "12345"), "", 1},
+      {"after a FILE, value attached", {"b.csv", "-cssn"}, "", files,
+       kHeader + malformed(2, "12345"), "", 1},
+      {"between FILEs and -", {"a", "--no-header", "-", "-j", "2", "a"}, "12345\n", files,
+       "a\t" + valid_123(1) + "-\t" + malformed(1, "12345") + "a\t" + valid_123(1), "", 1},
+      {"--name=value", {"--encoding=utf8", "b.csv", "-c", "1", "--no-header", "-fcsv"}, "", files,
+       csv_malformed(1, "ssn") + csv_malformed(2, "12345"), "", 1},
+      {"--name value, and letters together", {"-qj1", "--only", "valid", "a"}, "", files, "", "",
+       0},
+      {"-- ends them, after a FILE", {"a", "--", "--no-header"}, "", files,
+       "file\t" + kHeader + "a\t" + valid_123(1) + "--no-header\t" + malformed(1, ""), "", 1},
+      {"a value may start with -", {"-c", "-x"}, "-x\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"each of the new ones", {"-c1", "--delimiter", "tab", "--keep", "--encoding=latin1",
+       "--only=not-valid,malformed,valid", "--mask", "-q", "a"}, "", files, "", "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, UsageErrors) {
+  struct UsageCase {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const UsageCase cases[] = {
+      {{"a", "-x"}, "unknown option -x"},
+      {{"-qx"}, "unknown option -x"},
+      {{"-\x1b[2J"}, "unknown option -?"},
+      {{"--frob=1"}, "unknown option --frob"},
+      {{"--no-headers"}, "unknown option --no-headers"},
+      {{"-c", "1", "--keep=yes"}, "--keep takes no value"},
+      {{"-c"}, "-c lacks its value"},
+      {{"a", "--only"}, "--only lacks its value"},
+      {{"-f", "csv", "-o"}, "-o lacks its value"},
+      {{"-o", ""}, "-o takes a file name"},
+      {{"--only", "valid,bad"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only=valid,"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only="}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only", "Valid"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"-c1", "--delimiter", ";;"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter="}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\""}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\r"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\n"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"--delimiter", ";"}, "--delimiter reads CSV input: it needs -c"},
+      {{"--encoding", "utf-8"}, "--encoding takes utf8, latin1 or cp1252"},
+      {{"--keep", "a"}, "--keep keeps CSV fields: it needs -c"},
+      {{"-o", "out", "-q"}, "-q writes no rows: it takes no -o"},
+  };
+  for (const UsageCase& c : cases) {
+    if (testing_windows_vekscan() && c.args[0].find('\x1b') != std::string::npos) continue;
+    expect_scans({c.problem.c_str(), c.args, "", {}, "", "vekscan: " + c.problem + "\n" + kUsageText, 2});
+  }
+}
+
 TEST(Vekscan, HelpAndVersionOnStandardOutput) {
   ScratchDir dir;
-  for (const char* flag : {"-h", "--help"}) {
-    RunResult got = run_command(vekscan_command({flag}));
-    EXPECT_EQ(got.out, error_text(kUsageText)) << flag;
-    EXPECT_EQ(got.status, 0) << flag;
+  // Help wherever it is: the synopsis, then every option told.
+  const std::vector<std::string> arg_lists[] = {{"-h"}, {"--help"}, {"a", "-qh"}, {"-c", "1", "--help"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    RunResult got = run_command(vekscan_command(args));
+    std::string out = std::regex_replace(got.out, std::regex("\r\n"), "\n");
+    EXPECT_EQ(out.substr(0, kUsageText.size() + 1), kUsageText + "\n") << args.back();
+    for (const char* option : {"-c COLUMN", "--born COLUMN", "--delimiter CHAR", "--keep",
+                               "--no-header", "--encoding NAME", "-d DIR", "-f FORMAT",
+                               "--only LIST", "--mask", "-o FILE", "-j N", "-q", "-s",
+                               "-h, --help", "--version"}) {
+      EXPECT_NE(out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
+    EXPECT_EQ(std::regex_search(out, std::regex("[^\n]{80}")), false) << "a line too long";
+    EXPECT_EQ(got.err, "") << args.back();
+    EXPECT_EQ(got.status, 0) << args.back();
   }
   RunResult got = run_command(vekscan_command({"--version"}));
   EXPECT_EQ(got.out, error_text("vekscan 1.0\n"));

@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
   switch (parse_options(argc, argv, &options, &problem)) {
     case Parsed::help:
       std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
       return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
     case Parsed::version:
       std::printf("vekscan %s\n", vek_version());
