@@ -5,7 +5,7 @@
 
 #include "platform/flush_to_disk.h"
 #include "platform/replace_file.h"
-#include "scan.h"
+#include "progress.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ bool failed(const char* name) {
 bool open_output(Output* out, const char* path) {
   out->path = path;
   out->name = path != nullptr ? path : "standard output";
+  out->temporary[0] = '\0';
   if (path == nullptr) {
     out->stream = stdout;
     return true;
@@ -30,9 +31,12 @@ bool open_output(Output* out, const char* path) {
 
 bool flush_output(Output* out) {
   errno = 0;
-  if (out->path == nullptr) {
-    return (std::fflush(out->stream) == 0 && !std::ferror(out->stream)) || failed(out->name);
-  }
+  return (std::fflush(out->stream) == 0 && !std::ferror(out->stream)) || failed(out->name);
+}
+
+bool sync_output(Output* out) {
+  if (out->path == nullptr) return true;
+  errno = 0;
   bool ok = !std::ferror(out->stream) && flush_to_disk(out->stream);
   int reason = errno;
   if (std::fclose(out->stream) != 0 && ok) {

@@ -15,10 +15,14 @@ struct Output {
 // Opens where the rows go; false, after a message, when it cannot.
 bool open_output(Output* out, const char* path);
 
-// Writes out what is buffered, for -o onto the disk; false, after a
-// message, when that fails.
+// Writes out what is buffered; false, after a message, when that fails.
 bool flush_output(Output* out);
 
-// For -o: renames the file over FILE when keep, otherwise removes it and
-// FILE stays as it was. False, after a message, when the rename fails.
+// For -o, after a run that succeeded: puts the new file on the disk and
+// closes it. False, after a message, when that fails.
+bool sync_output(Output* out);
+
+// For -o: renames the new file over FILE when keep, otherwise removes it
+// and FILE stays as it was. False when FILE was not replaced, after a
+// message if the rename failed.
 bool finish_output(Output* out, bool keep);
