@@ -93,6 +93,7 @@ struct Scan {
   bool csv;
   CsvColumn column;
   RowColumns columns;
+  unsigned only;   // the verdicts the download has rows for, as vekscan --only
   RowBuffer rows;  // CSV, for the download
   KeptRows kept;   // for the rows' values, a page at a time
   RowBuffer value; // the last row's values, as a JSON line
@@ -127,7 +128,8 @@ bool take_record(const Record& record, const unsigned char* text, const unsigned
     scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
   }
   count_answer(&scan.tally, answer);
-  return append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer) &&
+  bool listed = (scan.only & 1u << answer.answer.verdict) != 0;
+  return (!listed || append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer)) &&
          keep_row(&scan.kept, record, text, answer);
 }
 
@@ -138,10 +140,12 @@ extern "C" {
 // Starts a scan of the size bytes at bytes, which stay there until it ends:
 // their lines, or with csv its column by number (from 1) or, when name is not
 // empty, by its header's name, and as vekscan --born the birth dates' column,
-// the same way (born_number 0 and born_name empty for none). False, with
+// the same way (born_number 0 and born_name empty for none). The download
+// has rows for the verdicts in only, as vekscan --only takes them (bits by
+// 1 << VEK_VALID...); the counts and the rows shown cover all. False, with
 // web_scan_problem, when the scan cannot start.
 int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int column_number,
-                   const char* name, int born_number, const char* born_name) {
+                   const char* name, int born_number, const char* born_name, unsigned only) {
   free_scan();
   scan.messages.clear();
   scan.problem.clear();
@@ -151,9 +155,11 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
   scan.columns = RowColumns{false, born};
+  scan.only = only & kOnlyAll;
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");
   }
+  if (scan.only == 0) return fail("the download needs the rows of one verdict or more");
   source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();

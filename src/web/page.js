@@ -91,6 +91,7 @@ worker.postMessage({ type: "open" });
 
 function showDate(m) {
   names = m.names;
+  showOnly();
   const known = /^\d{8}$/.test(m.date);
   lists = { first: m.firstList, last: known ? Number(m.date) : 0 };
   const when = known ? dayOf(lists.last) : m.date;
@@ -99,6 +100,24 @@ function showDate(m) {
     "after June 2011 were assigned at random: the high-group test does not apply to them, " +
     "so such a number may be real although it is reported not valid.";
 }
+
+// A box for each verdict, all ticked: the download's rows, as vekscan --only chooses them.
+function showOnly() {
+  $("only").replaceChildren($("only").querySelector("legend"), ...names.verdicts.map((verdict) => {
+    const label = document.createElement("label");
+    label.className = "choice";
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.checked = true;
+    box.value = verdict;
+    label.append(box, " " + verdict);
+    return label;
+  }));
+}
+
+// The ticked verdicts, by 1 << their number, as the engine takes them.
+const onlyBits = () => [...$("only").querySelectorAll("input")]
+  .reduce((bits, box, k) => bits | (box.checked ? 1 << k : 0), 0);
 
 $("one").addEventListener("submit", (event) => {
   event.preventDefault();
@@ -193,7 +212,7 @@ $("many").addEventListener("submit", async (event) => {
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
   worker.postMessage({ type: "scan", id: scanId, bytes, column: $("column").value.trim(),
-                       born: $("born-column").value.trim() }, [bytes]);
+                       born: $("born-column").value.trim(), only: onlyBits() }, [bytes]);
 });
 
 function showProgress(m) {

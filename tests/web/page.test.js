@@ -704,3 +704,27 @@ test("the pocketbook alert is vek's lines, and its README.TXT opens what README.
     await context.close();
   }
 });
+
+test("the download with the rows of some verdicts is what vekscan --only writes; the counts are of all", async () => {
+  const file = join(scratch, "only.csv");
+  writeFileSync(file, peopleCsv(200));
+  const { context, page, errors } = await openPage();
+  const all = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", file], { cwd: dataDir });
+  for (const only of [["valid"], ["not-valid", "malformed"], ["malformed"], ["valid", "not-valid", "malformed"]]) {
+    for (const verdict of ["valid", "not-valid", "malformed"]) {
+      await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
+    }
+    const want = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", "--only", only.join(","), file],
+                           { cwd: dataDir });
+    const got = await downloadFor(page, file, "ssn", "born");
+    assert.ok(got.equals(want.stdout), `--only ${only}: the page's CSV differs from vekscan's`);
+    assert.deepEqual(await pageCounts(page), vekscanCounts(all.stderr.toString()), `--only ${only}`);
+    await page.locator("#rows-place").getByText("of 200.").waitFor();
+  }
+  for (const verdict of ["valid", "not-valid", "malformed"]) {
+    await page.getByRole("checkbox", { name: verdict, exact: true }).uncheck();
+  }
+  assert.match(await failedScan(page, file, "ssn", "born"), /needs the rows of one verdict or more/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
