@@ -264,12 +264,14 @@ enum AnswerKey {
 // How many bytes of a text are checked and kept, as vekscan keeps of a line.
 int web_text_kept() { return static_cast<int>(kInputKept); }
 
-// Checks the count texts at texts, each ended by a NUL, as vekscan judges
-// a line of each, and writes the keys of their answers at keys.
-void web_check_texts(const vek_data* set, const char* texts, int count, std::int32_t* keys) {
+// Checks the count texts at texts, text k the lengths[k] bytes after text
+// k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of
+// each, and writes the keys of their answers at keys.
+void web_check_texts(const vek_data* set, const char* texts, const std::int32_t* lengths,
+                     int count, std::int32_t* keys) {
   const char* at = texts;
   for (int k = 0; k < count; ++k) {
-    std::size_t length = std::strlen(at);
+    std::size_t length = static_cast<std::size_t>(lengths[k]);
     Record record{};
     record.line = static_cast<std::uint64_t>(k) + 1;
     record.length = static_cast<std::uint16_t>(std::min(length, kInputKept));
@@ -287,7 +289,7 @@ void web_check_texts(const vek_data* set, const char* texts, int count, std::int
     key[kKeyToday] = judged.dating.today;
     key[kKeyIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
     key[kKeyIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
-    at += length + 1;
+    at += length;
   }
 }
 
