@@ -40,7 +40,8 @@ export interface Answer {
  * `Object.keys`, spreading, `structuredClone` and `deepEqual` see none of
  * them. `toJSON()` gives them as a plain object, the one `check` gives, and
  * so `JSON.stringify` writes them; Node's `console.log` shows them. It stays
- * readable after `close()`.
+ * readable after `close()`, and keeps its call's keys (40 bytes an answer)
+ * for as long as it is kept itself.
  */
 export interface BatchAnswer extends Answer {
   /** The fields as a plain object, in the order of `Answer`. */
