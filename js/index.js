@@ -244,7 +244,8 @@ class Data {
     // became a byte, so that their lengths are their bytes'.
     if (plain) {
       const joined = all.slice(from, to).join("");
-      if (encoder.encodeInto(joined, e.HEAPU8.subarray(textsAt, textsAt + room)).written === joined.length) {
+      const into = e.HEAPU8.subarray(textsAt, textsAt + room);
+      if (encoder.encodeInto(joined, into).written === joined.length) {
         const lengths = e.HEAP32;
         for (let k = from, at = lengthsAt >> 2; k < to; k++) lengths[at++] = all[k].length;
         return [textsAt, lengthsAt];
