@@ -118,6 +118,7 @@ export async function open(options = {}) {
 // The bytes in the engine's memory, for the length of a call.
 function withBytes(e, bytes, use) {
   const at = e._malloc(Math.max(bytes.length, 1));
+  if (at === 0) throw new Error("vek: out of memory");
   e.HEAPU8.set(bytes, at);
   try {
     return use(at, bytes.length);
@@ -207,30 +208,7 @@ class Data {
     const e = this.#engine;
     const count = to - from;
     const width = kFields.length;
-    const [textsAt, lengthsAt] = this.#put(all, from, to);
-    const keysAt = e._malloc(count * width * 4);
-    try {
-      e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt);
-      keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
-    } finally {
-      e._free(keysAt);
-      e._free(lengthsAt);
-      e._free(textsAt);
-    }
-    const places = this.#texts[kPlace];
-    for (let at = from * width + kPlace; at < to * width; at += width) {
-      if (places.get(keys[at]) === undefined) this.#learn(keys, at - kPlace, kPlace, true);
-    }
-  }
-
-  // The texts from up to to in the engine's memory, one after another, and
-  // their lengths in bytes: each one's first bytes, as many as vekscan keeps
-  // of a line (the engine stops at a NUL, as vek does). Returns both places.
-  #put(all, from, to) {
-    const e = this.#engine;
     const kept = e._web_text_kept();
-    const count = to - from;
-    const lengthsAt = e._malloc(count * 4);
     let room = 0;
     let plain = true;
     for (let k = from; k < to; k++) {
@@ -239,7 +217,36 @@ class Data {
       plain &&= typeof text === "string" && length <= kept;
       room += Math.min(length, kept) * (typeof text === "string" ? 3 : 1);
     }
-    const textsAt = e._malloc(Math.max(room, 1));
+    const blocks = [];
+    const allocate = (size) => {
+      const at = e._malloc(size);
+      if (at === 0) throw new Error("vek: out of memory");
+      blocks.push(at);
+      return at;
+    };
+    try {
+      const textsAt = allocate(Math.max(room, 1));
+      const lengthsAt = allocate(count * 4);
+      const keysAt = allocate(count * width * 4);
+      this.#put(all, from, to, plain, textsAt, room, lengthsAt);
+      e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt);
+      keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
+    } finally {
+      for (const at of blocks) e._free(at);
+    }
+    const places = this.#texts[kPlace];
+    for (let at = from * width + kPlace; at < to * width; at += width) {
+      if (places.get(keys[at]) === undefined) this.#learn(keys, at - kPlace, kPlace, true);
+    }
+  }
+
+  // The texts from up to to, in the room bytes at textsAt one after another,
+  // and their lengths in bytes at lengthsAt: each one's first bytes, as many
+  // as vekscan keeps of a line (the engine stops at a NUL, as vek does).
+  // plain when they are all strings no longer than that.
+  #put(all, from, to, plain, textsAt, room, lengthsAt) {
+    const e = this.#engine;
+    const kept = e._web_text_kept();
     // Short strings, as most are, in one encoding; ASCII when each unit
     // became a byte, so that their lengths are their bytes'.
     if (plain) {
@@ -248,7 +255,7 @@ class Data {
       if (encoder.encodeInto(joined, into).written === joined.length) {
         const lengths = e.HEAP32;
         for (let k = from, at = lengthsAt >> 2; k < to; k++) lengths[at++] = all[k].length;
-        return [textsAt, lengthsAt];
+        return;
       }
     }
     const heap = e.HEAPU8;
@@ -268,7 +275,6 @@ class Data {
       }
       lengths[at++] = end - start;
     }
-    return [textsAt, lengthsAt];
   }
 
   // The texts of the fields of the answer whose keys start at key, from the
@@ -278,6 +284,7 @@ class Data {
     const e = this.#engine;
     const width = kFields.length;
     const rowAt = e._malloc(width * 4);
+    if (rowAt === 0) throw new Error("vek: out of memory");
     let row;
     try {
       e.HEAP32.set(keys.subarray(key, key + width), rowAt >> 2);
