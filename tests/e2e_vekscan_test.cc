@@ -186,9 +186,9 @@ TEST(Vekscan, Tsv) {
            valid_123(3, kept(256) + "...") + valid_123(4, kept(256)) +
            valid_123(5, kept(256) + "..."),
        "", 0},
-      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1"},
+      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1", "--no-header"},
        kept(255) + "\n" + kept(256) + ",x\n\"" + kept(257) + "\"\r\n", {},
-       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+       valid_123(1, kept(255)) + valid_123(2, kept(256)) +
            valid_123(3, kept(256) + "..."),
        "", 0},
   };
@@ -228,7 +228,7 @@ TEST(Vekscan, CsvAndJsonLines) {
        "", 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
        "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f"), "", 1},
-      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1"},
+      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
        json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD") + json_malformed(2, "\xEF\xBF\xBD"), "", 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
@@ -248,11 +248,11 @@ TEST(Vekscan, CsvAndJsonLines) {
 
 TEST(Vekscan, CsvInput) {
   const ScanCase cases[] = {
-      {"a column by number: the first record is checked too", {"-c", "2"},
+      {"a column by number: the header is not checked either", {"-c", "2"},
        "name,ssn\r\n\"Doe, J\",\"123-45-6789\"\r\nX,\"123-45\n-6789\"\r\nY,\"1\"\"23-45-6789\"\r\n"
        "Z\r\n",
        {},
-       kHeader + malformed(1, "ssn") + valid_123(2) + valid_123(3, "123-45\\n-6789") +
+       kHeader + valid_123(2) + valid_123(3, "123-45\\n-6789") +
            valid_123(5, "1\"23-45-6789") + malformed(6, ""),
        "", 1},
       {"a column by name: the header is not checked", {"-c", "ssn"},
@@ -262,26 +262,26 @@ TEST(Vekscan, CsvInput) {
       {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
       {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
-       kHeader, "vekscan: -: no column named ssn\n", 2},
+       kHeader, "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
       {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
-       "vekscan: -: no column named ssn\n", 2},
-      {"a quote never closed", {"-c", "2"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
-       kHeader + valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n"),
+       "vekscan: -: no column named ssn: the file has no header\n", 2},
+      {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
+       valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n"),
        "vekscan: -:2: unclosed quote\n", 1},
-      {"a field of 10 MB in quotes", {"-c", "1"},
+      {"a field of 10 MB in quotes", {"-c", "1", "--no-header"},
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
-       kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
+       valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
-      {"a carriage return alone inside a field, quoted or not", {"-c", "2"},
-       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
+      {"a carriage return alone inside a field, quoted or not", {"-c", "2", "--no-header"},
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
        "", 1},
-      {"a carriage return at the very end, as without -c", {"-c", "1"}, "123-45-6789\r", {},
-       kHeader + valid_123(1), "", 0},
-      {"a carriage return at the very end, after a quote", {"-c", "1"}, "\"123-45-6789\"\r", {},
-       kHeader + valid_123(1), "", 0},
-      {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
+      {"a carriage return at the very end, as without -c", {"-c", "1", "--no-header"},
+       "123-45-6789\r", {}, valid_123(1), "", 0},
+      {"a carriage return at the very end, after a quote", {"-c", "1", "--no-header"},
+       "\"123-45-6789\"\r", {}, valid_123(1), "", 0},
+      {"CR LF inside quotes and out, and an empty line", {"-c", "1", "--no-header"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
-       kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
+       valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -377,7 +377,8 @@ TEST(Vekscan, BirthDateColumnErrors) {
       {"--born 0", {"-c", "ssn", "--born", "0"}, "", {}, "",
        "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"a header without the birth-date column", {"-c", "ssn", "--born", "dob"},
-       "ssn,born\n123-45-6789,1990\n", {}, kBornHeader, "vekscan: -: no column named dob\n", 2},
+       "ssn,born\n123-45-6789,1990\n", {}, kBornHeader,
+       "vekscan: -: no column named dob; the columns are: ssn, born\n", 2},
       {"a birth date longer than any date", {"-c", "1", "--born", "2", "--no-header"},
        "123-45-6789," + std::string(40, '1') + "\n", {},
        dated({"1", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
@@ -400,8 +401,8 @@ TEST(Vekscan, CommandLineAndData) {
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
-      {"column 1048576 is the last", {"-c", "1048576"}, "123-45-6789\n", {},
-       kHeader + malformed(1, ""), "", 1},
+      {"column 1048576 is the last", {"-c", "1048576"}, "header\n123-45-6789\n", {},
+       kHeader + malformed(2, ""), "", 1},
       {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
@@ -409,8 +410,8 @@ TEST(Vekscan, CommandLineAndData) {
       {"1025 are too many", {"-j", "1025"}, "", {}, "",
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"a leading zero", {"-j", "0001"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
-      {"the value after the letter", {"-j4", "-c1"}, "123-45-6789\n", {},
-       kHeader + valid_123(1), "", 0},
+      {"the value after the letter", {"-j4", "-c1"}, "ssn\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
       {"data that libvek refuses", {"-d", "nowhere"}, "123-45-6789\n", {}, "", no_data, 2},
       {"data from a directory", {"-d", "data", "-q"}, "123-45-6789\n",
        {{"data/VEKHIGH.DAT", high_group_file(737, all_issued)},
@@ -677,9 +678,11 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
   const int lines = 20000;
   std::string input;
   std::string rows = kHeader;
+  std::string csv_rows = kHeader;  // the first line is the header
   for (int k = 1; k <= lines; ++k) {
     input += "123-45-6789\n";
     rows += valid_123(k);
+    if (k > 1) csv_rows += valid_123(k);
   }
   input += "123-45";
   const std::vector<std::string> arg_lists[] = {{"-j", "1"}, {"-j", "4"}, {"-c", "1"}};
@@ -699,7 +702,7 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
       kill(run.pid, stop.signal);
       EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
       reader.join();
-      EXPECT_TRUE(out == rows) << stop.name << " " << args[0] << args[1] << ": " << out.size()
+      EXPECT_TRUE(out == (args[0] == "-c" ? csv_rows : rows)) << stop.name << " " << args[0] << args[1] << ": " << out.size()
                                << " bytes";
       EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
       close(run.in);
