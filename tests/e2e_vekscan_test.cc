@@ -286,6 +286,53 @@ TEST(Vekscan, CsvInput) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+TEST(Vekscan, CsvHeadersAndByteOrderMarks) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const ScanCase cases[] = {
+      {"--no-header: the first record is checked", {"-c", "2", "--no-header"},
+       "name,ssn\nA,123-45-6789\n", {}, malformed(1, "ssn") + valid_123(2), "", 1},
+      {"a header of one record only", {"-c", "1"}, "ssn\n", {}, kHeader, "", 0},
+      {"a name ignoring case and spaces", {"-c", "SSN"}, "id, ssn \n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an exact name before a loose one", {"-c", "ssn"}, "SSN,ssn\n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"two loose names: the first", {"-c", "ssn"}, "Ssn,SSN\n123-45-6789,1\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, kHeader,
+       "vekscan: -: no column named SSN; the columns are: id, name, number\n", 2},
+      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, kHeader,
+       "vekscan: -: no column named x\\x1B; the columns are: a\\x1B[2J, \\xFF\n", 2},
+      {"many names, shown cut", {"-c", "ssn"}, [] {
+         std::string names;
+         for (int k = 0; k < 200; ++k) names += "column" + std::to_string(k) + ",";
+         return names + "\n";
+       }(), {}, kHeader, [] {
+         std::string names = "vekscan: -: no column named ssn; the columns are: column0";
+         for (int k = 1; k < 51; ++k) names += ", column" + std::to_string(k);
+         return names + ", ...\n";
+       }(), 2},
+      {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
+       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
+       "vekscan: a: no column named ssn; the columns are: id\n", 2},
+      {"--no-header and a name", {"-c", "ssn", "--no-header"}, "ssn\n", {}, "",
+       "vekscan: -: no column named ssn: with --no-header, columns are numbers\n", 2},
+      {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
+       {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + valid_123(1) + "b\t" +
+           malformed(2, "\xEF\xBB\xBFx"),
+       "", 1},
+      {"a byte order mark before a header read by number, in each FILE", {"-c", "1", "a", "b"},
+       "", {{"a", bom + "123-45-6789\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+      {"a byte order mark with --no-header", {"-c", "1", "--no-header"},
+       bom + "\"123-45-6789\"\n", {}, valid_123(1), "", 0},
+      {"a byte order mark before a name, in a second FILE", {"-c", "SSN", "a", "b"}, "",
+       {{"a", "ssn\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
 // A row of the dated fixture: its answer's columns, then today and the dates.
 std::string dated(std::vector<std::string> columns, std::vector<std::string> dating) {
   columns.insert(columns.end(), dating.begin(), dating.end());
