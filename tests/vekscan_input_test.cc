@@ -231,7 +231,9 @@ TEST(VekscanInput, FindsAColumnByName) {
     bool found = read_csv_header(file.get(), c.column, nullptr, &column, header.get(), &missing);
     EXPECT_EQ(found, c.index != kNoColumn) << c.name;
     EXPECT_EQ(column.index, c.index) << c.name;
-    if (!found) EXPECT_STREQ(missing, c.column) << c.name;
+    if (!found) {
+      EXPECT_STREQ(missing, c.column) << c.name;
+    }
   }
 }
 
