@@ -1,6 +1,6 @@
 // vekscan's readers and rows: the first byte of the input chooses plain
 // lines or a CSV column (and the row format), the second the delimiter, the
-// encoding and --keep, the rest is the file. Every record comes out once, in
+// encoding, --keep and a header, the rest is the file. Every record comes out once, in
 // order, with the line, the text and the kept fields a plain model of the
 // reading rules gives, and every JSON row parses strictly.
 
@@ -229,11 +229,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Encoding encoding = (bytes[1] >> 2) % 3 == 0 ? Encoding::utf8
                       : (bytes[1] >> 2) % 3 == 1 ? Encoding::latin1 : Encoding::cp1252;
   bool keep = csv && (bytes[1] & 0x10) != 0;
+  bool header = csv && (bytes[1] & 0x20) != 0;
   std::string_view input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
   // A byte order mark at the start is no part of any record.
   std::string_view text_input = input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input;
   std::vector<ModelRecord> expected =
       csv ? model_csv(text_input, column, delimiter) : model_lines(text_input);
+  // A header is read past, never a record.
+  if (header && !expected.empty()) expected.erase(expected.begin());
 
   std::string copy(input);
   std::FILE* stream = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
@@ -245,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   file.delimiter = delimiter;
   file.encoding = encoding;
   file.keep = keep;
+  file.header = header;
   std::size_t seen = 0;
   RowBuffer rows{nullptr, 0, 0};
   for (;;) {

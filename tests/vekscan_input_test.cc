@@ -30,6 +30,7 @@ struct Setting {
   char delimiter = ',';
   Encoding encoding = Encoding::utf8;
   bool keep = false;
+  bool header = false;    // the first CSV record is a header, not read as a record
   std::size_t chunk = 1;  // a byte a read, unless more
   std::size_t most_records = 2;
 };
@@ -44,6 +45,7 @@ std::unique_ptr<InputFile> open_source(std::string_view input, const Setting& se
   file->delimiter = setting.delimiter;
   file->encoding = setting.encoding;
   file->keep = setting.keep;
+  file->header = setting.header;
   file->most_records = setting.most_records;
   return file;
 }
@@ -107,6 +109,8 @@ const std::string kNone = "\xEF\xBF\xBD";  // U+FFFD
 TEST(VekscanInput, DelimitersEncodingsAndTheByteOrderMark) {
   const Setting semicolon{';'}, tab{'\t'}, bar{'|'};
   const Setting latin1{',', Encoding::latin1}, cp1252{',', Encoding::cp1252};
+  Setting with_header;
+  with_header.header = true;
   const ReadCase cases[] = {
       {"; with a quoted field holding ; and a quote", "a;\"1;2\"\"3\";c\nb;x,y\n", semicolon, 1,
        {{1, "1;2\"3", false, {}, false}, {2, "x,y", false, {}, false}}},
@@ -141,6 +145,8 @@ TEST(VekscanInput, DelimitersEncodingsAndTheByteOrderMark) {
        "\xEF\xBB\xBF\xE9", latin1, kNoColumn, {{1, kE9, false, {}, false}}},
       {"CSV: a byte order mark read a byte at a time", "\xEF\xBB\xBF\"1\",2\n", {}, 0,
        {{1, "1", false, {}, false}}},
+      {"CSV: a header of two lines is no record", "\"a\nb\",c\n1,2\n", with_header, 1,
+       {{3, "2", false, {}, false}}},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(read_all(c.input, c.setting, c.column), c.want) << c.name;

@@ -97,6 +97,8 @@ void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->delimiter = ',';
   input->encoding = Encoding::utf8;
   input->keep = false;
+  input->header = true;
+  input->header_read = false;
   input->mark_checked = false;
 }
 
@@ -477,6 +479,7 @@ bool read_csv_header(InputFile* input, const char* name, const char* born_name,
   const Encoding encoding = input->encoding;
   KeptFields kept;
   start_fields(&kept, header->bytes, header->fields);
+  input->header_read = true;
   bool unclosed = false;
   header->any = parse_csv_record(
       input, false, &unclosed,
@@ -522,12 +525,14 @@ bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
 }
 
 bool skip_csv_header(InputFile* input) {
+  input->header_read = true;
   bool unclosed;
   return parse_csv_record(input, false, &unclosed, [](std::size_t, unsigned char) {},
                           [](std::size_t) {});
 }
 
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
+  if (input->header && !input->header_read) skip_csv_header(input);
   return read_records(input, column, false, block);
 }
 

@@ -128,6 +128,8 @@ struct InputFile {
   char delimiter;       // ',' unless set
   Encoding encoding;    // UTF-8 unless set
   bool keep;            // CSV records keep their fields; false unless set
+  bool header;          // CSV: the first record is a header, never checked; true unless set
+  bool header_read;     // it has been read
   bool mark_checked;    // the file's start was looked at for a byte order mark
   const char* name;     // as given: "-" for standard input
   std::uint64_t lines;  // lines begun so far
@@ -189,7 +191,8 @@ bool find_csv_column(InputFile* input, const char* name, CsvColumn* column);
 bool skip_csv_header(InputFile* input);
 
 // Fills *block with the chosen fields of the next records, and with
-// input->keep all their fields; false when the file has none left.
+// input->keep all their fields, after the header when it is still to read;
+// false when the file has none left.
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);
 
 // The header's names for a message, "id, name, ssn": cut to fit size with

@@ -97,6 +97,7 @@ bool open_next_file(Reader* r) {
     r->input->delimiter = options.delimiter;
     r->input->encoding = options.encoding;
     r->input->keep = options.keep && r->csv;
+    r->input->header = options.header;
     r->column = CsvColumn{options.column_index,
                           options.born != nullptr ? options.born_index : kNoColumn};
     r->header.any = false;
