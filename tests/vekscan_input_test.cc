@@ -126,7 +126,7 @@ TEST(VekscanInput, DelimitersEncodingsAndTheByteOrderMark) {
       {"Latin-1 growing to 256 bytes is whole", std::string(128, '\xE9'), latin1, 0,
        {{1, [] { std::string s; for (int k = 0; k < 128; ++k) s += kE9; return s; }(), false, {},
          false}}},
-      {"Latin-1 past 256 bytes is cut at a whole character", "1" + std::string(128, '\xE9'), latin1,
+      {"Latin-1 past 256 bytes is cut at a whole character", std::string("1").append(128, '\xE9'), latin1,
        0, {{1, [] { std::string s = "1"; for (int k = 0; k < 127; ++k) s += kE9; return s; }(),
             true, {}, false}}},
       {"cp1252 past 256 bytes", std::string(86, '\x80'), cp1252, 0,
@@ -164,12 +164,12 @@ TEST(VekscanInput, KeepsEachRecordsFieldsWithinItsBounds) {
   std::string wide, many;
   std::vector<std::string> wide_fields, many_fields;
   for (int k = 0; k < 10; ++k) {
-    wide += (k > 0 ? "," : "") + f256;
+    wide.append(k > 0 ? "," : "").append(f256);
     // 2048 bytes in all: eight fields whole, then none left.
     wide_fields.push_back(k < 8 ? f256 : "...");
   }
   for (std::size_t k = 0; k < kKeptFields + 2; ++k) {
-    many += (k > 0 ? "," : "") + std::to_string(k);
+    many.append(k > 0 ? "," : "").append(std::to_string(k));
     if (k < kKeptFields) many_fields.push_back(std::to_string(k));
   }
   const ReadCase cases[] = {
@@ -181,7 +181,7 @@ TEST(VekscanInput, KeepsEachRecordsFieldsWithinItsBounds) {
       {"with | and Latin-1", "caf\xE9|\"1|2\"\n", keep_bar, 1,
        {{1, "1|2", false, {"caf\xE9", "1|2"}, false}}},
       {"as UTF-8", "caf\xE9,1\n", keep_latin1, 1, {{1, "1", false, {"caf" + kE9, "1"}, false}}},
-      {"a field past 256 bytes is cut", "1," + f256 + "x\n", keep, 0,
+      {"a field past 256 bytes is cut", std::string("1,").append(f256).append("x\n"), keep, 0,
        {{1, "1", false, {"1", f256 + "..."}, false}}},
       {"past 2048 bytes, the fields are empty and cut", wide + "\n", keep, 9,
        {{1, f256, false, wide_fields, false}}},
@@ -253,7 +253,7 @@ struct NamesCase {
 TEST(VekscanInput, ShowsTheHeadersNamesSafelyAndBounded) {
   const std::string long_name(100, 'n');
   std::string many;
-  for (int k = 0; k < 100; ++k) many += (k > 0 ? ",c" : "c") + std::to_string(k);
+  for (int k = 0; k < 100; ++k) many.append(k > 0 ? ",c" : "c").append(std::to_string(k));
   const NamesCase cases[] = {
       {"as they are", "id, name ,ssn\n", 512, "id,  name , ssn"},
       {"control bytes and bytes that are not UTF-8", "\"a\x01\x1b[1m\",\xFF\x7F,\xC2\x9B\n", 512,
