@@ -108,7 +108,7 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
   if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
   return Record{line, static_cast<std::uint32_t>(offset),
                 static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
-                false, 0, 0};
+                false, 0, 0, 0, 0, false};
 }
 
 namespace {
@@ -419,7 +419,7 @@ bool read_records(InputFile* input, const CsvColumn& column, bool lines, Block* 
     if (!any) break;
     Record& r = block->records[block->count++];
     r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(text.length),
-               text.cut, unclosed, 0, 0};
+               text.cut, unclosed, 0, 0, 0, 0, false};
     block->used += text.length;
     if (keep) {
       std::memmove(block->bytes + block->used, fields_at, kept.used);

@@ -62,9 +62,10 @@ struct Record {
   std::uint32_t born_offset;  // CSV with a birth-date column: its text in the block's bytes
   std::uint8_t born_length;   // 0 when there is none; kBornTooLong
   // --keep: its fields are block.fields[first_field, first_field + field_count).
-  std::uint32_t first_field = 0;
-  std::uint16_t field_count = 0;
-  bool more_fields = false;  // it had more than kKeptFields: those are not kept
+  // No member has a default: a block's records are never written before use.
+  std::uint32_t first_field;
+  std::uint16_t field_count;
+  bool more_fields;  // it had more than kKeptFields: those are not kept
 };
 
 // A block is whole lines, which the worker that checks them splits (raw),
