@@ -3,6 +3,7 @@
 // header's names and --keep's fields, wherever a read or a block ends.
 
 #include "vekscan/input.h"
+#include "vekscan/shown_text.h"
 
 #include <gtest/gtest.h>
 

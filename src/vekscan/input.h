@@ -195,11 +195,3 @@ bool skip_csv_header(InputFile* input);
 // input->keep all their fields, after the header when it is still to read;
 // false when the file has none left.
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);
-
-// The header's names for a message, "id, name, ssn": cut to fit size with
-// "...", each shown safely (a control byte or a byte that is not UTF-8 as
-// \xNN). Always ends with a NUL.
-void header_names(const CsvHeader& header, char* out, std::size_t size);
-
-// text[0, length) shown the same way.
-void shown_text(const unsigned char* text, std::size_t length, char* out, std::size_t size);

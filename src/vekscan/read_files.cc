@@ -7,6 +7,7 @@
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "progress.h"
+#include "shown_text.h"
 
 namespace {
 
