@@ -78,8 +78,9 @@ struct Block {
   Record records[kBlockRecords];
   std::size_t used;          // bytes
   unsigned char bytes[kBlockBytes];
-  // --keep: the records' fields; column is the index of the checked one
-  // among them (for masking), kNoColumn for plain lines.
+  // --keep: the records' fields, kept as they stand (the checked one too:
+  // masking is the writer's). column is the checked one's index among a
+  // record's fields, which may be past its field_count; kNoColumn for lines.
   std::size_t column;
   std::size_t field_used;
   Field fields[kBlockFields];
