@@ -58,19 +58,9 @@ bool open_csv_header(Reader* r) {
     return true;
   }
   if (r->input->cut_short || r->input->read_error != 0) return false;
-  char name[128];
-  shown_text(reinterpret_cast<const unsigned char*>(missing), std::strlen(missing), name,
-             sizeof name);
-  char names[512];
-  header_names(r->header, names, sizeof names);
-  const char* file = r->files[r->file];
-  if (!options.header) {
-    say("%s: no column named %s: with --no-header, columns are numbers", file, name);
-  } else if (!r->header.any) {
-    say("%s: no column named %s: the file has no header", file, name);
-  } else {
-    say("%s: no column named %s; the columns are: %s", file, name, names);
-  }
+  char why[768];
+  missing_column(r->header, options.header, missing, why, sizeof why);
+  say("%s: %s", r->files[r->file], why);
   return false;
 }
 
