@@ -15,6 +15,7 @@
 #include "vekscan/input.h"
 #include "vekscan/record_answer.h"
 #include "vekscan/rows.h"
+#include "vekscan/shown_text.h"
 #include "vekscan/tally.h"
 
 namespace {
@@ -89,6 +90,7 @@ void free_kept(KeptRows* kept) {
 struct Scan {
   std::unique_ptr<InputFile> input;
   std::unique_ptr<Block> block;
+  CsvHeader header;  // a CSV file's, when a column is asked for by name
   bool running;
   bool csv;
   CsvColumn column;
@@ -171,8 +173,11 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
   const char* missing = nullptr;
   if ((by_name != nullptr || born_by_name != nullptr) &&
-      !find_csv_columns(scan.input.get(), by_name, born_by_name, &scan.column, &missing)) {
-    return fail(std::string("no column named ") + missing);
+      !read_csv_header(scan.input.get(), by_name, born_by_name, &scan.column, &scan.header,
+                       &missing)) {
+    char why[768];
+    missing_column(scan.header, true, missing, why, sizeof why);
+    return fail(why);
   }
   scan.running = true;
   return 1;

@@ -600,12 +600,19 @@ test("a scan that cannot run is an alert, with no results and no download", asyn
   writeFileSync(csv, peopleCsv(20));
   const plain = join(scratch, "errors.txt");
   writeFileSync(plain, "001-08-1234\n");
+  // What vekscan says of a column that is not there, after its name and the file's.
+  const vekscanSays = (file, column, born) => spawnSync(vekscan, ["-c", column, "--born", born, file],
+    { cwd: dataDir, encoding: "utf8" }).stderr.replace(`vekscan: ${file}: `, "").trim();
   // [file, column, birth-date column, what the alert says]
   const cases = [
-    [csv, "SSN", "", /^The numbers were not checked: no column named SSN\.$/],
-    [csv, "ssn", "birthday", /no column named birthday/],
+    [csv, "social", "", /^The numbers were not checked: no column named social; the columns are: name, ssn, born\.$/],
+    [csv, "ssn", "birthday", /no column named birthday; the columns are: name, ssn, born\.$/],
+    [plain, "ssn", "", /no column named ssn; the columns are: 001-08-1234\.$/],
     [plain, "", "2", /birth-date column is read from CSV input/],
   ];
+  for (const [file, column, born, says] of cases.slice(0, 3)) {
+    assert.match(`The numbers were not checked: ${vekscanSays(file, column, born || "1")}.`, says);
+  }
   for (const width of kWidths) {
     const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
     for (const [file, column, born, says] of cases) {
