@@ -31,10 +31,10 @@
 namespace {
 
 const std::string kHeader =
-    "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\tissued_after\t"
-    "issued_by\n";
+    "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\t"
+    "issued_after\tissued_by\n";
 const std::string kCsvHeader =
-    "line,input,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
+    "line,input,number,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
 const std::string kUsageText =
     "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
     "               [--no-header] [FILE...]\n";
@@ -48,22 +48,24 @@ std::string tsv(std::vector<std::string> columns) {
 // The rows of the fixture's numbers, by line. The fixture has no dating
 // file: what a possible number is today is unknown.
 std::string valid_123(int line, const std::string& input = "123-45-6789") {
-  return tsv({std::to_string(line), input, "valid", "", "123", "45", "6789", "New York",
-              "1998-2003", "unknown", "", ""});
+  return tsv({std::to_string(line), input, "123-45-6789", "valid", "", "123", "45", "6789",
+              "New York", "1998-2003", "unknown", "", ""});
 }
-std::string malformed(int line, const std::string& input) {
-  return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", "", "malformed", "",
-              ""});
+// A malformed record's row, and why: blank, too-few-digits, too-many-digits
+// or unclosed-quote.
+std::string malformed(int line, const std::string& input, const std::string& reason) {
+  return tsv({std::to_string(line), input, "", "malformed", reason, "", "", "", "", "",
+              "malformed", "", ""});
 }
 // The same in the other formats, input as the format writes it.
-std::string csv_malformed(int line, const std::string& input) {
-  return std::to_string(line) + "," + input + ",malformed,,,,,,,malformed,,\r\n";
+std::string csv_malformed(int line, const std::string& input, const std::string& reason) {
+  return std::to_string(line) + "," + input + ",,malformed," + reason + ",,,,,,malformed,,\r\n";
 }
-std::string json_malformed(int line, const std::string& input) {
+std::string json_malformed(int line, const std::string& input, const std::string& reason) {
   return "{\"line\":" + std::to_string(line) + ",\"input\":\"" + input +
-         "\",\"verdict\":\"malformed\",\"reasons\":[],\"area\":null,\"group\":null,"
-         "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"malformed\","
-         "\"issued_after\":null,\"issued_by\":null}\n";
+         "\",\"number\":null,\"verdict\":\"malformed\",\"reasons\":[\"" + reason +
+         "\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
+         "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n";
 }
 
 struct ScanCase {
@@ -115,7 +117,7 @@ TEST(Vekscan, Tsv) {
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
   // More lines than a block holds, up to the end of the input.
   std::string empty_rows = kHeader;
-  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "");
+  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "", "blank");
   const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
   const ScanCase cases[] = {
       {"one of each verdict and reason", {},
@@ -123,20 +125,20 @@ TEST(Vekscan, Tsv) {
        "135 99 9999\n200-01-0001\n001-99-0001\n",
        {},
        kHeader + valid_123(1) +
-           tsv({"2", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
+           tsv({"2", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
                 "unknown", "", ""}) +
-           tsv({"3", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
+           tsv({"3", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
                 "", "impossible", "", ""}) +
-           tsv({"4", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
+           tsv({"4", "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
                 "misused", "", ""}) +
-           tsv({"5", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
+           tsv({"5", "987-65-4320", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
                 "", "itin", "", ""}) +
-           malformed(6, "12345") + malformed(7, "") +
-           tsv({"8", "135 99 9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
+           malformed(6, "12345", "too-few-digits") + malformed(7, "", "blank") +
+           tsv({"8", "135 99 9999", "135-99-9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
                 "unknown", "", ""}) +
-           tsv({"9", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
+           tsv({"9", "200-01-0001", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
                 "", ""}) +
-           tsv({"10", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
+           tsv({"10", "001-99-0001", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
                 "unknown", "", ""}),
        "", 1},
       {"every record valid", {}, "123-45-6789\n123456789\n", {},
@@ -150,7 +152,7 @@ TEST(Vekscan, Tsv) {
        kHeader + valid_123(1, "12\\\\3\\t45\\r6789"), "", 0},
       {"the ninth digit after the 32nd character", {},
        "123-45-678                      9\n123-45-678                     9\n", {},
-       kHeader + malformed(1, "123-45-678                      9") +
+       kHeader + malformed(1, "123-45-678                      9", "too-few-digits") +
            valid_123(2, "123-45-678                     9"),
        "", 1},
       {"input over 256 bytes shown cut", {}, long_text + "\n", {},
@@ -166,8 +168,8 @@ TEST(Vekscan, Tsv) {
       {"a FILE", {"numbers"}, "", {{"numbers", "123-45-6789\n"}}, kHeader + valid_123(1), "", 0},
       {"two FILEs and standard input", {"a", "-", "b"}, "12345\n",
        {{"a", "123-45-6789\n"}, {"b", "\n123-45-6789\n"}},
-       "file\t" + kHeader + "a\t" + valid_123(1) + "-\t" + malformed(1, "12345") + "b\t" +
-           malformed(1, "") + "b\t" + valid_123(2),
+       "file\t" + kHeader + "a\t" + valid_123(1) + "-\t" + malformed(1, "12345", "too-few-digits") + "b\t" +
+           malformed(1, "", "blank") + "b\t" + valid_123(2),
        "", 1},
       {"a FILE that cannot be read, and one that can", {"missing", "a"}, "",
        {{"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
@@ -201,19 +203,18 @@ TEST(Vekscan, CsvAndJsonLines) {
   const ScanCase cases[] = {
       {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
        "12,3\"45 6789\n000-00-0000\n", {},
-       kCsvHeader + "1,\"12,3\"\"45 6789\",valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
-           "2,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
+       kCsvHeader +
+           "1,\"12,3\"\"45 6789\",123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+           "2,000-00-0000,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
        "", 1},
       {"CSV: malformed", {"-f", "csv", "--no-header"}, "x\n", {},
-       "1,x,malformed,,,,,,,malformed,,\r\n", "", 1},
+       "1,x,,malformed,blank,,,,,,malformed,,\r\n", "", 1},
       {"JSON lines", {"-f", "jsonl"}, "123-45-6789\n12345\n987-65-4320\n", {},
-       "{\"line\":1,\"input\":\"123-45-6789\",\"verdict\":\"valid\",\"reasons\":[],"
-       "\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
-       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"
-       "{\"line\":2,\"input\":\"12345\",\"verdict\":\"malformed\",\"reasons\":[],"
-       "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
-       "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n"
-       "{\"line\":3,\"input\":\"987-65-4320\",\"verdict\":\"not-valid\","
+       "{\"line\":1,\"input\":\"123-45-6789\",\"number\":\"123-45-6789\",\"verdict\":\"valid\","
+       "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
+       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n" +
+       json_malformed(2, "12345", "too-few-digits") +
+       "{\"line\":3,\"input\":\"987-65-4320\",\"number\":\"987-65-4320\",\"verdict\":\"not-valid\","
        "\"reasons\":[\"area\",\"pocketbook\"],\"area\":\"987\",\"group\":\"65\","
        "\"serial\":\"4320\",\"place\":null,\"years\":null,\"today\":\"itin\","
        "\"issued_after\":null,\"issued_by\":null}\n",
@@ -221,25 +222,26 @@ TEST(Vekscan, CsvAndJsonLines) {
       {"JSON lines: bytes that are not UTF-8, control characters, quotes", {"-f", "jsonl"},
        "\xff\xc0\x80\xed\xa0\x80\"\\\x01\xe2\x82\xac 123-45-6789\t\n", {},
        "{\"line\":1,\"input\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-       "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"verdict\":\"valid\","
+       "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"number\":\"123-45-6789\","
+       "\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
        "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
        "\"issued_after\":null,\"issued_by\":null}\n",
        "", 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
-       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f"), "", 1},
+       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f", "blank"), "", 1},
       {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1"},
        "\xe2\x82\n\xac\n", {},
-       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD") + json_malformed(2, "\xEF\xBF\xBD"), "", 1},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
        "1,2\n1\r2\n1\"2\n", {},
-       csv_malformed(1, "\"1,2\"") + csv_malformed(2, "\"1\r2\"") + csv_malformed(3, "\"1\"\"2\""),
+       csv_malformed(1, "\"1,2\"", "too-few-digits") + csv_malformed(2, "\"1\r2\"", "too-few-digits") + csv_malformed(3, "\"1\"\"2\"", "too-few-digits"),
        "", 1},
       // Windows allows no quote in a file name.
       {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
        {{quoted_name, "12345\n"}},
-       "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
-       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"number\":null,"
+       "\"verdict\":\"malformed\",\"reasons\":[\"too-few-digits\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
        "\"years\":null,\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
   };
@@ -252,8 +254,8 @@ TEST(Vekscan, CsvInput) {
        "name,ssn\r\n\"Doe, J\",\"123-45-6789\"\r\nX,\"123-45\n-6789\"\r\nY,\"1\"\"23-45-6789\"\r\n"
        "Z\r\n",
        {},
-       kHeader + malformed(1, "ssn") + valid_123(2) + valid_123(3, "123-45\\n-6789") +
-           valid_123(5, "1\"23-45-6789") + malformed(6, ""),
+       kHeader + malformed(1, "ssn", "blank") + valid_123(2) + valid_123(3, "123-45\\n-6789") +
+           valid_123(5, "1\"23-45-6789") + malformed(6, "", "blank"),
        "", 1},
       {"a column by name: the header is not checked", {"-c", "ssn"},
        "name,ssn,ssn\n\"A\",123-45-6789,x\n", {}, kHeader + valid_123(2), "", 0},
@@ -266,14 +268,14 @@ TEST(Vekscan, CsvInput) {
       {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
        "vekscan: -: no column named ssn\n", 2},
       {"a quote never closed", {"-c", "2"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
-       kHeader + valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n"),
+       kHeader + valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
        "vekscan: -:2: unclosed quote\n", 1},
       {"a field of 10 MB in quotes", {"-c", "1"},
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
        kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
       {"a carriage return alone inside a field, quoted or not", {"-c", "2"},
-       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4\\r5", "too-few-digits"),
        "", 1},
       {"a carriage return at the very end, as without -c", {"-c", "1"}, "123-45-6789\r", {},
        kHeader + valid_123(1), "", 0},
@@ -281,7 +283,7 @@ TEST(Vekscan, CsvInput) {
        kHeader + valid_123(1), "", 0},
       {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
-       kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
+       kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "", "blank") + valid_123(4), "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -292,8 +294,8 @@ std::string dated(std::vector<std::string> columns, std::vector<std::string> dat
   return tsv(columns);
 }
 
-const std::string kBornHeader = "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\t"
-                                "years\ttoday\tissued_after\tissued_by\tbefore_birth\n";
+const std::string kBornHeader = "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\t"
+                                "place\tyears\ttoday\tissued_after\tissued_by\tbefore_birth\n";
 
 TEST(Vekscan, TodayAndBirthDates) {
   ScratchDir dir;
@@ -320,7 +322,7 @@ TEST(Vekscan, TodayAndBirthDates) {
                                               "0001",   "New York",   "1998-2003", "issued",
                                               "2010-01-04", "2010-02-01"};
   auto row_43 = [&](int line, const std::string& before) {
-    std::vector<std::string> columns = {std::to_string(line), "123-43-0001"};
+    std::vector<std::string> columns = {std::to_string(line), "123-43-0001", "123-43-0001"};
     columns.insert(columns.end(), issued_43.begin(), issued_43.end());
     columns.push_back(before);
     return tsv(columns);
@@ -329,19 +331,20 @@ TEST(Vekscan, TodayAndBirthDates) {
             kBornHeader + row_43(2, "yes") + row_43(3, "no") + row_43(4, "no") +
                 row_43(5, "yes") + row_43(6, "yes") + row_43(7, "yes") + row_43(8, "yes") +
                 row_43(9, "no") + row_43(10, "") + row_43(11, "") + row_43(12, "") +
-                dated({"13", "123-45-6789", "valid", "", "123", "45", "6789", "New York",
+                dated({"13", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York",
                        "1998-2003"},
                       {"issued", "2010-01-04", "", "no"}) +
-                dated({"14", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "",
+                dated({"14", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "",
                        ""},
                       {"assignable", "", "", ""}) +
-                dated({"15", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
+                dated({"15", "900-70-1234", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
                       {"itin", "", "", ""}));
   std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
                                        "; N records a second");
   EXPECT_EQ(err, error_text("vekscan: 14 records: 12 valid, 2 not-valid, 0 malformed\n"
                             "vekscan: reasons: 1 area, 0 group, 0 serial, 1 not-issued, "
-                            "0 pocketbook\n"
+                            "0 pocketbook, 0 blank, 0 too-few-digits, 0 too-many-digits, "
+                            "0 unclosed-quote\n"
                             "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
                             "12 issued, 1 assignable, 0 unknown\n"
                             "vekscan: before birth: 5 yes, 4 no; 2 birth dates unreadable\n"
@@ -352,16 +355,19 @@ TEST(Vekscan, TodayAndBirthDates) {
   got = run_command(vekscan_command({"-c", "1", "--born", "2", "-f", "csv", "--no-header",
                                      "people.csv"}));
   EXPECT_EQ(got.out.substr(0, got.out.find("\r\n", got.out.find("\r\n") + 2) + 2),
-            "1,ssn,malformed,,,,,,,malformed,,,\r\n"
-            "2,123-43-0001,valid,,123,43,0001,New York,1998-2003,issued,2010-01-04,2010-02-01,yes\r\n");
+            "1,ssn,,malformed,blank,,,,,,malformed,,,\r\n"
+            "2,123-43-0001,123-43-0001,valid,,123,43,0001,New York,1998-2003,issued,2010-01-04,"
+            "2010-02-01,yes\r\n");
   write_file("two.csv", "ssn,born\n123-43-0001,2010-02-02\n728-01-0001,x\n");
   got = run_command(vekscan_command({"-c", "ssn", "--born=born", "-f", "jsonl", "two.csv"}));
   EXPECT_EQ(got.out,
-            "{\"line\":2,\"input\":\"123-43-0001\",\"verdict\":\"valid\",\"reasons\":[],"
+            "{\"line\":2,\"input\":\"123-43-0001\",\"number\":\"123-43-0001\",\"verdict\":\"valid\","
+            "\"reasons\":[],"
             "\"area\":\"123\",\"group\":\"43\",\"serial\":\"0001\",\"place\":\"New York\","
             "\"years\":\"1998-2003\",\"today\":\"issued\",\"issued_after\":\"2010-01-04\","
             "\"issued_by\":\"2010-02-01\",\"before_birth\":\"yes\"}\n"
-            "{\"line\":3,\"input\":\"728-01-0001\",\"verdict\":\"valid\",\"reasons\":[],"
+            "{\"line\":3,\"input\":\"728-01-0001\",\"number\":\"728-01-0001\",\"verdict\":\"valid\","
+            "\"reasons\":[],"
             "\"area\":\"728\",\"group\":\"01\",\"serial\":\"0001\","
             "\"place\":\"the Railroad Retirement Board\",\"years\":\"1937-1963\",\"today\":\"issued\","
             "\"issued_after\":null,\"issued_by\":\"2010-03-01\",\"before_birth\":null}\n");
@@ -380,7 +386,7 @@ TEST(Vekscan, BirthDateColumnErrors) {
        "ssn,born\n123-45-6789,1990\n", {}, kBornHeader, "vekscan: -: no column named dob\n", 2},
       {"a birth date longer than any date", {"-c", "1", "--born", "2", "--no-header"},
        "123-45-6789," + std::string(40, '1') + "\n", {},
-       dated({"1", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
+       dated({"1", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
              {"unknown", "", "", ""}),
        "", 0},
   };
@@ -401,7 +407,7 @@ TEST(Vekscan, CommandLineAndData) {
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"column 1048576 is the last", {"-c", "1048576"}, "123-45-6789\n", {},
-       kHeader + malformed(1, ""), "", 1},
+       kHeader + malformed(1, "", "blank"), "", 1},
       {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
@@ -443,7 +449,8 @@ TEST(Vekscan, StatsOnStandardError) {
                                        "; N records a second");
   EXPECT_EQ(err, error_text("vekscan: 4 records: 1 valid, 2 not-valid, 1 malformed\n"
                             "vekscan: reasons: 1 area, 1 group, 1 serial, 0 not-issued, "
-                            "1 pocketbook\n"
+                            "1 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, "
+                            "0 unclosed-quote\n"
                             "vekscan: today: 1 malformed, 1 impossible, 0 itin, 1 misused, "
                             "0 issued, 0 assignable, 1 unknown\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
@@ -494,7 +501,7 @@ TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
   eight = run_command(vekscan_command({"-j", "8", "-f", "jsonl", "controls"}));
   std::string escaped;
   for (int k = 0; k < 15; ++k) escaped += "\\u0001";
-  const std::string first = json_malformed(1, escaped);
+  const std::string first = json_malformed(1, escaped, "blank");
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 100000);
   EXPECT_EQ(one.out.substr(0, first.size()), first);
   EXPECT_TRUE(one.out == eight.out);
@@ -783,7 +790,7 @@ TEST(Vekscan, GoesOnWithTheThreadsItHas) {
   }
   int status = wait_vek(pid);
   if (status == 97) GTEST_SKIP() << "nobody may not run " << program;
-  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345"));
+  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345", "too-few-digits"));
   EXPECT_EQ(stream_contents(err),
             "vekscan: could start only 1 of 4 threads: Resource temporarily unavailable\n");
   EXPECT_EQ(status, 1);

@@ -27,9 +27,13 @@ void print_stats(const vek_data* data, const Options& options, const ScanResult&
   say("%llu records: %llu valid, %llu not-valid, %llu malformed", count(t.records),
       count(t.verdicts[VEK_VALID]), count(t.verdicts[VEK_NOT_VALID]),
       count(t.verdicts[VEK_MALFORMED]));
-  say("reasons: %llu area, %llu group, %llu serial, %llu not-issued, %llu pocketbook",
-      count(t.reasons[0]), count(t.reasons[1]), count(t.reasons[2]), count(t.reasons[3]),
-      count(t.reasons[4]));
+  char reasons[512] = "";
+  for (int k = 0; k < kReasonCount; ++k) {
+    std::size_t used = std::strlen(reasons);
+    std::snprintf(reasons + used, sizeof reasons - used, "%s%llu %s", k > 0 ? ", " : "",
+                  count(t.reasons[k]), kReasonNames[k]);
+  }
+  say("reasons: %s", reasons);
   say("today: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
       "%llu assignable, %llu unknown",
       count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),

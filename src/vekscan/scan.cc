@@ -97,7 +97,7 @@ void show_progress(Progress* p) {
 }
 
 RowColumns row_columns(const Options& options) {
-  return RowColumns{options.file_count >= 2, options.born != nullptr};
+  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, 0, kNoColumn};
 }
 
 // The FILEs, read a block at a time by whichever worker needs one next.

@@ -157,7 +157,7 @@ int web_scan_begin(const char* path, int csv, int column_number, const char* nam
   bool born = born_number > 0 || born_name[0] != '\0';
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
-  scan.columns = RowColumns{false, born};
+  scan.columns = RowColumns{false, born, false, 0, kNoColumn};
   scan.stream = nullptr;
   if (born && !scan.csv) {
     scan.messages = "a birth-date column is read from CSV input: give the numbers' column too\n";
@@ -217,12 +217,13 @@ const char* web_scan_rows() { return scan.rows.data; }
 int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 // 0: records; 1-3: valid, not-valid, malformed; 4-8: area ... pocketbook;
 // 9-15: by today, malformed ... unknown; 16, 17: before birth, yes and no;
-// 18: birth dates unreadable.
+// 18: birth dates unreadable; 19-22: blank ... unclosed-quote.
 double web_scan_count(int k) {
   const Tally& t = scan.tally;
   if (k == 0) return static_cast<double>(t.records);
   if (k >= 1 && k <= 3) return static_cast<double>(t.verdicts[k - 1]);
-  if (k >= 4 && k < 4 + kReasonCount) return static_cast<double>(t.reasons[k - 4]);
+  if (k >= 4 && k < 9) return static_cast<double>(t.reasons[k - 4]);
+  if (k >= 19 && k < 14 + kReasonCount) return static_cast<double>(t.reasons[k - 14]);
   if (k >= 9 && k < 9 + kTodayCount) return static_cast<double>(t.today[k - 9]);
   if (k == 16) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::yes)]);
   if (k == 17) return static_cast<double>(t.before_birth[static_cast<int>(BeforeBirth::no)]);
@@ -295,7 +296,7 @@ const char* web_row(const std::int32_t* key) {
   static RowBuffer row;
   row.size = 0;
   Record record{};
-  if (!append_row(&row, Format::jsonl, RowColumns{false, false}, nullptr, record,
+  if (!append_row(&row, Format::jsonl, RowColumns{false, false, false, 0, kNoColumn}, nullptr, record,
                   reinterpret_cast<const unsigned char*>(""), judged)) {
     return "";
   }
