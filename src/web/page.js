@@ -7,7 +7,9 @@ const $ = (id) => document.getElementById(id);
 const source = $("worker-source").textContent;
 const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
 
-const kReasons = ["area", "group", "serial", "not-issued", "pocketbook"];
+// By their bits; the engine counts the first five at 4-8, the rest from 19.
+const kReasons = ["area", "group", "serial", "not-issued", "pocketbook", "blank", "too-few-digits",
+                  "too-many-digits", "unclosed-quote"];
 const kWhy = {
   area: "Its area, the first three digits, is 000 or above 728: vek takes no such area as issued.",
   group: "Its group, the middle two digits, is 00, which was never issued.",
@@ -173,7 +175,7 @@ function showResults(m) {
     `${notValid.toLocaleString("en-US")} not valid, ${malformed.toLocaleString("en-US")} malformed.` +
     (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
   const bars = [["valid", valid], ["not valid", notValid], ["malformed", malformed],
-                ...kReasons.map((r, k) => ["reason: " + r, m.counts[4 + k]]),
+                ...kReasons.map((r, k) => ["reason: " + r, m.counts[k < 5 ? 4 + k : 14 + k]]),
                 ...m.todayNames.map((name, k) => ["today: " + name, m.counts[9 + k]])];
   if (m.born) {
     bars.push(["before birth: yes", m.counts[16]], ["before birth: no", m.counts[17]],

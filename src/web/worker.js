@@ -62,7 +62,7 @@ function scan(engine, bytes, column, born) {
   const size = engine._web_scan_rows_size();
   const rows = engine.HEAPU8.slice(engine._web_scan_rows(), engine._web_scan_rows() + size);
   const counts = [];
-  for (let k = 0; k < 19; k++) counts.push(engine._web_scan_count(k));
+  for (let k = 0; k < 23; k++) counts.push(engine._web_scan_count(k));
   // By VEK_TODAY_*, as far as the engine has names.
   const todayNames = [];
   for (let name; (name = engine.UTF8ToString(engine._web_today_name(todayNames.length))) !== "";) {
