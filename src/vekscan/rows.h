@@ -4,44 +4,11 @@
 
 #include <cstddef>
 
+#include "answer_names.h"
 #include "input.h"
 #include "options.h"
+#include "record_answer.h"
 #include "vek/vek.h"
-
-// vekscan's own reason, beside libvek's: a CSV field whose quote never
-// closed, which runs to the end of the input, is malformed whatever it holds.
-inline constexpr unsigned kUnclosedQuote = 256;
-
-// The names of the reasons, in the order rows give them: a not-valid
-// number's rules, then why a record is malformed (exactly one of those).
-inline constexpr int kReasonCount = 9;
-inline constexpr unsigned kReasonBits[kReasonCount] = {
-    VEK_AREA,  VEK_GROUP,          VEK_SERIAL,          VEK_NOT_ISSUED, VEK_POCKETBOOK,
-    VEK_BLANK, VEK_TOO_FEW_DIGITS, VEK_TOO_MANY_DIGITS, kUnclosedQuote};
-inline constexpr const char* kReasonNames[kReasonCount] = {
-    "area",  "group",          "serial",          "not-issued",    "pocketbook",
-    "blank", "too-few-digits", "too-many-digits", "unclosed-quote"};
-// Every set of reason bits is below this.
-inline constexpr unsigned kReasonSets = 512;
-inline constexpr const char* kVerdictNames[] = {"valid", "not-valid", "malformed"};
-// By VEK_TODAY_*.
-inline constexpr int kTodayCount = 7;
-inline constexpr const char* kTodayNames[kTodayCount] = {
-    "malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"};
-
-// Whether the whole group had been issued before the holder's birth: unknown
-// when the date is missing or unreadable, or the number is not issued.
-enum class BeforeBirth { unknown, yes, no };
-inline constexpr const char* kBeforeBirthNames[] = {"", "yes", "no"};
-
-// What a record is judged: vek's answer, what the number can be today, and,
-// with a birth-date column, whether its group was used up before the birth.
-struct RecordAnswer {
-  vek_answer answer;
-  vek_dating dating;
-  BeforeBirth before_birth;
-  bool born_unreadable;  // a birth date was there but could not be read
-};
 
 // Rows as they are written, grown with malloc.
 struct RowBuffer {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "options.h"
-#include "platform/printf_format.h"
+#include "progress.h"  // say, for the run's messages
 #include "rows.h"
 #include "tally.h"
 #include "vek/vek.h"
@@ -20,7 +20,3 @@ struct ScanResult {
 };
 
 ScanResult scan_files(const vek_data* data, const Options& options);
-
-// A message on standard error, "vekscan: " first, clearing the progress
-// line if one is shown. Any thread may call it.
-void say(const char* format, ...) VEK_PRINTF_FORMAT(1, 2);

@@ -1,11 +1,11 @@
 #pragma once
 
-// The answer each record gets, and the counts a run keeps of them.
+// The counts a run keeps of its records' answers.
 
 #include <cstdint>
 
-#include "input.h"
-#include "rows.h"
+#include "answer_names.h"
+#include "record_answer.h"
 #include "vek/vek.h"
 
 struct Tally {
@@ -16,12 +16,6 @@ struct Tally {
   std::uint64_t before_birth[3];         // by BeforeBirth
   std::uint64_t born_unreadable;
 };
-
-// The record's answer. text is its number's text; the record's birth date,
-// if any, is read from block_bytes. A record whose quote never closed is
-// malformed, whatever it holds.
-RecordAnswer answer_record(const vek_data* data, const Record& record, const unsigned char* text,
-                           const unsigned char* block_bytes);
 
 // One more record, with each of the counts its answer falls in.
 void count_answer(Tally* tally, const RecordAnswer& answer);

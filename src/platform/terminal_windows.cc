@@ -1,18 +1,8 @@
-#include "terminal.h"
+#include "platform/terminal.h"
 
-#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void use_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
-
-#else
-#include <unistd.h>
-
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-void use_binary_mode(std::FILE*) {}
-
-#endif

@@ -1,0 +1,123 @@
+#include "read_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/stop_signals.h"
+#include "platform/terminal.h"
+#include "progress.h"
+
+namespace {
+
+// A row's usual size without the file name: a short record's, with a
+// place. A block of rows larger than that is written in more pieces.
+std::size_t usual_row(Format format) { return format == Format::jsonl ? 224 : 128; }
+
+void say_unclosed_quotes(const char* name, const Block& block) {
+  for (std::size_t k = 0; k < block.count; ++k) {
+    if (block.records[k].unclosed) {
+      say("%s:%llu: unclosed quote", name,
+          static_cast<unsigned long long>(block.records[k].line));
+    }
+  }
+}
+
+std::FILE* open_input(const char* name) {
+  if (std::strcmp(name, "-") == 0) {
+    use_binary_mode(stdin);
+    return stdin;
+  }
+  return std::fopen(name, "rb");
+}
+
+void close_file(Reader* r) {
+  if (r->input->read_error != 0) {
+    say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
+    *r->trouble = true;
+  }
+  if (r->stream != stdin) std::fclose(r->stream);
+  r->stream = nullptr;
+}
+
+// Opens the next FILE that can be read; false when none is left.
+bool open_next_file(Reader* r) {
+  const Options& options = *r->options;
+  while (r->next_file < r->count) {
+    r->file = r->next_file++;
+    const char* name = r->files[r->file];
+    errno = 0;
+    r->stream = open_input(name);
+    if (r->stream == nullptr) {
+      say("%s: %s", name, std::strerror(errno != 0 ? errno : ENOENT));
+      *r->trouble = true;
+      continue;
+    }
+    // Our own buffers do the buffering.
+    if (r->stream != stdin) std::setvbuf(r->stream, nullptr, _IONBF, 0);
+    start_input(r->input.get(), r->stream, name);
+    r->input->read = read_input;
+    std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
+    r->input->most_records = std::max<std::size_t>(
+        r->rows_piece / (usual_row(options.format) + file_length), 1);
+    r->counted = 0;
+    r->column = CsvColumn{options.column_index,
+                          options.born != nullptr ? options.born_index : kNoColumn};
+    // A column by name makes the first record the header.
+    const char* by_name = options.column_by_name ? options.column : nullptr;
+    const char* born_by_name = options.born_by_name ? options.born : nullptr;
+    const char* missing = nullptr;
+    if (r->csv && (by_name != nullptr || born_by_name != nullptr) &&
+        !find_csv_columns(r->input.get(), by_name, born_by_name, &r->column, &missing)) {
+      if (r->input->cut_short) {
+        close_file(r);
+        return false;
+      }
+      if (r->input->read_error == 0) say("%s: no column named %s", name, missing);
+      *r->trouble = true;
+      close_file(r);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
+                  std::atomic<std::uint64_t>* bytes_read, const std::atomic<bool>* stop,
+                  bool* trouble) {
+  static const char* const kStandardInput[] = {"-"};
+  r->options = options;
+  r->files = options->file_count > 0 ? options->files : kStandardInput;
+  r->count = options->file_count > 0 ? options->file_count : 1;
+  r->next_file = 0;
+  r->input = std::make_unique<InputFile>();
+  r->stream = nullptr;
+  r->csv = options->column != nullptr;
+  r->rows_piece = rows_piece;
+  r->bytes_read = bytes_read;
+  r->stop = stop;
+  r->trouble = trouble;
+  r->finished = false;
+}
+
+bool read_next_block(Reader* r, Block* block) {
+  while (!r->finished && !*r->stop && stop_signal() == 0) {
+    if (r->stream == nullptr && !open_next_file(r)) break;
+    InputFile* input = r->input.get();
+    block->file = r->file;
+    bool any = r->csv ? read_csv_block(input, r->column, block) : read_line_block(input, block);
+    *r->bytes_read += input->bytes_read - r->counted;
+    r->counted = input->bytes_read;
+    if (!any) {
+      close_file(r);
+      continue;
+    }
+    if (r->csv) say_unclosed_quotes(r->files[r->file], *block);
+    return true;
+  }
+  r->finished = true;
+  return false;
+}

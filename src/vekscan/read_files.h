@@ -1,0 +1,39 @@
+#pragma once
+
+// The FILEs, read a block at a time by whichever worker needs one next.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "input.h"
+#include "options.h"
+
+struct Reader {
+  const Options* options;
+  const char* const* files;
+  std::size_t count;
+  std::size_t next_file;  // the one to open when the current one is done
+  std::unique_ptr<InputFile> input;
+  std::FILE* stream;      // the open FILE, or nullptr
+  std::size_t file;       // its index
+  bool csv;
+  CsvColumn column;
+  std::size_t rows_piece;  // a block's rows are written in pieces of about this size
+  std::uint64_t counted;   // of its bytes, those the progress line has
+  std::atomic<std::uint64_t>* bytes_read;  // the progress line's count
+  const std::atomic<bool>* stop;           // read no more
+  bool* trouble;           // set when a FILE cannot be read or lacks the column
+  bool finished;
+};
+
+// Ready to read options' FILEs, or standard input when there are none.
+void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
+                  std::atomic<std::uint64_t>* bytes_read, const std::atomic<bool>* stop,
+                  bool* trouble);
+
+// Reads the next block; false when the input is used up, or the run is to
+// stop. One caller at a time.
+bool read_next_block(Reader* r, Block* block);
