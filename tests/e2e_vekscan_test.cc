@@ -428,6 +428,63 @@ TEST(Vekscan, CommandLineAndData) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+TEST(Vekscan, NumberColumnAndMalformedReasons) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const ScanCase cases[] = {
+      {"the number as ddd-dd-dddd, however it is spelt", {"--no-header"},
+       "123 45 6789\n123456789\nSSN: 078-05-1120\n", {},
+       valid_123(1, "123 45 6789") + valid_123(2, "123456789") +
+           tsv({"3", "SSN: 078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05",
+                "1120", "", "", "misused", "", ""}),
+       "", 1},
+      {"each reason of a malformed record", {"--no-header"},
+       "\n n/a \n" + std::string(32, 'x') + "123-45-6789\n12345678\n1234567890\n"
+       "123-45-678                      9\n",
+       {},
+       malformed(1, "", "blank") + malformed(2, " n/a ", "blank") +
+           malformed(3, std::string(32, 'x') + "123-45-6789", "blank") +
+           malformed(4, "12345678", "too-few-digits") +
+           malformed(5, "1234567890", "too-many-digits") +
+           malformed(6, "123-45-678                      9", "too-few-digits"),
+       "", 1},
+      {"a quote never closed, around nine digits", {"-c", "1", "--no-header"},
+       "123-45-6789\n\"123-45-6789\n", {},
+       valid_123(1) + malformed(2, "123-45-6789\\n", "unclosed-quote"),
+       "vekscan: -:2: unclosed quote\n", 1},
+      {"CSV", {"-f", "csv", "--no-header"}, "1234567890\n", {},
+       csv_malformed(1, "1234567890", "too-many-digits"), "", 1},
+      {"JSON lines", {"-f", "jsonl"}, "n/a\n", {}, json_malformed(1, "n/a", "blank"), "", 1},
+      {"TSV: a byte that is not UTF-8 is U+FFFD", {"--no-header"},
+       "\xff" "123-45-6789\n\xe9t\xe9 \xc3\xa9\n", {},
+       valid_123(1, fffd + "123-45-6789") + malformed(2, fffd + "t" + fffd + " \xc3\xa9", "blank"),
+       "", 1},
+      {"CSV too, quoted as before", {"-f", "csv", "--no-header"},
+       "\xff" "123-45-6789\n\xe9,\xe9\n", {},
+       "1," + fffd + "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+           csv_malformed(2, "\"" + fffd + "," + fffd + "\"", "blank"),
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, StatsCountEachMalformedReason) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers.csv", "ssn\n\nx\n12\n1234567890\n123-45-6789\n\"123-45-6789\n");
+  RunResult got = run_command(vekscan_command({"-s", "-q", "-c", "ssn", "numbers.csv"}));
+  std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
+                                       "; N records a second");
+  EXPECT_EQ(err, error_text("vekscan: numbers.csv:7: unclosed quote\n"
+                            "vekscan: 6 records: 1 valid, 0 not-valid, 5 malformed\n"
+                            "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 2 blank, 1 too-few-digits, 1 too-many-digits, "
+                            "1 unclosed-quote\n"
+                            "vekscan: today: 5 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: data of HEADER!!; N records a second\n"));
+  EXPECT_EQ(got.status, 1);
+}
+
 TEST(Vekscan, HelpAndVersionOnStandardOutput) {
   ScratchDir dir;
   for (const char* flag : {"-h", "--help"}) {
