@@ -35,6 +35,10 @@ char* put(char* at, const char* text) { return put(at, text, std::strlen(text));
 // below that write past what they mean to.
 constexpr std::size_t kSlack = 128;
 
+// The most the columns that are no text of the input or the data take: the
+// line, number, names, digits and dates, with their separators or keys.
+constexpr std::size_t kFixedColumns = 384;
+
 // The names of a fixed table, each padded to one move of fixed size, with
 // its length known before the run.
 constexpr std::size_t kNamePad = 16;
@@ -583,7 +587,7 @@ void free_rows(RowBuffer* rows) {
 
 bool append_header(RowBuffer* rows, Format format, RowColumns columns, const KeptFields* names) {
   if (format == Format::jsonl) return true;
-  std::size_t most = 512;
+  std::size_t most = kFixedColumns + kSlack;
   for (std::size_t k = 0; names != nullptr && k < names->count; ++k) {
     most += most_written(names->fields[k].length) + 1;
   }
@@ -616,7 +620,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   std::size_t file_length = columns.file ? std::strlen(file) : 0;
   // Every text at its most grown, and room for the rest.
   std::size_t most = most_written(file_length) + most_written(record.length + 3) +
-                     most_written(place_length) + 512;
+                     most_written(place_length) + kFixedColumns + kSlack;
   for (std::size_t k = 0; k < columns.kept; ++k) {
     most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length) + 1 : 3;
   }
