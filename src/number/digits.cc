@@ -13,10 +13,8 @@ std::size_t extract_digits_into(const char* text, std::size_t length,
                                 char store[kDigitsExamined + 1]) {
   std::size_t kept = 0;
   std::size_t examine = length < kDigitsExamined ? length : kDigitsExamined;
-  // Each character stored, and kept only when a digit: no branch on it.
   for (std::size_t examined = 0; examined < examine && text[examined] != '\0'; ++examined) {
-    store[kept] = text[examined];
-    kept += is_ascii_digit(text[examined]) ? 1 : 0;
+    if (is_ascii_digit(text[examined])) store[kept++] = text[examined];
   }
   store[kept] = '\0';
   return kept;
