@@ -114,19 +114,24 @@ char* put_digits(char* at, unsigned value, int width) {
   return put_pair(at, value % 100);
 }
 
-// The decimal digits of value, two a division, moved out in one move.
+// The decimal digits of value, two a division, written in place from the
+// last: a copy out of a scratch buffer would wait on its small stores.
 char* put_number(char* at, unsigned long long value) {
-  constexpr std::size_t kMost = 20;  // digits of the largest value
-  char digits[2 * kMost] = {};
-  std::size_t start = kMost;
-  while (value >= 10) {
-    start -= 2;
-    std::memcpy(digits + start, kDigitPairs.text + 2 * (value % 100), 2);
+  std::size_t length = 1;
+  for (unsigned long long bound = 10; length < 20 && value >= bound; bound *= 10) ++length;
+  char* end = at + length;
+  char* digit = end;
+  while (value >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (value > 0 || start == kMost) digits[--start] = static_cast<char>('0' + value);
-  std::memcpy(at, digits + start, kMost);
-  return at + (kMost - start);
+  if (value >= 10) {
+    std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
+  return end;
 }
 
 // The bytes each format writes as they stand, a table each: most texts are
@@ -351,7 +356,11 @@ const ReasonTexts& reason_texts() {
 
 // A text of a table at least kNamePad long: one move when it is short.
 char* put_short(char* at, const char* text, std::size_t length) {
-  std::memcpy(at, text, length < kNamePad ? kNamePad : length);
+  if (length <= kNamePad) {
+    std::memcpy(at, text, kNamePad);
+  } else {
+    std::memcpy(at, text, length);
+  }
   return at + length;
 }
 
