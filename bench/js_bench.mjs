@@ -5,6 +5,8 @@
 //   node bench/js_bench.mjs FILE       (prints the seconds)
 //
 // PACKAGE names another build of the package (build/web/js by default).
+// With READ=1 the time is of checkAll and then reading every field of every
+// answer once, since checkAll's answers look their texts up when read.
 
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -21,8 +23,15 @@ if (child === "--one") {
   const data = await open();
   const start = performance.now();
   const answers = data.checkAll(lines);
+  let fields = 0;
+  if (process.env.READ === "1") {
+    const names = ["verdict", "reasons", "area", "group", "serial", "number", "place", "years", "today",
+                   "issued_after", "issued_by"];
+    for (const answer of answers) for (const name of names) if (answer[name] !== null) fields++;
+  }
   const seconds = (performance.now() - start) / 1000;
   if (answers.length !== lines.length) throw new Error("checkAll lost answers");
+  if (process.env.READ === "1" && fields === 0) throw new Error("no field read");
   console.log(seconds);
 } else {
   const runs = Number(process.env.RUNS || 5);

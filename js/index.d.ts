@@ -10,28 +10,43 @@ export type Reason = "area" | "group" | "serial" | "not-issued" | "pocketbook" |
 /** What the number can be today, as vekscan's `today` column. */
 export type Today = "malformed" | "impossible" | "itin" | "misused" | "issued" | "assignable" | "unknown";
 
-/** The answer for one text: the fields of vekscan's JSON lines, and `number`. */
+/** The answer for one text: the fields of vekscan's JSON lines, and `number`. None can be changed. */
 export interface Answer {
-  verdict: Verdict;
+  readonly verdict: Verdict;
   /** Every rule that failed; empty when valid. Shared between answers, and frozen. */
-  reasons: readonly Reason[];
+  readonly reasons: readonly Reason[];
   /** `"001"`; null when malformed. */
-  area: string | null;
+  readonly area: string | null;
   /** `"08"`; null when malformed. */
-  group: string | null;
+  readonly group: string | null;
   /** `"1234"`; null when malformed. */
-  serial: string | null;
+  readonly serial: string | null;
   /** `"001-08-1234"`; null when malformed. */
-  number: string | null;
+  readonly number: string | null;
   /** Where numbers of its area were issued, when vek prints it: `"New Hampshire"`. */
-  place: string | null;
+  readonly place: string | null;
   /** The years its group was issued, when vek prints them: `"2008-2010"` or `"1936"`. */
-  years: string | null;
-  today: Today;
+  readonly years: string | null;
+  readonly today: Today;
   /** For an issued number, `"YYYY-MM-DD"`: its group's first numbers were issued after this list. */
-  issued_after: string | null;
+  readonly issued_after: string | null;
   /** For an issued number, `"YYYY-MM-DD"`: the whole group had been issued by this list. */
-  issued_by: string | null;
+  readonly issued_by: string | null;
+}
+
+/**
+ * An answer of `checkAll`. Its fields are getters of the prototype that
+ * all such answers share, each looking its text up when read, so that a
+ * million answers cost little to make: they are not its own properties, and
+ * `Object.keys`, spreading, `structuredClone` and `deepEqual` see none of
+ * them. `toJSON()` gives them as a plain object, the one `check` gives, and
+ * so `JSON.stringify` writes them; Node's `console.log` shows them. It stays
+ * readable after `close()`, and keeps its call's keys (40 bytes an answer)
+ * for as long as it is kept itself.
+ */
+export interface BatchAnswer extends Answer {
+  /** The fields as a plain object, in the order of `Answer`. */
+  toJSON(): Answer;
 }
 
 export interface OpenOptions {
@@ -47,10 +62,16 @@ export interface OpenOptions {
 export interface Data {
   /** The date of its list, as `vek_data_date` gives it: `"20110624"`. */
   readonly date: string;
-  /** Checks one text as vekscan checks a line. Throws TypeError for anything but a string or Uint8Array. */
+  /**
+   * Checks one text as vekscan checks a line: a plain object, frozen. Throws
+   * TypeError for anything but a string or Uint8Array.
+   */
   check(text: string | Uint8Array): Answer;
-  /** Checks each text, in order. Throws TypeError when one is not a string or Uint8Array. */
-  checkAll(texts: Iterable<string | Uint8Array>): Answer[];
+  /**
+   * Checks each text, in order. Throws TypeError when one is not a string or
+   * Uint8Array.
+   */
+  checkAll(texts: Iterable<string | Uint8Array>): BatchAnswer[];
   /** Frees the data set; it checks nothing after. */
   close(): void;
 }

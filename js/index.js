@@ -8,15 +8,25 @@ import createEngine from "./engine.js";
 let enginePromise;
 const engine = () => (enginePromise ??= createEngine());
 
-// A field's texts by their keys: a Map, with a direct-mapped table in front
-// of it. get gives undefined for a key not yet known.
+// A field's texts by their keys: keys from low in a plain array, the others
+// in a Map with a direct-mapped table in front of it. get gives undefined
+// for a key not yet known.
 class TextCache {
   static #bits = 14;
+  #low;
+  #dense;
   #keys = new Int32Array(1 << TextCache.#bits);
   #texts = new Array(1 << TextCache.#bits).fill(undefined);
   #all = new Map();
 
+  constructor(low, count) {
+    this.#low = low;
+    this.#dense = new Array(count).fill(undefined);
+  }
+
   get(key) {
+    const at = key - this.#low;
+    if (at >= 0 && at < this.#dense.length) return this.#dense[at];
     const slot = Math.imul(key, 0x9e3779b1) >>> (32 - TextCache.#bits);
     if (this.#keys[slot] === key) {
       const text = this.#texts[slot];
@@ -31,7 +41,9 @@ class TextCache {
   }
 
   set(key, text) {
-    this.#all.set(key, text);
+    const at = key - this.#low;
+    if (at >= 0 && at < this.#dense.length) this.#dense[at] = text;
+    else this.#all.set(key, text);
   }
 }
 
@@ -45,6 +57,15 @@ const encoder = new TextEncoder();
 // order of its keys.
 const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "years", "today",
                  "issued_after", "issued_by"];
+
+const kPlace = kFields.indexOf("place");
+
+// Each field's keys that its cache holds in an array, as the first and how
+// many: the verdict, the reasons' bits, the fields (-1 when malformed) and
+// today take a few values each; a place's key is where it lies in the data,
+// and the years' and dates' are large numbers.
+const kDenseKeys = [[0, 3], [0, 32], [-1, 1001], [-1, 101], [-1, 10001], [0, 0], [0, 0], [0, 7],
+                    [0, 0], [0, 0]];
 
 // The engine's data sets that have been opened, numbered for their folders.
 let opened = 0;
@@ -97,6 +118,7 @@ export async function open(options = {}) {
 // The bytes in the engine's memory, for the length of a call.
 function withBytes(e, bytes, use) {
   const at = e._malloc(Math.max(bytes.length, 1));
+  if (at === 0) throw new Error("vek: out of memory");
   e.HEAPU8.set(bytes, at);
   try {
     return use(at, bytes.length);
@@ -116,7 +138,7 @@ class Data {
   constructor(e, set) {
     this.#engine = e;
     this.#set = set;
-    this.#texts = kFields.map(() => new TextCache());
+    this.#texts = kDenseKeys.map(([low, count]) => new TextCache(low, count));
     this.#date = e.UTF8ToString(e._web_data_date(set));
   }
 
@@ -127,7 +149,7 @@ class Data {
   }
 
   /**
-   * Checks one text as vekscan checks a line.
+   * Checks one text as vekscan checks a line: a plain object, frozen.
    * @param {string | Uint8Array} text
    * @returns {Answer}
    */
@@ -135,13 +157,13 @@ class Data {
     if (typeof text !== "string" && !(text instanceof Uint8Array)) {
       throw new TypeError(`check: a string or Uint8Array is needed, not ${describe(text)}`);
     }
-    return this.checkAll([text])[0];
+    return Object.freeze(this.checkAll([text])[0].toJSON());
   }
 
   /**
-   * Checks each text, in order.
+   * Checks each text, in order: answers whose fields are getters.
    * @param {Iterable<string | Uint8Array>} texts
-   * @returns {Answer[]}
+   * @returns {BatchAnswer[]}
    */
   checkAll(texts) {
     if (typeof texts === "string" || texts == null || typeof texts[Symbol.iterator] !== "function") {
@@ -155,9 +177,15 @@ class Data {
         throw new TypeError(`checkAll: text ${k} is ${describe(text)}, not a string or Uint8Array`);
       }
     }
-    const answers = [];
+    // The keys of all the answers in one array, which they share.
+    const width = kFields.length;
+    const keys = new Int32Array(all.length * width);
+    const source = { keys, texts: this.#texts, learn: (key, f) => this.#learn(keys, key, f, false) };
+    const answers = new Array(all.length);
     for (let from = 0; from < all.length; from += kChunk) {
-      this.#checkChunk(all.slice(from, from + kChunk), answers);
+      const to = Math.min(from + kChunk, all.length);
+      this.#checkChunk(all, from, to, keys);
+      for (let k = from; k < to; k++) answers[k] = new BatchAnswer(source, k * width);
     }
     return answers;
   }
@@ -173,89 +201,94 @@ class Data {
     if (this.#set === 0) throw new Error("vek: this data set has been closed");
   }
 
-  // The answers of the chunk's texts, onto answers.
-  #checkChunk(chunk, answers) {
+  // The keys of the answers of texts from up to to, into keys, and the
+  // places of those answers learnt now, while the data set is open: a
+  // place's key points into it. The other texts are learnt when read.
+  #checkChunk(all, from, to, keys) {
     const e = this.#engine;
-    const count = chunk.length;
+    const count = to - from;
     const width = kFields.length;
-    const textsAt = this.#put(chunk);
-    const keysAt = e._malloc(count * width * 4);
-    let keys;
-    try {
-      e._web_check_texts(this.#set, textsAt, count, keysAt);
-      keys = e.HEAP32.slice(keysAt >> 2, (keysAt >> 2) + count * width);
-    } finally {
-      e._free(keysAt);
-      e._free(textsAt);
+    const kept = e._web_text_kept();
+    let room = 0;
+    let plain = true;
+    for (let k = from; k < to; k++) {
+      const text = all[k];
+      const length = text.length;
+      plain &&= typeof text === "string" && length <= kept;
+      room += Math.min(length, kept) * (typeof text === "string" ? 3 : 1);
     }
-    const [verdicts, reasons, areas, groups, serials, places, years, todays, afters, bys] = this.#texts;
-    const learn = (at) => this.#learn(keys, at - at % width, at % width);
-    for (let k = 0, key = 0; k < count; k++, key += width) {
-      const area = text(areas, keys, key + 2, learn);
-      const group = text(groups, keys, key + 3, learn);
-      const serial = text(serials, keys, key + 4, learn);
-      const number = area === null ? null : `${area}-${group}-${serial}`;
-      answers.push({
-        verdict: text(verdicts, keys, key, learn),
-        reasons: text(reasons, keys, key + 1, learn),
-        area,
-        group,
-        serial,
-        number,
-        place: text(places, keys, key + 5, learn),
-        years: text(years, keys, key + 6, learn),
-        today: text(todays, keys, key + 7, learn),
-        issued_after: text(afters, keys, key + 8, learn),
-        issued_by: text(bys, keys, key + 9, learn),
-      });
+    const blocks = [];
+    const allocate = (size) => {
+      const at = e._malloc(size);
+      if (at === 0) throw new Error("vek: out of memory");
+      blocks.push(at);
+      return at;
+    };
+    try {
+      const textsAt = allocate(Math.max(room, 1));
+      const lengthsAt = allocate(count * 4);
+      const keysAt = allocate(count * width * 4);
+      this.#put(all, from, to, plain, textsAt, room, lengthsAt);
+      e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt);
+      keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
+    } finally {
+      for (const at of blocks) e._free(at);
+    }
+    const places = this.#texts[kPlace];
+    for (let at = from * width + kPlace; at < to * width; at += width) {
+      if (places.get(keys[at]) === undefined) this.#learn(keys, at - kPlace, kPlace, true);
     }
   }
 
-  // The chunk's texts in the engine's memory, each ended by a NUL: its
-  // first bytes, as many as vekscan keeps of a line, up to a NUL of its own,
-  // where vek stops reading.
-  #put(chunk) {
+  // The texts from up to to, in the room bytes at textsAt one after another,
+  // and their lengths in bytes at lengthsAt: each one's first bytes, as many
+  // as vekscan keeps of a line (the engine stops at a NUL, as vek does).
+  // plain when they are all strings no longer than that.
+  #put(all, from, to, plain, textsAt, room, lengthsAt) {
     const e = this.#engine;
     const kept = e._web_text_kept();
-    let room = 0;
-    for (const text of chunk) {
-      room += Math.min(text.length, kept) * (typeof text === "string" ? 3 : 1) + 1;
+    // Short strings, as most are, in one encoding; ASCII when each unit
+    // became a byte, so that their lengths are their bytes'.
+    if (plain) {
+      const joined = all.slice(from, to).join("");
+      const into = e.HEAPU8.subarray(textsAt, textsAt + room);
+      if (encoder.encodeInto(joined, into).written === joined.length) {
+        const lengths = e.HEAP32;
+        for (let k = from, at = lengthsAt >> 2; k < to; k++) lengths[at++] = all[k].length;
+        return;
+      }
     }
-    const at = e._malloc(room);
     const heap = e.HEAPU8;
-    let to = at;
-    for (const text of chunk) {
+    const lengths = e.HEAP32;
+    let end = textsAt;
+    for (let k = from, at = lengthsAt >> 2; k < to; k++) {
+      const text = all[k];
+      const start = end;
       if (typeof text === "string") {
-        // ASCII a unit at a time; the encoder from the first other one.
         const length = Math.min(text.length, kept);
-        let k = 0;
-        for (let c; k < length && (c = text.charCodeAt(k)) > 0 && c < 0x80; k++) heap[to++] = c;
-        if (k < length && text.charCodeAt(k) !== 0) {
-          const rest = text.slice(k, length);
-          const nul = rest.indexOf("\0");
-          to += encoder.encodeInto(nul === -1 ? rest : rest.slice(0, nul),
-                                   heap.subarray(to, to + 3 * (length - k))).written;
-        }
+        end += encoder.encodeInto(length < text.length ? text.slice(0, length) : text,
+                                  heap.subarray(end, end + 3 * length)).written;
       } else {
         const bytes = text.subarray(0, kept);
-        const nul = bytes.indexOf(0);
-        heap.set(nul === -1 ? bytes : bytes.subarray(0, nul), to);
-        to += nul === -1 ? bytes.length : nul;
+        heap.set(bytes, end);
+        end += bytes.length;
       }
-      heap[to++] = 0;
+      lengths[at++] = end - start;
     }
-    return at;
   }
 
   // The texts of the fields of the answer whose keys start at key, from the
-  // engine's row for it; returns field f's.
-  #learn(keys, key, f) {
+  // engine's row for it; returns field f's. Its place only withPlace, while
+  // the data set is open.
+  #learn(keys, key, f, withPlace) {
     const e = this.#engine;
     const width = kFields.length;
     const rowAt = e._malloc(width * 4);
+    if (rowAt === 0) throw new Error("vek: out of memory");
     let row;
     try {
       e.HEAP32.set(keys.subarray(key, key + width), rowAt >> 2);
+      if (!withPlace) e.HEAP32[(rowAt >> 2) + kPlace] = 0;
       const line = e.UTF8ToString(e._web_row(rowAt));
       if (line === "") throw new Error("vek: out of memory");
       row = JSON.parse(line);
@@ -264,15 +297,60 @@ class Data {
     }
     // The reasons are shared by the answers that have them, as they are.
     Object.freeze(row.reasons);
-    for (let g = 0; g < width; g++) this.#texts[g].set(keys[key + g], row[kFields[g]]);
+    for (let g = 0; g < width; g++) {
+      if (withPlace || g !== kPlace) this.#texts[g].set(keys[key + g], row[kFields[g]]);
+    }
     return row[kFields[f]];
   }
 }
 
-// The text of the field whose key is keys[at], learnt when not yet known.
-function text(cache, keys, at, learn) {
-  const found = cache.get(keys[at]);
-  return found !== undefined ? found : learn(at);
+// An answer of checkAll: where its keys lie among those of its call, and
+// each field's text looked up by its key when read, so that a million
+// answers are a million small objects that the collector copies quickly.
+// Its fields are getters alone: none can be changed.
+class BatchAnswer {
+  #source;
+  #at;
+
+  constructor(source, at) {
+    this.#source = source;
+    this.#at = at;
+  }
+
+  #text(f) {
+    const source = this.#source;
+    const text = source.texts[f].get(source.keys[this.#at + f]);
+    return text !== undefined ? text : source.learn(this.#at, f);
+  }
+
+  get verdict() { return this.#text(0); }
+  get reasons() { return this.#text(1); }
+  get area() { return this.#text(2); }
+  get group() { return this.#text(3); }
+  get serial() { return this.#text(4); }
+  get number() {
+    const area = this.#text(2);
+    return area === null ? null : `${area}-${this.#text(3)}-${this.#text(4)}`;
+  }
+  get place() { return this.#text(5); }
+  get years() { return this.#text(6); }
+  get today() { return this.#text(7); }
+  get issued_after() { return this.#text(8); }
+  get issued_by() { return this.#text(9); }
+
+  /** The fields as a plain object, as `check` gives them: what JSON.stringify writes. */
+  toJSON() {
+    return {
+      verdict: this.verdict, reasons: this.reasons, area: this.area, group: this.group,
+      serial: this.serial, number: this.number, place: this.place, years: this.years,
+      today: this.today, issued_after: this.issued_after, issued_by: this.issued_by,
+    };
+  }
+
+  // Node's console.log and util.inspect show the fields.
+  [Symbol.for("nodejs.util.inspect.custom")]() {
+    return this.toJSON();
+  }
 }
 
 function describe(value) {

@@ -36,8 +36,9 @@ const std::string kHeader =
 const std::string kCsvHeader =
     "line,input,number,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
 const std::string kUsageText =
-    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
-    "               [--no-header] [FILE...]\n";
+    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
+    "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "               [--mask] [--encoding utf8|latin1|cp1252] [--no-header] [FILE...]\n";
 
 std::string tsv(std::vector<std::string> columns) {
   std::string row;
@@ -379,7 +380,7 @@ TEST(Vekscan, BirthDateColumnErrors) {
       {"--born without -c", {"--born", "born"}, "", {}, "",
        "vekscan: --born reads CSV input: it needs -c\n" + kUsageText, 2},
       {"--born without its value", {"-c", "ssn", "--born"}, "", {}, "",
-       "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
+       "vekscan: --born lacks its value\n" + kUsageText, 2},
       {"--born 0", {"-c", "ssn", "--born", "0"}, "", {}, "",
        "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"a header without the birth-date column", {"-c", "ssn", "--born", "dob"},
@@ -397,9 +398,9 @@ TEST(Vekscan, CommandLineAndData) {
   const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
       ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
   const ScanCase cases[] = {
-      {"an unknown option", {"-x"}, "", {}, "", "vekscan: unknown option\n" + kUsageText, 2},
+      {"an unknown option", {"-x"}, "", {}, "", "vekscan: unknown option -x\n" + kUsageText, 2},
       {"an option without its value", {"-f"}, "", {}, "",
-       "vekscan: an option lacks its value\n" + kUsageText, 2},
+       "vekscan: -f lacks its value\n" + kUsageText, 2},
       {"a format that is not one", {"-f", "xml"}, "", {}, "",
        "vekscan: -f takes tsv, csv or jsonl\n" + kUsageText, 2},
       {"no threads", {"-j", "0"}, "", {}, "",
@@ -467,6 +468,31 @@ TEST(Vekscan, NumberColumnAndMalformedReasons) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+// Options anywhere before "--", in any of their spellings.
+TEST(Vekscan, OptionsAnywhere) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", "123-45-6789\n"}, {"b.csv", "ssn,x\n12345,1\n"}, {"--no-header", "\n"}};
+  const ScanCase cases[] = {
+      {"after a FILE, value apart", {"b.csv", "-c", "ssn"}, "", files,
+       kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
+      {"after a FILE, value attached", {"b.csv", "-cssn"}, "", files,
+       kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
+      {"between FILEs and -", {"a", "--no-header", "-", "-j", "2", "a"}, "12345\n", files,
+       "a\t" + valid_123(1) + "-\t" + malformed(1, "12345", "too-few-digits") + "a\t" + valid_123(1), "", 1},
+      {"--name=value", {"--encoding=utf8", "b.csv", "-c", "1", "--no-header", "-fcsv"}, "", files,
+       csv_malformed(1, "ssn", "blank") + csv_malformed(2, "12345", "too-few-digits"), "", 1},
+      {"--name value, and letters together", {"-qj1", "--only", "valid", "a"}, "", files, "", "",
+       0},
+      {"-- ends them, after a FILE", {"a", "--", "--no-header"}, "", files,
+       "file\t" + kHeader + "a\t" + valid_123(1) + "--no-header\t" + malformed(1, "", "blank"), "", 1},
+      {"a value may start with -", {"-c", "-x"}, "-x\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"each of the new ones", {"-c1", "--delimiter", "tab", "--keep", "--encoding=latin1",
+       "--only=not-valid,malformed,valid", "--mask", "-q", "a"}, "", files, "", "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
 TEST(Vekscan, StatsCountEachMalformedReason) {
   ScratchDir dir;
   write_fixture();
@@ -485,12 +511,59 @@ TEST(Vekscan, StatsCountEachMalformedReason) {
   EXPECT_EQ(got.status, 1);
 }
 
+TEST(Vekscan, UsageErrors) {
+  struct UsageCase {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const UsageCase cases[] = {
+      {{"a", "-x"}, "unknown option -x"},
+      {{"-qx"}, "unknown option -x"},
+      {{"-\x1b[2J"}, "unknown option -?"},
+      {{"--frob=1"}, "unknown option --frob"},
+      {{"--no-headers"}, "unknown option --no-headers"},
+      {{"-c", "1", "--keep=yes"}, "--keep takes no value"},
+      {{"-c"}, "-c lacks its value"},
+      {{"a", "--only"}, "--only lacks its value"},
+      {{"-f", "csv", "-o"}, "-o lacks its value"},
+      {{"-o", ""}, "-o takes a file name"},
+      {{"--only", "valid,bad"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only=valid,"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only="}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only", "Valid"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"-c1", "--delimiter", ";;"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter="}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\""}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\r"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"-c1", "--delimiter", "\n"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
+      {{"--delimiter", ";"}, "--delimiter reads CSV input: it needs -c"},
+      {{"--encoding", "utf-8"}, "--encoding takes utf8, latin1 or cp1252"},
+      {{"--keep", "a"}, "--keep keeps CSV fields: it needs -c"},
+      {{"-o", "out", "-q"}, "-q writes no rows: it takes no -o"},
+  };
+  for (const UsageCase& c : cases) {
+    if (testing_windows_vekscan() && c.args[0].find('\x1b') != std::string::npos) continue;
+    expect_scans({c.problem.c_str(), c.args, "", {}, "", "vekscan: " + c.problem + "\n" + kUsageText, 2});
+  }
+}
+
 TEST(Vekscan, HelpAndVersionOnStandardOutput) {
   ScratchDir dir;
-  for (const char* flag : {"-h", "--help"}) {
-    RunResult got = run_command(vekscan_command({flag}));
-    EXPECT_EQ(got.out, error_text(kUsageText)) << flag;
-    EXPECT_EQ(got.status, 0) << flag;
+  // Help wherever it is: the synopsis, then every option told.
+  const std::vector<std::string> arg_lists[] = {{"-h"}, {"--help"}, {"a", "-qh"}, {"-c", "1", "--help"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    RunResult got = run_command(vekscan_command(args));
+    std::string out = std::regex_replace(got.out, std::regex("\r\n"), "\n");
+    EXPECT_EQ(out.substr(0, kUsageText.size() + 1), kUsageText + "\n") << args.back();
+    for (const char* option : {"-c COLUMN", "--born COLUMN", "--delimiter CHAR", "--keep",
+                               "--no-header", "--encoding NAME", "-d DIR", "-f FORMAT",
+                               "--only LIST", "--mask", "-o FILE", "-j N", "-q", "-s",
+                               "-h, --help", "--version"}) {
+      EXPECT_NE(out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
+    EXPECT_EQ(std::regex_search(out, std::regex("[^\n]{80}")), false) << "a line too long";
+    EXPECT_EQ(got.err, "") << args.back();
+    EXPECT_EQ(got.status, 0) << args.back();
   }
   RunResult got = run_command(vekscan_command({"--version"}));
   EXPECT_EQ(got.out, error_text("vekscan 1.0\n"));
@@ -513,6 +586,200 @@ TEST(Vekscan, StatsOnStandardError) {
                             "vekscan: data of HEADER!!; N records a second\n"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.status, 1);
+}
+
+// The names in the current directory, sorted.
+std::vector<std::string> names_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The top of a path: "dir" of "dir/x".
+std::string top_name(const std::string& path) { return path.substr(0, path.find('/')); }
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string out;      // standard output
+  std::string file;     // a file to look at afterwards: FILE, mostly
+  std::string written;  // what it holds then
+  std::string err;
+  int status;
+};
+
+// -o FILE: rows in FILE after a run that succeeded, FILE untouched after one
+// that did not, and no other file left behind either way.
+TEST(Vekscan, OutputFile) {
+  const std::string old = "old rows\n";
+  const std::string valid = "123-45-6789\n";
+  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
+  const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
+      ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
+  const OutputCase cases[] = {
+      {"every record valid", {"-o", "out", "a"}, {{"a", valid}}, "", "out",
+       kHeader + valid_123(1), "", 0},
+      {"some not valid: a success too, over an old FILE", {"a", "-o", "out", "b"},
+       {{"a", valid}, {"b", "12345\n"}, {"out", old}}, "", "out",
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + malformed(1, "12345", "too-few-digits"), "", 1},
+      {"--only, --no-header, -f csv into FILE", {"-oout", "--only=malformed", "-f", "csv", "b",
+       "--no-header"}, {{"b", "12345\n" + valid}}, "", "out", csv_malformed(1, "12345", "too-few-digits"), "", 1},
+      {"FILE is also the input", {"-o", "a", "a"}, {{"a", valid}}, "", "a",
+       kHeader + valid_123(1), "", 0},
+      {"-o - is standard output", {"-o", "-", "a"}, {{"a", valid}}, kHeader + valid_123(1), "a",
+       valid, "", 0},
+      {"a FILE that cannot be read", {"-o", "out", "missing", "a"}, {{"a", valid}, {"out", old}},
+       "", "out", old, "vekscan: missing: No such file or directory\n", 2},
+      {"a header without the column", {"-c", "ssn", "-o", "out", "b.csv"},
+       {{"b.csv", "name\nx\n"}, {"out", old}}, "", "out", old,
+       "vekscan: b.csv: no column named ssn\n", 2},
+      {"FILE's directory missing", {"-o", "nowhere/out", "a"}, {{"a", valid}}, "", "nowhere/out",
+       "<missing>", "vekscan: nowhere/out: No such file or directory\n", 2},
+      {"FILE a directory", {"-o", "dir", "a"}, {{"a", valid}, {"dir/x", old}}, "", "dir/x", old,
+       "vekscan: dir: " + directory + "\n", 2},
+      {"data that libvek refuses", {"-d", "nowhere", "-o", "out", "a"}, {{"a", valid}}, "", "out",
+       "<missing>", no_data, 2},
+  };
+  for (const OutputCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    for (const auto& [name, content] : c.files) {
+      std::filesystem::path parent = std::filesystem::path(name).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent);
+      write_file(name, content);
+    }
+    std::vector<std::string> names = names_here();
+    if (c.written != "<missing>") names.push_back(top_name(c.file));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    RunResult got = run_command(vekscan_command(c.args));
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, error_text(c.err)) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(read_file_here(c.file), c.written) << c.name;
+    EXPECT_EQ(names_here(), names) << c.name;
+  }
+}
+
+// A write to FILE that fails (here past a limit of the file's size) ends
+// the run, leaves FILE as it was and no other file behind.
+TEST(Vekscan, OutputFileThatCannotBeWritten) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no limit of file sizes for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  std::string numbers;
+  for (int k = 0; k < 30000; ++k) numbers += "123-45-6789\n";
+  write_file("numbers", numbers);
+  write_file("out", "old rows\n");
+  const std::vector<std::string> before = names_here();
+  for (const char* jobs : {"1", "4"}) {
+    std::vector<std::string> command = vekscan_command({"-j", jobs, "numbers", "-o", "out"});
+    std::vector<char*> argv = argv_of(command);
+    std::FILE* err = scratch_stream();
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fileno(err), 2);
+      // Rows of 2 MB and more; a write past 1 MiB fails instead of stopping the program.
+      rlimit size{1 << 20, 1 << 20};
+      std::signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(96);
+      execvp(argv[0], argv.data());
+      _exit(98);
+    }
+    EXPECT_EQ(wait_vek(pid), 2) << jobs;
+    EXPECT_EQ(stream_contents(err), "vekscan: out: File too large\n") << jobs;
+    EXPECT_EQ(read_file_here("out"), "old rows\n") << jobs;
+    EXPECT_EQ(names_here(), before) << jobs;
+  }
+}
+
+TEST(Vekscan, OnlySomeVerdicts) {
+  const ScanCase cases[] = {
+      {"not-valid and malformed", {"--only", "not-valid,malformed"},
+       "123-45-6789\n000-00-0000\n12345\n", {},
+       kHeader + tsv({"2", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000",
+                      "", "", "impossible", "", ""}) + malformed(3, "12345", "too-few-digits"),
+       "", 1},
+      {"valid alone: the status still covers all", {"--only=valid"}, "123-45-6789\n12345\n", {},
+       kHeader + valid_123(1), "", 1},
+      {"none of them", {"--only", "malformed"}, "123-45-6789\n", {}, kHeader, "", 0},
+      {"given twice: the last counts", {"--only", "valid", "--only", "malformed"},
+       "123-45-6789\n12345\n", {}, kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
+      {"each FILE's rows named", {"--only", "malformed", "a", "b"}, "",
+       {{"a", "123-45-6789\n"}, {"b", "123-45-6789\n12345\n"}},
+       "file\t" + kHeader + "b\t" + malformed(2, "12345", "too-few-digits"), "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+// -s's three lines of counts, each after prefix.
+std::string counts(const std::string& prefix, const std::string& verdicts,
+                   const std::string& reasons, const std::string& today) {
+  return "vekscan: " + prefix + verdicts + "\nvekscan: " + prefix + "reasons: " + reasons +
+         "\nvekscan: " + prefix + "today: " + today + "\n";
+}
+
+// With two FILEs or more, -s gives each one's counts, then those of all;
+// --only changes none of them.
+TEST(Vekscan, StatsOfEachFile) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", "123-45-6789\n000-00-0000\n"}, {"b", "12345\n078-05-1120\n"}};
+  const std::string a = counts("a: ", "2 records: 1 valid, 1 not-valid, 0 malformed",
+                               "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                               "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
+                               "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "
+                               "0 assignable, 1 unknown");
+  auto b = [](const std::string& name) {
+    return counts(name + ": ", "2 records: 0 valid, 1 not-valid, 1 malformed",
+                  "0 area, 0 group, 0 serial, 0 not-issued, 1 pocketbook, 0 blank, "
+                  "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
+                  "1 malformed, 0 impossible, 0 itin, 1 misused, 0 issued, 0 assignable, "
+                  "0 unknown");
+  };
+  const std::string all = counts("", "4 records: 1 valid, 2 not-valid, 1 malformed",
+                                 "1 area, 1 group, 1 serial, 0 not-issued, 1 pocketbook, 0 blank, "
+                                 "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
+                                 "1 malformed, 1 impossible, 0 itin, 1 misused, 0 issued, "
+                                 "0 assignable, 1 unknown");
+  const std::string none = counts("missing: ", "0 records: 0 valid, 0 not-valid, 0 malformed",
+                                  "0 area, 0 group, 0 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                                  "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
+                                  "0 malformed, 0 impossible, 0 itin, 0 misused, 0 issued, "
+                                  "0 assignable, 0 unknown");
+  const std::string data = "vekscan: data of HEADER!!; N records a second\n";
+  const ScanCase cases[] = {
+      {"one FILE: its counts are all", {"-s", "-q", "a"}, "", files, "",
+       counts("", "2 records: 1 valid, 1 not-valid, 0 malformed",
+                              "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                              "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
+                              "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "
+                              "0 assignable, 1 unknown") + data,
+       1},
+      {"two FILEs: each, then all", {"a", "b", "-sq"}, "", files, "", a + b("b") + all + data, 1},
+      {"standard input among them", {"-qs", "a", "-"}, "12345\n078-05-1120\n", files, "",
+       a + b("-") + all + data, 1},
+      {"--only: rows of some, counts of all", {"--only", "valid", "-s", "a", "b"}, "", files,
+       "file\t" + kHeader + "a\t" + valid_123(1), a + b("b") + all + data, 1},
+      {"a FILE that cannot be read: none counted", {"-sq", "missing", "a", "b"}, "", files, "",
+       "vekscan: missing: No such file or directory\n" + none + a + b("b") + all + data, 2},
+  };
+  for (const ScanCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    write_file("standard-input", c.input);
+    for (const auto& [name, content] : c.files) write_file(name, content);
+    RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
+                                 "; N records a second"),
+              error_text(c.err))
+        << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+  }
 }
 
 TEST(Vekscan, StandardOutputThatCannotBeWritten) {
@@ -769,6 +1036,38 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
       close(run.in);
       close(run.out);
     }
+  }
+}
+
+// Stopped by a signal while its FILE is being written, a run with -o leaves
+// FILE as it was and no other file.
+TEST(Vekscan, OutputFileOfAStoppedRun) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  write_file("out", "old rows\n");
+  std::string input;
+  for (int k = 0; k < 20000; ++k) input += "123-45-6789\n";
+  const std::vector<std::string> before = names_here();
+  for (const StopSignal& stop : kStopSignals) {
+    Running run = start_on_pipes({"-o", "out", "-j", "2"});
+    ASSERT_GE(run.pid, 0);
+    write_all(run.in, input);
+    // Once it has read all of it, and written rows to its new file, it waits.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int unread = 1; std::chrono::steady_clock::now() < deadline;) {
+      if (ioctl(run.in, FIONREAD, &unread) != 0) break;
+      if (unread == 0 && names_here().size() > before.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(names_here().size(), before.size() + 1) << stop.name;
+    kill(run.pid, stop.signal);
+    EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
+    EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+    EXPECT_EQ(read_file_here("out"), "old rows\n") << stop.name;
+    EXPECT_EQ(names_here(), before) << stop.name;
+    close(run.in);
+    close(run.out);
   }
 }
 

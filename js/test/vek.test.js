@@ -10,6 +10,7 @@ import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { inspect } from "node:util";
 import { open } from "vek";
 
 const root = process.env.VEK_ROOT;
@@ -51,11 +52,17 @@ function filesOf(dir) {
   return Object.fromEntries(readdirSync(dir).map((name) => [name, readFileSync(join(dir, name))]));
 }
 
+// An answer's fields, each read by its name, as a caller reads them.
+const fieldNames = ["verdict", "reasons", "area", "group", "serial", "number", "place", "years", "today",
+                    "issued_after", "issued_by"];
+const fieldsOf = (answer) => Object.fromEntries(fieldNames.map((name) => [name, answer[name]]));
+
 // The rows that differ, at most five of them, for the message.
 function differences(got, want) {
   const differ = [];
   for (let k = 0; k < want.length && differ.length < 5; k++) {
-    if (JSON.stringify(got[k]) !== JSON.stringify(want[k])) differ.push({ k, got: got[k], want: want[k] });
+    const fields = fieldsOf(got[k]);
+    if (JSON.stringify(fields) !== JSON.stringify(want[k])) differ.push({ k, got: fields, want: want[k] });
   }
   return differ;
 }
@@ -97,6 +104,28 @@ test("the conformance vectors, every field of every row, each text in every form
     assert.equal(data.date, new TextDecoder().decode(high.subarray(0, 8)), name);
   }
   for (const data of opened) data.close();
+});
+
+test("checkAll's answers: read-only, vekscan's fields as JSON and shown, readable after their data is closed", async () => {
+  const want = tsvRows(readFileSync(join(vectors, "shipped.tsv"), "utf8")).map(answerOf);
+  const data = await open();
+  const answers = data.checkAll(inputs);
+  const one = data.check(inputs[0]);
+  data.close();
+  // Other data in the memory the closed set held: every place another.
+  const elsewhere = new TextEncoder().encode("001:999:Elsewhere\n");
+  const other = await open({ files: { ...filesOf(join(root, "data")), "VEKWHERE.LST": elsewhere } });
+  assert.equal(other.check("001-08-1234").place, "Elsewhere");
+  assert.deepEqual(differences(answers, want), []);
+  assert.deepEqual(answers.map((answer) => JSON.stringify(answer)), want.map((w) => JSON.stringify(w)));
+  assert.equal(inspect(answers[0]), inspect(want[0]));
+  assert.throws(() => { answers[0].verdict = "not-valid"; }, TypeError);
+  assert.throws(() => { answers[0].reasons.push("area"); }, TypeError);
+  // check's answer is a plain object, frozen.
+  assert.deepEqual(one, want[0]);
+  assert.deepEqual(Object.keys(one), fieldNames);
+  assert.throws(() => { one.verdict = "not-valid"; }, TypeError);
+  other.close();
 });
 
 test("data vek refuses rejects with vek's message", async () => {

@@ -15,6 +15,7 @@
 #include "refdata/high_group.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
+#include "refdata/printed_lines.h"
 #include "refdata/years.h"
 
 namespace {
@@ -26,14 +27,20 @@ constexpr int kStatusTrouble = 2;
 HighGroupTable high_groups;
 
 int usage() {
-  std::fputs("Usage: VEK 123-45-6789\n", stderr);
+  std::fputs(kUsageLine, stderr);
   return kStatusUsage;
+}
+
+void say(const char* what, const char* reason) {
+  char line[kMessageLineSize];
+  format_message_line(what, reason, line);
+  std::fputs(line, stderr);
 }
 
 int data_trouble(const DataError& error) {
   // What was found before the trouble comes first, on a terminal too.
   std::fflush(stdout);
-  std::fprintf(stderr, "VEK: %s: %s\n", error.file, error.reason);
+  say(error.file, error.reason);
   return kStatusTrouble;
 }
 
@@ -42,8 +49,7 @@ int data_trouble(const DataError& error) {
 int finish(int status) {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "VEK: standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
+    say("standard output", errno != 0 ? std::strerror(errno) : "write error");
     return kStatusTrouble;
   }
   return status;
@@ -67,7 +73,7 @@ int run(int argc, char* argv[]) {
   if (listed == Lookup::found) is_valid = 0;
 
   if (!is_valid) {
-    std::fputs("\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n", stdout);
+    std::fputs(kNotValidLine, stdout);
     return kStatusDone;
   }
   if (report_place_of_issue(stdout, fields.area, &error) == Lookup::failed) {

@@ -5,6 +5,7 @@
 
 #include "refdata/data_file.h"
 #include "refdata/list_file.h"
+#include "refdata/printed_lines.h"
 
 inline constexpr const char* kPlaceFileName = "VEKWHERE.LST";
 
@@ -27,15 +28,12 @@ Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* plac
 // it too, else nullptr.
 bool place_line_decides(char* line, std::int16_t area, const char** place);
 
+// The line vek prints for where numbers of area were issued, from
+// VEKWHERE.LST in the data directory, into text when found.
+Lookup find_place_line(std::int16_t area, char text[kPlaceLineSize], DataError* error);
+
 // Prints where numbers of area were issued, from VEKWHERE.LST.
 Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error);
-
-// Room for the place line: its words, a place of up to a list line, the NUL.
-inline constexpr std::size_t kPlaceLineSize = 64 + kLineBufferSize;
-
-// The line vek prints for a place text, which brings its own line feed
-// when its list line had one.
-void format_place_line(const char* place, char text[kPlaceLineSize]);
 
 // One line of the place list split in place at its first two colons.
 struct PlaceLine {

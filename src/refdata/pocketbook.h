@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include "refdata/data_file.h"
+#include "refdata/printed_lines.h"
 
 inline constexpr const char* kPocketbookFileName = "FAKEVEKS.LST";
-
-inline constexpr const char* kPocketbookAlert =
-    "\nALERT:  This VEK is a \"pocketbook\" number, and is not valid.\n"
-    "See README.TXT for details.\n";
 
 // Whether a line of the list names the nine digits: its first nine
 // characters are theirs.

@@ -74,12 +74,3 @@ Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t gro
   std::fputs(text, out);
   return answer;
 }
-
-void format_years_line(const YearsOfIssue& years, char text[kYearsLineSize]) {
-  const char* words = "This Social Security Number was issued in";
-  if (years.first != years.last) {
-    std::snprintf(text, kYearsLineSize, "%s %d-%d\n", words, years.first, years.last);
-  } else {
-    std::snprintf(text, kYearsLineSize, "%s %d\n", words, years.first);
-  }
-}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "refdata/data_file.h"
+#include "refdata/printed_lines.h"
 
 inline constexpr const char* kYearFileName = "VEKWHEN.DAT";
 
@@ -32,19 +33,8 @@ bool year_record_in_range(const YearRecord& record);
 inline constexpr int kFirstYearOfIssue = 1936;
 int full_year(std::int8_t two_digits);
 
-// The years vek prints for a record, as full years: last equals first when
-// it prints one year, a first year that is not before the last.
-struct YearsOfIssue {
-  int first;
-  int last;
-};
+// The years vek prints for a record.
 YearsOfIssue years_of_record(const YearRecord& record);
-
-// Room for the years line: its words and two years.
-inline constexpr std::size_t kYearsLineSize = 96;
-
-// The line vek prints for the years: "1936-2003" or one year alone.
-void format_years_line(const YearsOfIssue& years, char text[kYearsLineSize]);
 
 // Finds the first record of area, in the open table, whose group comes no
 // earlier in the issuing order than group: the table's records from the

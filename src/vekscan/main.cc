@@ -21,10 +21,9 @@ int usage(const char* problem) {
   return kStatusTrouble;
 }
 
-void print_stats(const vek_data* data, const Options& options, const ScanResult& result) {
-  const Tally& t = result.tally;
+void print_counts(const char* prefix, const Options& options, const Tally& t) {
   auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
-  say("%llu records: %llu valid, %llu not-valid, %llu malformed", count(t.records),
+  say("%s%llu records: %llu valid, %llu not-valid, %llu malformed", prefix, count(t.records),
       count(t.verdicts[VEK_VALID]), count(t.verdicts[VEK_NOT_VALID]),
       count(t.verdicts[VEK_MALFORMED]));
   char reasons[512] = "";
@@ -33,19 +32,29 @@ void print_stats(const vek_data* data, const Options& options, const ScanResult&
     std::snprintf(reasons + used, sizeof reasons - used, "%s%llu %s", k > 0 ? ", " : "",
                   count(t.reasons[k]), kReasonNames[k]);
   }
-  say("reasons: %s", reasons);
-  say("today: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
+  say("%sreasons: %s", prefix, reasons);
+  say("%stoday: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
       "%llu assignable, %llu unknown",
-      count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),
+      prefix, count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),
       count(t.today[VEK_TODAY_ITIN]), count(t.today[VEK_TODAY_MISUSED]),
       count(t.today[VEK_TODAY_ISSUED]), count(t.today[VEK_TODAY_ASSIGNABLE]),
       count(t.today[VEK_TODAY_UNKNOWN]));
   if (options.born != nullptr) {
-    say("before birth: %llu yes, %llu no; %llu birth dates unreadable",
+    say("%sbefore birth: %llu yes, %llu no; %llu birth dates unreadable", prefix,
         count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),
         count(t.before_birth[static_cast<int>(BeforeBirth::no)]), count(t.born_unreadable));
   }
-  double rate = result.seconds > 0 ? t.records / result.seconds : 0;
+}
+
+// Each FILE's counts, when there are two or more, then those of all.
+void print_stats(const vek_data* data, const Options& options, const ScanResult& result) {
+  for (std::size_t k = 0; k < result.file_tallies.size(); ++k) {
+    char prefix[4096 + 8];
+    std::snprintf(prefix, sizeof prefix, "%s: ", options.files[k]);
+    print_counts(prefix, options, result.file_tallies[k]);
+  }
+  print_counts("", options, result.tally);
+  double rate = result.seconds > 0 ? result.tally.records / result.seconds : 0;
   say("data of %s; %.0f records a second", vek_data_date(data), rate);
 }
 
@@ -57,6 +66,8 @@ int main(int argc, char* argv[]) {
   switch (parse_options(argc, argv, &options, &problem)) {
     case Parsed::help:
       std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
       return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
     case Parsed::version:
       std::printf("vekscan %s\n", vek_version());
@@ -73,10 +84,20 @@ int main(int argc, char* argv[]) {
     say("%s", message);
     return kStatusTrouble;
   }
+  // Signals are caught before -o's new file exists, so that none leaves it.
   catch_stop_signals();
-  ScanResult result = scan_files(data, options);
+  Output out;
+  if (!open_output(&out, options.output)) {
+    vek_close(data);
+    return kStatusTrouble;
+  }
+  ScanResult result = scan_files(data, options, &out);
   let_stop_signals_in();
-  if (int signal = stop_signal(); signal != 0) {
+  bool ok = !result.trouble && !result.output_failed && sync_output(&out);
+  // A signal from here on comes after the run: FILE is replaced or not.
+  int signal = stop_signal();
+  ok = finish_output(&out, ok && signal == 0) && ok;
+  if (signal != 0) {
     vek_close(data);
     say("interrupted by %s", signal_name(signal));
     return 128 + signal;
@@ -84,7 +105,7 @@ int main(int argc, char* argv[]) {
   if (options.stats) print_stats(data, options, result);
   vek_close(data);
 
-  if (result.trouble || result.output_failed) return kStatusTrouble;
+  if (!ok) return kStatusTrouble;
   const Tally& t = result.tally;
   return t.verdicts[VEK_NOT_VALID] + t.verdicts[VEK_MALFORMED] > 0 ? kStatusSomeNotValid
                                                                    : kStatusAllValid;

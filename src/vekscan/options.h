@@ -42,6 +42,36 @@ enum class Parsed { run, help, version, usage_error };
 // Reads argv into *options. On a usage error, *problem says what was wrong.
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem);
 
+// The synopsis, after a usage error and before --help's text.
 inline constexpr const char* kUsage =
-    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN]] [-f tsv|csv|jsonl] [-j N] [-q] [-s]\n"
-    "               [--no-header] [FILE...]\n";
+    "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
+    "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "               [--mask] [--encoding utf8|latin1|cp1252] [--no-header] [FILE...]\n";
+
+// What --help adds to the synopsis.
+inline constexpr const char* kHelp =
+    "Checks each number as vek does, one a line of each FILE (standard input\n"
+    "when there is none, or for -), and writes a row for each.\n"
+    "\n"
+    "  -c COLUMN         the input is CSV; the number is field COLUMN, by number\n"
+    "                    from 1 or by header name; the first record is the header\n"
+    "  --born COLUMN     with -c: the holder's birth date, for a before_birth column\n"
+    "  --delimiter CHAR  with -c: the byte between fields, or tab; by default ,\n"
+    "  --keep            with -c: each row starts with the input record's fields\n"
+    "  --no-header       neither the input nor the rows have a header line\n"
+    "  --encoding NAME   the input's text is utf8 (the default), latin1 or cp1252\n"
+    "  -d DIR            reads the data files from DIR\n"
+    "  -f FORMAT         rows in tsv (the default), csv or jsonl\n"
+    "  --only LIST       rows only for these verdicts: valid, not-valid, malformed,\n"
+    "                    separated by commas; counts and exit status cover all\n"
+    "  --mask            no row holds more than the last four digits of a number\n"
+    "  -o FILE           rows into FILE, put in place only when the run succeeds\n"
+    "  -j N              checks with N threads, 1 to 1024; by default, one a CPU\n"
+    "  -q                writes no rows: the exit status alone answers\n"
+    "  -s                counts on standard error: of each FILE, when there are\n"
+    "                    two or more, then of all\n"
+    "  -h, --help        prints this and exits\n"
+    "  --version         prints the version and exits\n"
+    "\n"
+    "Options may come after FILEs; -- ends them. The exit status is 0 when every\n"
+    "record is valid, 1 when any is not, 2 on trouble.\n";

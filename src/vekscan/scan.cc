@@ -50,9 +50,10 @@ RowColumns row_columns(const Options& options) {
 struct Pipeline {
   const vek_data* data;
   const Options* options;
+  Output* out;
   ScanResult* result;
   Progress* progress;
-  std::atomic<bool> stop{false};  // standard output failed: read no more
+  std::atomic<bool> stop{false};  // the rows could not be written: read no more
 
   std::mutex reading;  // the Reader
   Reader reader;
@@ -73,20 +74,23 @@ struct Pipeline {
 void write_out(Pipeline* p, const RowBuffer& rows) {
   if (p->result->output_failed || rows.size == 0) return;
   errno = 0;
-  if (std::fwrite(rows.data, 1, rows.size, stdout) != rows.size) {
+  if (std::fwrite(rows.data, 1, rows.size, p->out->stream) != rows.size) {
     p->result->output_failed = true;
     p->stop = true;
-    say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+    say("%s: %s", p->out->name, errno != 0 ? std::strerror(errno) : "write error");
   }
 }
 
 // Writes a checked block's rows.
 void write_rows(Pipeline* p, Work* work) {
   add_tally(&p->result->tally, work->tally);
+  if (!p->result->file_tallies.empty()) {
+    add_tally(&p->result->file_tallies[work->block.file], work->tally);
+  }
   if (work->out_of_memory && !p->result->output_failed) {
     p->result->output_failed = true;
     p->stop = true;
-    say("standard output: %s", std::strerror(ENOMEM));
+    say("%s: %s", p->out->name, std::strerror(ENOMEM));
   }
   write_out(p, work->rows);
   p->progress->records = p->result->tally.records;
@@ -113,6 +117,7 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   RecordAnswer judged = answer_record(p->data, record, text, block.bytes);
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
+  if ((options.only & 1u << judged.answer.verdict) == 0) return;
   if (!append_row(&work->rows, options.format, row_columns(options), file, record, text,
                   judged)) {
     work->out_of_memory = true;
@@ -221,8 +226,9 @@ bool start_thread(std::thread* thread, void (*run)(Arg*), Arg* arg, std::error_c
 
 }  // namespace
 
-ScanResult scan_files(const vek_data* data, const Options& options) {
+ScanResult scan_files(const vek_data* data, const Options& options, Output* out) {
   ScanResult result{};
+  if (options.stats && options.file_count >= 2) result.file_tallies.resize(options.file_count);
   Progress progress;
   progress.enabled = is_terminal(stderr);
   progress.start = Clock::now();
@@ -231,7 +237,7 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   std::error_code reason;
   if (progress.enabled) start_thread(&shower, show_progress, &progress, &reason);
 
-  use_binary_mode(stdout);
+  if (out->stream == stdout) use_binary_mode(stdout);
   if (!options.quiet && options.header) {
     RowBuffer header{nullptr, 0, 0};
     // JSON lines have no header.
@@ -239,10 +245,10 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
       // Out at once: when it cannot be written, nothing is read, which
       // might never end.
       errno = 0;
-      if (std::fwrite(header.data, 1, header.size, stdout) != header.size ||
-          std::fflush(stdout) != 0) {
+      if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||
+          std::fflush(out->stream) != 0) {
         result.output_failed = true;
-        say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
+        say("%s: %s", out->name, errno != 0 ? std::strerror(errno) : "write error");
       }
     }
     free_rows(&header);
@@ -253,6 +259,7 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   Pipeline p;
   p.data = data;
   p.options = &options;
+  p.out = out;
   p.result = &result;
   p.progress = &progress;
   p.stop = result.output_failed;
@@ -284,11 +291,7 @@ ScanResult scan_files(const vek_data* data, const Options& options) {
   }
   finish_progress(&progress, &shower);
 
-  errno = 0;
-  if (!result.output_failed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
-    result.output_failed = true;
-    say("standard output: %s", errno != 0 ? std::strerror(errno) : "write error");
-  }
+  if (!result.output_failed && !flush_output(out)) result.output_failed = true;
   clear_progress();
   result.seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
   return result;

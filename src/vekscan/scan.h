@@ -4,8 +4,10 @@
 // formatted by the workers, and written in input order.
 
 #include <cstdint>
+#include <vector>
 
 #include "options.h"
+#include "output.h"
 #include "progress.h"  // say, for the run's messages
 #include "rows.h"
 #include "tally.h"
@@ -14,9 +16,11 @@
 // How a run went.
 struct ScanResult {
   Tally tally;
+  std::vector<Tally> file_tallies;  // each FILE's, with -s and two FILEs or more
   bool trouble;        // a FILE could not be read, a header lacked the column
-  bool output_failed;  // standard output could not be written; a message said why
+  bool output_failed;  // the rows could not be written; a message said why
   double seconds;
 };
 
-ScanResult scan_files(const vek_data* data, const Options& options);
+// Writes the rows to out, which the caller opens and finishes.
+ScanResult scan_files(const vek_data* data, const Options& options, Output* out);

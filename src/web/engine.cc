@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "refdata/data_file.h"
 #include "refdata/issue_dates.h"
 #include "refdata/place.h"
-#include "refdata/pocketbook.h"
-#include "refdata/years.h"
+#include "refdata/printed_lines.h"
 #include "vek/vek.h"
 #include "vekscan/birth_date.h"
 #include "vekscan/input.h"
@@ -102,21 +102,29 @@ const char* web_check(const char* text, int length, const char* born, int born_l
   }
   printed.clear();
   if (last.verdict == VEK_MALFORMED) {
-    printed = "Usage: VEK 123-45-6789\n";
+    printed = kUsageLine;
   } else if (last.verdict == VEK_NOT_VALID) {
     if (last.reasons & VEK_POCKETBOOK) printed = kPocketbookAlert;
-    printed += "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n";
+    printed += kNotValidLine;
   } else {
-    // libvek's place lacks the line feed of its list line.
-    if (last.place != nullptr) {
-      char line[kPlaceLineSize];
-      format_place_line((std::string(last.place) + "\n").c_str(), line);
-      printed += line;
+    // The place line as vek reads it from the list: libvek's place has no
+    // line feed, whether or not its piece of the line had one.
+    char line[kPlaceLineSize];
+    DataError error;
+    set_data_directory("/data");
+    Lookup place = find_place_line(static_cast<std::int16_t>(last.area), line, &error);
+    set_data_directory("");
+    if (place == Lookup::found) printed += line;
+    if (place == Lookup::failed) {
+      char said[kMessageLineSize];
+      format_message_line(error.file, error.reason, said);
+      printed += said;
+      return printed.c_str();
     }
     if (last.first_year != 0) {
-      char line[kYearsLineSize];
-      format_years_line(YearsOfIssue{last.first_year, last.last_year}, line);
-      printed += line;
+      char years[kYearsLineSize];
+      format_years_line(YearsOfIssue{last.first_year, last.last_year}, years);
+      printed += years;
     }
   }
   return printed.c_str();
@@ -257,12 +265,14 @@ enum AnswerKey {
 // How many bytes of a text are checked and kept, as vekscan keeps of a line.
 int web_text_kept() { return static_cast<int>(kInputKept); }
 
-// Checks the count texts at texts, each ended by a NUL, as vekscan judges
-// a line of each, and writes the keys of their answers at keys.
-void web_check_texts(const vek_data* set, const char* texts, int count, std::int32_t* keys) {
+// Checks the count texts at texts, text k the lengths[k] bytes after text
+// k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of
+// each, and writes the keys of their answers at keys.
+void web_check_texts(const vek_data* set, const char* texts, const std::int32_t* lengths,
+                     int count, std::int32_t* keys) {
   const char* at = texts;
   for (int k = 0; k < count; ++k) {
-    std::size_t length = std::strlen(at);
+    std::size_t length = static_cast<std::size_t>(lengths[k]);
     Record record{};
     record.line = static_cast<std::uint64_t>(k) + 1;
     record.length = static_cast<std::uint16_t>(std::min(length, kInputKept));
@@ -280,7 +290,7 @@ void web_check_texts(const vek_data* set, const char* texts, int count, std::int
     key[kKeyToday] = judged.dating.today;
     key[kKeyIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
     key[kKeyIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
-    at += length + 1;
+    at += length;
   }
 }
 

@@ -1,0 +1,74 @@
+// The engine under Node, against the built vek on the same data: web_check
+// gives byte for byte what vek prints, for places from lines longer than
+// the 127 bytes a list is read in, whose first piece has no line feed.
+//
+//   ENGINE (build/web/src/web/vek_engine.js) and VEK (build/default/vek) may
+//   name others.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const root = resolve(import.meta.dirname, "../..");
+const enginePath = process.env.ENGINE || join(root, "build/web/src/web/vek_engine.js");
+const vek = process.env.VEK || join(root, "build/default/vek");
+
+// The shipped data with a place list of long lines: area 001's place is
+// the rest of a 200-byte line's first piece; 002-003's fills its piece to
+// the byte, its line feed read as a piece of its own; 004-007's is whole;
+// 035-728's is the first piece of a last line with no line feed.
+const places =
+  "001:001:" + "L".repeat(200) + "\n" +
+  "002:003:" + "M".repeat(119) + "\n" +
+  "004:007:Maine\n" +
+  "010:034:Massachusetts: " + "S".repeat(100) + "\n" +
+  "035:728:" + "N".repeat(150);
+
+// Each kind of answer vek gives, and each line of the list.
+const numbers = ["001-08-1234", "002-08-1234", "003-08-1234", "004-08-1234", "008-08-1234",
+                 "010-08-1234", "050-01-1234", "728-14-1234", "000-12-3456", "078-05-1120",
+                 "12", ""];
+
+// The bytes from at up to the NUL, as Latin-1 text: vek's bytes unchanged.
+function stringAt(heap, at) {
+  let end = at;
+  while (heap[end] !== 0) end++;
+  return Buffer.from(heap.subarray(at, end)).toString("latin1");
+}
+
+test("web_check prints what vek prints, for places from long lines too", async (t) => {
+  const dir = mkdtempSync(join(tmpdir(), "vek-engine-"));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  for (const name of ["VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHEN.DAT", "VEKDATES.DAT"]) {
+    copyFileSync(join(root, "data", name), join(dir, name));
+  }
+  writeFileSync(join(dir, "VEKWHERE.LST"), places);
+
+  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
+  const engine = await createEngine();
+  // The engine reads its data from /data: the same list there.
+  engine.FS.writeFile("/data/VEKWHERE.LST", places);
+  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+
+  for (const number of numbers) {
+    const run = spawnSync(vek, [number], { cwd: dir, encoding: "latin1" });
+    const bytes = Buffer.from(number, "latin1");
+    const at = engine._malloc(bytes.length + 1);
+    engine.HEAPU8.set(bytes, at);
+    engine.HEAPU8[at + bytes.length] = 0;
+    const printed = stringAt(engine.HEAPU8, engine._web_check(at, bytes.length, at + bytes.length, 0));
+    engine._free(at);
+    assert.equal(printed, run.stdout + run.stderr, number);
+  }
+
+  // The fixture does what it is for: a place with no line feed of its own,
+  // so no blank line after it, and one with.
+  const printed = (number) => spawnSync(vek, [number], { cwd: dir, encoding: "latin1" }).stdout;
+  assert.ok(printed("001-08-1234").includes("L".repeat(119) + "\nThis Social"), "a piece of a long line");
+  assert.ok(printed("002-08-1234").includes("M".repeat(119) + "\nThis Social"), "a piece of 127 bytes");
+  assert.ok(printed("004-08-1234").includes("Maine\n\nThis Social"), "a whole line");
+});
