@@ -493,6 +493,63 @@ TEST(Vekscan, OptionsAnywhere) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+TEST(Vekscan, MaskInEveryFormat) {
+  const std::string input = "123-45-6789\n078 05 1120\n12345\nDoe, J\n1234567890123\n";
+  const ScanCase cases[] = {
+      {"TSV", {"--mask"}, input, {},
+       kHeader +
+           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "New York",
+                "1998-2003", "unknown", "", ""}) +
+           tsv({"2", "***-**-1120", "***-**-1120", "not-valid", "pocketbook", "", "", "", "", "",
+                "misused", "", ""}) +
+           malformed(3, "***-**-2345", "too-few-digits") + malformed(4, "***-**-", "blank") +
+           malformed(5, "***-**-0123", "too-many-digits"),
+       "", 1},
+      {"CSV, with the birth date's test", {"--mask", "-f", "csv", "-c", "1", "--born", "2",
+       "--no-header"}, "123-45-6789,1990\n\"123-45\n6789\"\n", {},
+       "1,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n"
+       "2,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n",
+       "", 0},
+      {"JSON lines", {"-f", "jsonl", "--mask"}, "078-05-1120\nx12\n", {},
+       "{\"line\":1,\"input\":\"***-**-1120\",\"number\":\"***-**-1120\",\"verdict\":\"not-valid\","
+       "\"reasons\":[\"pocketbook\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "\"years\":null,\"today\":\"misused\",\"issued_after\":null,\"issued_by\":null}\n" +
+           json_malformed(2, "***-**-12", "too-few-digits"),
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+
+  // Whatever the spelling and format, no field shows five of a number's
+  // digits in a row.
+  ScratchDir dir;
+  write_fixture();
+  const std::string numbers[] = {"123-45-6789", "123456789", "987 65 4320", "(123) 45-6789",
+                                 "123-45-6789 ext 12", "12345678", "123-45-67890"};
+  std::string text;
+  for (const std::string& n : numbers) text += n + "\n";
+  write_file("numbers", text);
+  for (const char* format : {"tsv", "csv", "jsonl"}) {
+    RunResult got = run_command(vekscan_command({"--mask", "-f", format, "numbers"}));
+    std::string field;
+    std::vector<std::string> fields;
+    for (char c : got.out) {
+      if (c == '\t' || c == ',' || c == ':' || c == '\n') fields.push_back(std::move(field)), field.clear();
+      if (c >= '0' && c <= '9') field += c;
+    }
+    for (const std::string& n : numbers) {
+      std::string digits;
+      for (char c : n) {
+        if (c >= '0' && c <= '9') digits += c;
+      }
+      for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
+        for (const std::string& f : fields) {
+          EXPECT_EQ(f.find(digits.substr(k, 5)), std::string::npos) << format << ": " << n;
+        }
+      }
+    }
+  }
+}
+
 TEST(Vekscan, StatsCountEachMalformedReason) {
   ScratchDir dir;
   write_fixture();
