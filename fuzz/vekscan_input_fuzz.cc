@@ -1,9 +1,10 @@
 // vekscan's readers and rows: the first byte of the input chooses plain
-// lines or a CSV column (and the row format, and --mask), the rest is the
-// file. Every record comes out once, in order, with the line and the text a
-// plain model of the reading rules gives; every row is strict UTF-8, every
-// JSON row parses strictly, and a masked row shows no five of a number's
-// digits.
+// lines or a CSV column (and the row format, and --mask), the second the
+// delimiter, the encoding, --keep and a header, the rest is the file. Every
+// record comes out once, in order, with the line, the text and the kept
+// fields a plain model of the reading rules gives; every row is strict
+// UTF-8, every JSON row parses strictly, and a masked row shows no more of a
+// number than ***-**-dddd.
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@
 #include "fuzz_support.h"
 #include "vekscan/input.h"
 #include "vekscan/rows.h"
+#include "vekscan/text_encoding.h"
 #include "vek/vek.h"
 
 namespace {
@@ -24,8 +26,9 @@ vek_data* data = nullptr;
 
 struct ModelRecord {
   std::uint64_t line;
-  std::string text;  // whole, before it is cut
+  std::string text;  // whole, raw, before it is cut
   bool unclosed;
+  std::vector<std::string> fields;  // whole, raw
 };
 
 std::vector<ModelRecord> model_lines(std::string_view input) {
@@ -35,37 +38,42 @@ std::vector<ModelRecord> model_lines(std::string_view input) {
     std::size_t feed = input.find('\n');
     std::string text(input.substr(0, feed));
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    records.push_back({++line, text, false});
+    records.push_back({++line, text, false, {}});
     input = feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
   }
   return records;
 }
 
-std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column) {
+std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column, char delimiter) {
   std::vector<ModelRecord> records;
   std::uint64_t line = 1;
   std::size_t k = 0;
   while (k < input.size()) {
-    ModelRecord record{line, "", false};
+    ModelRecord record{line, "", false, {""}};
     std::size_t field = 0;
     bool quoted = false, field_start = true;
+    auto add = [&](char c) {
+      if (field == column) record.text += c;
+      record.fields.back() += c;
+    };
     for (; k < input.size(); ++k) {
       char c = input[k];
       if (quoted) {
         if (c == '"' && k + 1 < input.size() && input[k + 1] == '"') {
-          if (field == column) record.text += '"';
+          add('"');
           ++k;
         } else if (c == '"') {
           quoted = false;
         } else {
           if (c == '\n') ++line;
-          if (field == column) record.text += c;
+          add(c);
         }
       } else if (field_start && c == '"') {
         quoted = true;
         field_start = false;
-      } else if (c == ',') {
+      } else if (c == delimiter) {
         ++field;
+        record.fields.emplace_back();
         field_start = true;
       } else if (c == '\n') {
         ++k;
@@ -75,7 +83,7 @@ std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column) {
         break;
       } else {
         field_start = false;
-        if (field == column) record.text += c;
+        add(c);
       }
     }
     record.unclosed = quoted;
@@ -83,6 +91,52 @@ std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column) {
     records.push_back(record);
   }
   return records;
+}
+
+// A code point as UTF-8.
+std::string utf8(std::uint32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+// Each byte of raw as the characters kept of it: itself in UTF-8 input.
+std::vector<std::string> characters(std::string_view raw, Encoding encoding) {
+  std::vector<std::string> out;
+  for (char c : raw) {
+    auto byte = static_cast<unsigned char>(c);
+    if (encoding == Encoding::utf8) {
+      out.emplace_back(1, c);
+    } else if (encoding == Encoding::cp1252 && byte >= 0x80 && byte < 0xA0) {
+      out.push_back(utf8(kCp1252High[byte - 0x80]));
+    } else {
+      out.push_back(utf8(byte));
+    }
+  }
+  return out;
+}
+
+// What is kept of raw in room bytes: whole characters; *cut when not all.
+std::string kept_text(std::string_view raw, Encoding encoding, std::size_t room, bool* cut) {
+  std::string kept;
+  *cut = false;
+  for (const std::string& c : characters(raw, encoding)) {
+    if (kept.size() + c.size() > room) {
+      *cut = true;
+      break;
+    }
+    kept += c;
+  }
+  return kept;
 }
 
 // A strict JSON value at text[*at]: no trailing commas, no bare control
@@ -216,14 +270,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  if (size < 1) return 0;
+  if (size < 2) return 0;
   bool csv = bytes[0] & 1;
   bool mask = bytes[0] & 0x40;
   std::size_t column = (bytes[0] >> 1) % 4;
   Format format = (bytes[0] >> 3) % 3 == 0 ? Format::jsonl
                   : (bytes[0] >> 3) % 3 == 1 ? Format::tsv : Format::csv;
-  std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
-  std::vector<ModelRecord> expected = csv ? model_csv(input, column) : model_lines(input);
+  const char kDelimiters[] = {',', ';', '\t', '|'};
+  char delimiter = kDelimiters[bytes[1] & 3];
+  Encoding encoding = (bytes[1] >> 2) % 3 == 0 ? Encoding::utf8
+                      : (bytes[1] >> 2) % 3 == 1 ? Encoding::latin1 : Encoding::cp1252;
+  bool keep = csv && (bytes[1] & 0x10) != 0;
+  bool header = csv && (bytes[1] & 0x20) != 0;
+  std::string_view input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+  // A byte order mark at the start is no part of any record.
+  std::string_view text_input = input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input;
+  std::vector<ModelRecord> expected =
+      csv ? model_csv(text_input, column, delimiter) : model_lines(text_input);
+  // A header is read past, never a record.
+  if (header && !expected.empty()) expected.erase(expected.begin());
 
   std::string copy(input);
   std::FILE* stream = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
@@ -232,6 +297,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   static InputFile file;
   static Block block;
   start_input(&file, stream, "fuzz");
+  file.delimiter = delimiter;
+  file.encoding = encoding;
+  file.keep = keep;
+  file.header = header;
   std::size_t seen = 0;
   RowBuffer rows{nullptr, 0, 0};
   for (;;) {
@@ -241,10 +310,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       FUZZ_CHECK(seen < expected.size());
       const ModelRecord& want = expected[seen++];
       FUZZ_CHECK(record.line == want.line);
-      FUZZ_CHECK(record.cut == (want.text.size() > kInputKept));
-      FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text), record.length) ==
-                 std::string_view(want.text).substr(0, kInputKept));
+      bool cut;
+      std::string want_text = kept_text(want.text, encoding, kInputKept, &cut);
+      FUZZ_CHECK(record.cut == cut);
+      FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text), record.length) == want_text);
       FUZZ_CHECK(record.unclosed == want.unclosed);
+      // --keep: each field whole or cut, within a field's and a record's room.
+      std::size_t kept_fields = keep ? std::min(want.fields.size(), kKeptFields) : 0;
+      FUZZ_CHECK(record.field_count == kept_fields);
+      FUZZ_CHECK(record.more_fields == (keep && want.fields.size() > kKeptFields));
+      std::size_t used = 0;
+      for (std::size_t k = 0; k < kept_fields; ++k) {
+        const Field& field = block.fields[record.first_field + k];
+        std::string want_field =
+            kept_text(want.fields[k], encoding, std::min(kInputKept, kKeptBytes - used), &cut);
+        used += want_field.size();
+        FUZZ_CHECK(field.cut == cut);
+        FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(block.bytes + field.offset),
+                                    field.length) == want_field);
+      }
       RecordAnswer answer{};
       vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer.answer);
       vek_date(data, reinterpret_cast<const char*>(text), record.length, &answer.dating);

@@ -189,9 +189,9 @@ TEST(Vekscan, Tsv) {
            valid_123(3, kept(256) + "...") + valid_123(4, kept(256)) +
            valid_123(5, kept(256) + "..."),
        "", 0},
-      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1"},
+      {"CSV fields of 255, 256 and 257 bytes", {"-c", "1", "--no-header"},
        kept(255) + "\n" + kept(256) + ",x\n\"" + kept(257) + "\"\r\n", {},
-       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
+       valid_123(1, kept(255)) + valid_123(2, kept(256)) +
            valid_123(3, kept(256) + "..."),
        "", 0},
   };
@@ -231,7 +231,7 @@ TEST(Vekscan, CsvAndJsonLines) {
        "", 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
        "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f", "blank"), "", 1},
-      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1"},
+      {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
        json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
@@ -251,11 +251,11 @@ TEST(Vekscan, CsvAndJsonLines) {
 
 TEST(Vekscan, CsvInput) {
   const ScanCase cases[] = {
-      {"a column by number: the first record is checked too", {"-c", "2"},
+      {"a column by number: the header is not checked either", {"-c", "2"},
        "name,ssn\r\n\"Doe, J\",\"123-45-6789\"\r\nX,\"123-45\n-6789\"\r\nY,\"1\"\"23-45-6789\"\r\n"
        "Z\r\n",
        {},
-       kHeader + malformed(1, "ssn", "blank") + valid_123(2) + valid_123(3, "123-45\\n-6789") +
+       kHeader + valid_123(2) + valid_123(3, "123-45\\n-6789") +
            valid_123(5, "1\"23-45-6789") + malformed(6, "", "blank"),
        "", 1},
       {"a column by name: the header is not checked", {"-c", "ssn"},
@@ -265,26 +265,108 @@ TEST(Vekscan, CsvInput) {
       {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
       {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
-       kHeader, "vekscan: -: no column named ssn\n", 2},
+       kHeader, "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
       {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
-       "vekscan: -: no column named ssn\n", 2},
-      {"a quote never closed", {"-c", "2"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
-       kHeader + valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
+       "vekscan: -: no column named ssn: the file has no header\n", 2},
+      {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
+       valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
        "vekscan: -:2: unclosed quote\n", 1},
-      {"a field of 10 MB in quotes", {"-c", "1"},
+      {"a field of 10 MB in quotes", {"-c", "1", "--no-header"},
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
-       kHeader + valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
+       valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
-      {"a carriage return alone inside a field, quoted or not", {"-c", "2"},
-       "a,\"1\r2,3\"\nb,4\r5\n", {}, kHeader + malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4\\r5", "too-few-digits"),
+      {"a carriage return alone inside a field, quoted or not", {"-c", "2", "--no-header"},
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4\\r5", "too-few-digits"),
        "", 1},
-      {"a carriage return at the very end, as without -c", {"-c", "1"}, "123-45-6789\r", {},
-       kHeader + valid_123(1), "", 0},
-      {"a carriage return at the very end, after a quote", {"-c", "1"}, "\"123-45-6789\"\r", {},
-       kHeader + valid_123(1), "", 0},
-      {"CR LF inside quotes and out, and an empty line", {"-c", "1"},
+      {"a carriage return at the very end, as without -c", {"-c", "1", "--no-header"},
+       "123-45-6789\r", {}, valid_123(1), "", 0},
+      {"a carriage return at the very end, after a quote", {"-c", "1", "--no-header"},
+       "\"123-45-6789\"\r", {}, valid_123(1), "", 0},
+      {"CR LF inside quotes and out, and an empty line", {"-c", "1", "--no-header"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
-       kHeader + valid_123(1, "123-45\\r\\n-6789") + malformed(3, "", "blank") + valid_123(4), "", 1},
+       valid_123(1, "123-45\\r\\n-6789") + malformed(3, "", "blank") + valid_123(4), "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, CsvHeadersAndByteOrderMarks) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const ScanCase cases[] = {
+      {"--no-header: the first record is checked", {"-c", "2", "--no-header"},
+       "name,ssn\nA,123-45-6789\n", {}, malformed(1, "ssn", "blank") + valid_123(2), "", 1},
+      {"a header of one record only", {"-c", "1"}, "ssn\n", {}, kHeader, "", 0},
+      {"a name ignoring case and spaces", {"-c", "SSN"}, "id, ssn \n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an exact name before a loose one", {"-c", "ssn"}, "SSN,ssn\n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"two loose names: the first", {"-c", "ssn"}, "Ssn,SSN\n123-45-6789,1\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, kHeader,
+       "vekscan: -: no column named SSN; the columns are: id, name, number\n", 2},
+      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, kHeader,
+       "vekscan: -: no column named x\\x1B; the columns are: a\\x1B[2J, \\xFF\n", 2},
+      {"many names, shown cut", {"-c", "ssn"}, [] {
+         std::string names;
+         for (int k = 0; k < 200; ++k) names += "column" + std::to_string(k) + ",";
+         return names + "\n";
+       }(), {}, kHeader, [] {
+         std::string names = "vekscan: -: no column named ssn; the columns are: column0";
+         for (int k = 1; k < 51; ++k) names += ", column" + std::to_string(k);
+         return names + ", ...\n";
+       }(), 2},
+      {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
+       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
+       "vekscan: a: no column named ssn; the columns are: id\n", 2},
+      {"--no-header and a name", {"-c", "ssn", "--no-header"}, "ssn\n", {}, "",
+       "vekscan: -: no column named ssn: with --no-header, columns are numbers\n", 2},
+      {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
+       {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + valid_123(1) + "b\t" +
+           malformed(2, "\xEF\xBB\xBFx", "blank"),
+       "", 1},
+      {"a byte order mark before a header read by number, in each FILE", {"-c", "1", "a", "b"},
+       "", {{"a", bom + "123-45-6789\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+      {"a byte order mark with --no-header", {"-c", "1", "--no-header"},
+       bom + "\"123-45-6789\"\n", {}, valid_123(1), "", 0},
+      {"a byte order mark before a name, in a second FILE", {"-c", "SSN", "a", "b"}, "",
+       {{"a", "ssn\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, DelimitersAndEncodings) {
+  const std::string e9 = "\xC3\xA9";  // é
+  const ScanCase cases[] = {
+      {"; with a quoted field holding it", {"-c", "ssn", "--delimiter", ";"},
+       "id;ssn\n1;\"123-45;6789\"\n2;\"12\"\"3-45-6789\";x\n", {},
+       kHeader + valid_123(2, "123-45;6789") + valid_123(3, "12\"3-45-6789"), "", 0},
+      {"; reads a comma as text", {"-c", "2", "--delimiter", ";"}, "id;ssn\n1,2;123,45,6789\n", {},
+       kHeader + valid_123(2, "123,45,6789"), "", 0},
+      {"tab, quoted across a line end", {"-c", "ssn", "--delimiter", "tab"},
+       "name\tssn\n\"a\tb\"\t\"123-45\n6789\"\n", {}, kHeader + valid_123(2, "123-45\\n6789"),
+       "", 0},
+      {"a tab itself", {"-c", "2", "--delimiter", "\t"}, "id\tssn\n1\t123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"|", {"-c", "ssn", "--delimiter", "|"}, "ssn|x\n\"1|23-45-6789\"|y\n", {},
+       kHeader + valid_123(2, "1|23-45-6789"), "", 0},
+      {"Latin-1 as UTF-8, its header name too", {"-c", "caf\xC3\xA9", "--encoding", "latin1"},
+       "id,caf\xE9\n1,\xE9 123-45-6789\n", {}, kHeader + valid_123(2, e9 + " 123-45-6789"), "",
+       0},
+      {"Latin-1 lines", {"--encoding", "latin1"}, "\xEF\xBB\xBF\xFF" "123-45-6789\r\n\xE9\n", {},
+       kHeader + valid_123(1, "\xC3\xBF" "123-45-6789") + malformed(2, e9, "blank"), "", 1},
+      {"cp1252: the euro, and U+FFFD for 0x81", {"-c", "1", "--encoding", "cp1252"},
+       "ssn\n\x80\x81 123-45-6789\n", {},
+       kHeader + valid_123(2, "\xE2\x82\xAC\xEF\xBF\xBD 123-45-6789"), "", 0},
+      {"cp1252 past 256 bytes of UTF-8, cut at a whole character",
+       {"-c", "1", "--no-header", "--encoding", "cp1252"}, "123-45-6789" + std::string(100, '\x80'),
+       {}, valid_123(1, "123-45-6789" + [] {
+         std::string euros;
+         for (int k = 0; k < 81; ++k) euros += "\xE2\x82\xAC";
+         return euros + "...";
+       }()),
+       "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -384,7 +466,8 @@ TEST(Vekscan, BirthDateColumnErrors) {
       {"--born 0", {"-c", "ssn", "--born", "0"}, "", {}, "",
        "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"a header without the birth-date column", {"-c", "ssn", "--born", "dob"},
-       "ssn,born\n123-45-6789,1990\n", {}, kBornHeader, "vekscan: -: no column named dob\n", 2},
+       "ssn,born\n123-45-6789,1990\n", {}, kBornHeader,
+       "vekscan: -: no column named dob; the columns are: ssn, born\n", 2},
       {"a birth date longer than any date", {"-c", "1", "--born", "2", "--no-header"},
        "123-45-6789," + std::string(40, '1') + "\n", {},
        dated({"1", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
@@ -407,8 +490,8 @@ TEST(Vekscan, CommandLineAndData) {
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
-      {"column 1048576 is the last", {"-c", "1048576"}, "123-45-6789\n", {},
-       kHeader + malformed(1, "", "blank"), "", 1},
+      {"column 1048576 is the last", {"-c", "1048576"}, "header\n123-45-6789\n", {},
+       kHeader + malformed(2, "", "blank"), "", 1},
       {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
@@ -416,8 +499,8 @@ TEST(Vekscan, CommandLineAndData) {
       {"1025 are too many", {"-j", "1025"}, "", {}, "",
        "vekscan: -j takes a number of threads from 1 to 1024\n" + kUsageText, 2},
       {"a leading zero", {"-j", "0001"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
-      {"the value after the letter", {"-j4", "-c1"}, "123-45-6789\n", {},
-       kHeader + valid_123(1), "", 0},
+      {"the value after the letter", {"-j4", "-c1"}, "ssn\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
       {"data that libvek refuses", {"-d", "nowhere"}, "123-45-6789\n", {}, "", no_data, 2},
       {"data from a directory", {"-d", "data", "-q"}, "123-45-6789\n",
        {{"data/VEKHIGH.DAT", high_group_file(737, all_issued)},
@@ -693,7 +776,7 @@ TEST(Vekscan, OutputFile) {
        "", "out", old, "vekscan: missing: No such file or directory\n", 2},
       {"a header without the column", {"-c", "ssn", "-o", "out", "b.csv"},
        {{"b.csv", "name\nx\n"}, {"out", old}}, "", "out", old,
-       "vekscan: b.csv: no column named ssn\n", 2},
+       "vekscan: b.csv: no column named ssn; the columns are: name\n", 2},
       {"FILE's directory missing", {"-o", "nowhere/out", "a"}, {{"a", valid}}, "", "nowhere/out",
        "<missing>", "vekscan: nowhere/out: No such file or directory\n", 2},
       {"FILE a directory", {"-o", "dir", "a"}, {{"a", valid}, {"dir/x", old}}, "", "dir/x", old,
@@ -1065,9 +1148,11 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
   const int lines = 20000;
   std::string input;
   std::string rows = kHeader;
+  std::string csv_rows = kHeader;  // the first line is the header
   for (int k = 1; k <= lines; ++k) {
     input += "123-45-6789\n";
     rows += valid_123(k);
+    if (k > 1) csv_rows += valid_123(k);
   }
   input += "123-45";
   const std::vector<std::string> arg_lists[] = {{"-j", "1"}, {"-j", "4"}, {"-c", "1"}};
@@ -1087,7 +1172,7 @@ TEST(Vekscan, StopsOnASignalWhileWaitingForInput) {
       kill(run.pid, stop.signal);
       EXPECT_EQ(wait_a_minute(run.pid), 128 + stop.signal) << stop.name;
       reader.join();
-      EXPECT_TRUE(out == rows) << stop.name << " " << args[0] << args[1] << ": " << out.size()
+      EXPECT_TRUE(out == (args[0] == "-c" ? csv_rows : rows)) << stop.name << " " << args[0] << args[1] << ": " << out.size()
                                << " bytes";
       EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
       close(run.in);

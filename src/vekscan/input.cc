@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text_encoding.h"
+
 namespace {
 
 // Reads more of the file into buf[0..size); returns how many bytes came.
@@ -92,6 +94,12 @@ void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->pos = 0;
   input->length = 0;
   input->most_records = kBlockRecords;
+  input->delimiter = ',';
+  input->encoding = Encoding::utf8;
+  input->keep = false;
+  input->header = true;
+  input->header_read = false;
+  input->mark_checked = false;
 }
 
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
@@ -100,11 +108,20 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
   if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
   return Record{line, static_cast<std::uint32_t>(offset),
                 static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
-                false, 0, 0};
+                false, 0, 0, 0, 0, false};
 }
 
+namespace {
+bool read_records(InputFile* input, const CsvColumn& column, bool lines, Block* block);
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+}  // namespace
+
 bool read_line_block(InputFile* input, Block* block) {
+  // Text to convert is split a byte at a time, as CSV is.
+  if (input->encoding != Encoding::utf8) return read_records(input, CsvColumn{0}, true, block);
   block->raw = true;
+  block->column = kNoColumn;
+  block->field_used = 0;
   block->first_line = input->lines + 1;
   std::memcpy(block->bytes, input->carry, input->carry_length);
   std::size_t length = input->carry_length;
@@ -113,6 +130,14 @@ bool read_line_block(InputFile* input, Block* block) {
     std::size_t got = read_more(input, block->bytes + length, kBlockBytes - length);
     if (got == 0) break;
     length += got;
+  }
+  if (!input->mark_checked) {
+    input->mark_checked = true;
+    if (length >= sizeof kByteOrderMark &&
+        std::memcmp(block->bytes, kByteOrderMark, sizeof kByteOrderMark) == 0) {
+      length -= sizeof kByteOrderMark;
+      std::memmove(block->bytes, block->bytes + sizeof kByteOrderMark, length);
+    }
   }
   // Whole lines only: the start of the last, cut off by the block's end,
   // waits for the next block. At the end of the file, a last line without
@@ -124,7 +149,7 @@ bool read_line_block(InputFile* input, Block* block) {
       // One line fills the block: keep its start, read past the rest.
       block->raw = false;
       block->count = 1;
-      block->records[0] = line_record(*block, ++input->lines, 0, kBlockBytes);
+      block->records[0] = line_record(*block, ++input->lines, 0, length);
       skip_rest_of_line(input);
       return true;
     }
@@ -143,10 +168,11 @@ bool read_line_block(InputFile* input, Block* block) {
   return lines > 0;
 }
 
-// CSV, as RFC 4180 has it: fields separated by commas, records by CR LF or
-// LF; a field in double quotes may hold commas, line breaks and doubled
-// quotes. A quote inside an unquoted field, and text after a closing quote,
-// are taken as they stand.
+
+// CSV, as RFC 4180 has it: fields separated by the delimiter (a comma unless
+// set), records by CR LF or LF; a field in double quotes may hold the
+// delimiter, line breaks and doubled quotes. A quote inside an unquoted
+// field, and text after a closing quote, are taken as they stand.
 namespace {
 
 constexpr int kEnd = -1;
@@ -166,16 +192,38 @@ int peek_csv_byte(InputFile* input) {
   return c;
 }
 
+// Spreadsheets start a UTF-8 file with a byte order mark: skipped, however
+// few bytes each read gives.
+void skip_byte_order_mark(InputFile* input) {
+  input->mark_checked = true;
+  while (input->length - input->pos < sizeof kByteOrderMark && !input->at_end) {
+    input->length -= input->pos;
+    std::memmove(input->buffer, input->buffer + input->pos, input->length);
+    input->pos = 0;
+    input->length += read_more(input, input->buffer + input->length,
+                               sizeof input->buffer - input->length);
+  }
+  if (input->length - input->pos >= sizeof kByteOrderMark &&
+      std::memcmp(input->buffer + input->pos, kByteOrderMark, sizeof kByteOrderMark) == 0) {
+    input->pos += sizeof kByteOrderMark;
+  }
+}
+
 // Parses one record, handing each byte of its fields' texts to
 // on_byte(field, byte) and the end of each field to on_field_end(field).
-// False at the end of the input before any byte of a record, and when the
-// reading was cut short before the record's end. *unclosed is set when the
-// input ended inside a quoted field.
+// With lines, a record is a line: one field, no quotes. False at the end of
+// the input before any byte of a record, and when the reading was cut short
+// before the record's end. *unclosed is set when the input ended inside a
+// quoted field.
 template <typename OnByte, typename OnFieldEnd>
-bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldEnd on_field_end) {
+bool parse_csv_record(InputFile* input, bool lines, bool* unclosed, OnByte on_byte,
+                      OnFieldEnd on_field_end) {
+  if (!input->mark_checked) skip_byte_order_mark(input);
   *unclosed = false;
   int c = next_csv_byte(input);
   if (c == kEnd) return false;
+  const int delimiter = lines ? kEnd : static_cast<unsigned char>(input->delimiter);
+  const int quote = lines ? kEnd : '"';
   std::size_t field = 0;
   bool quoted = false;
   bool field_start = true;
@@ -192,12 +240,12 @@ bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldE
       }
       continue;
     }
-    if (field_start && c == '"') {
+    if (field_start && c == quote) {
       quoted = true;
       field_start = false;
       continue;
     }
-    if (c == ',') {
+    if (c == delimiter) {
       on_field_end(field);
       ++field;
       field_start = true;
@@ -225,98 +273,166 @@ bool parse_csv_record(InputFile* input, bool* unclosed, OnByte on_byte, OnFieldE
   return true;
 }
 
-// Spreadsheets start a UTF-8 file with a byte order mark; a header name
-// does not begin with it.
-void skip_byte_order_mark(InputFile* input) {
-  peek_csv_byte(input);
-  const unsigned char mark[] = {0xEF, 0xBB, 0xBF};
-  if (input->length - input->pos >= sizeof mark &&
-      std::memcmp(input->buffer + input->pos, mark, sizeof mark) == 0) {
-    input->pos += sizeof mark;
+// A text being kept, as UTF-8, in at most room bytes: a character that does
+// not fit whole cuts it there.
+struct KeptText {
+  unsigned char* at;
+  std::size_t length;
+  std::size_t room;
+  bool cut;
+};
+
+inline void keep_char(KeptText* text, const unsigned char* utf8, std::size_t size) {
+  if (text->cut) return;
+  if (text->length + size > text->room) {
+    text->cut = true;
+    return;
+  }
+  std::memcpy(text->at + text->length, utf8, size);
+  text->length += size;
+}
+
+// A record's fields kept one after another in bytes[0, kKeptBytes), each
+// up to kInputKept bytes, into fields[0, kKeptFields).
+struct KeptFields {
+  unsigned char* bytes;
+  Field* fields;
+  std::size_t used;   // bytes
+  std::size_t count;  // fields seen, kept or not
+  KeptText field;     // the one being read
+};
+
+void start_fields(KeptFields* kept, unsigned char* bytes, Field* fields) {
+  *kept = KeptFields{bytes, fields, 0, 0, KeptText{bytes, 0, std::min(kInputKept, kKeptBytes), false}};
+}
+
+inline void keep_field_char(KeptFields* kept, std::size_t field, const unsigned char* utf8,
+                            std::size_t size) {
+  if (field < kKeptFields) keep_char(&kept->field, utf8, size);
+}
+
+void end_kept_field(KeptFields* kept, std::size_t field) {
+  kept->count = field + 1;
+  if (field >= kKeptFields) return;
+  KeptText& text = kept->field;
+  kept->fields[field] = Field{static_cast<std::uint32_t>(kept->used),
+                              static_cast<std::uint16_t>(text.length), text.cut};
+  kept->used += text.length;
+  text = KeptText{kept->bytes + kept->used, 0, std::min(kInputKept, kKeptBytes - kept->used),
+                  false};
+}
+
+// Whether a header's field is a name, as its bytes come: exactly, and
+// ignoring ASCII case and the spaces and tabs around both.
+struct NameMatch {
+  const char* name;  // nullptr: not looked for
+  std::size_t length;
+  const char* loose;  // the name without the spaces around it
+  std::size_t loose_length;
+  std::size_t at;  // bytes of the field so far
+  bool exact;      // the field so far is the start of the name
+  std::size_t loose_at;
+  bool loose_same;
+  std::size_t exact_field;  // the first that matched, or kNoColumn
+  std::size_t loose_field;
+};
+
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+NameMatch start_match(const char* name) {
+  NameMatch m{name, 0, name, 0, 0, true, 0, true, kNoColumn, kNoColumn};
+  if (name == nullptr) return m;
+  m.length = std::strlen(name);
+  std::size_t from = 0, to = m.length;
+  while (from < to && is_blank(static_cast<unsigned char>(name[from]))) ++from;
+  while (to > from && is_blank(static_cast<unsigned char>(name[to - 1]))) --to;
+  m.loose = name + from;
+  m.loose_length = to - from;
+  return m;
+}
+
+inline void match_byte(NameMatch* m, unsigned char c) {
+  if (m->name == nullptr) return;
+  m->exact = m->exact && m->at < m->length && static_cast<unsigned char>(m->name[m->at]) == c;
+  ++m->at;
+  if (!m->loose_same) return;
+  if (m->loose_at < m->loose_length &&
+      lower(c) == lower(static_cast<unsigned char>(m->loose[m->loose_at]))) {
+    ++m->loose_at;
+  } else if (!is_blank(c) || (m->loose_at != 0 && m->loose_at != m->loose_length)) {
+    m->loose_same = false;
   }
 }
 
-}  // namespace
-
-bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
-                      CsvColumn* column, const char** missing) {
-  skip_byte_order_mark(input);
-  // Each name is matched as the field's bytes come.
-  const char* names[] = {name, born_name};
-  std::size_t* found_at[] = {&column->index, &column->born};
-  bool found[] = {name == nullptr, born_name == nullptr};
-  bool same[] = {true, true};  // the field so far is the start of the name
-  std::size_t length = 0;      // of the field so far
-  bool unclosed = false;
-  bool any = parse_csv_record(
-      input, &unclosed,
-      [&](std::size_t, unsigned char byte) {
-        for (int k = 0; k < 2; ++k) {
-          same[k] = same[k] && names[k] != nullptr && names[k][length] != '\0' &&
-                    static_cast<unsigned char>(names[k][length]) == byte;
-        }
-        ++length;
-      },
-      [&](std::size_t field) {
-        for (int k = 0; k < 2; ++k) {
-          if (!found[k] && same[k] && names[k][length] == '\0') {
-            found[k] = true;
-            *found_at[k] = field;
-          }
-          same[k] = true;
-        }
-        length = 0;
-      });
-  for (int k = 0; k < 2; ++k) {
-    if (names[k] != nullptr && (!found[k] || !any)) {
-      *missing = names[k];
-      return false;
-    }
+void match_field_end(NameMatch* m, std::size_t field) {
+  if (m->name == nullptr) return;
+  if (m->exact && m->at == m->length && m->exact_field == kNoColumn) m->exact_field = field;
+  if (m->loose_same && m->loose_at == m->loose_length && m->loose_field == kNoColumn) {
+    m->loose_field = field;
   }
-  return true;
+  m->at = 0;
+  m->exact = true;
+  m->loose_at = 0;
+  m->loose_same = true;
 }
 
-bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
-  const char* missing;
-  return find_csv_columns(input, name, nullptr, column, &missing);
-}
-
-bool skip_csv_header(InputFile* input) {
-  bool unclosed;
-  return parse_csv_record(input, &unclosed, [](std::size_t, unsigned char) {},
-                          [](std::size_t) {});
-}
-
-bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
+// Fills *block with records: CSV ones, or with lines each line as one.
+bool read_records(InputFile* input, const CsvColumn& column, bool lines, Block* block) {
   block->raw = false;
   block->count = 0;
   block->used = 0;
-  std::size_t most = std::min(input->most_records, kBlockRecords);
-  while (block->count < most && block->used + kInputKept + kBornKept <= kBlockBytes) {
+  block->field_used = 0;
+  block->column = lines ? kNoColumn : column.index;
+  const Encoding encoding = input->encoding;
+  const bool keep = input->keep && !lines;
+  // Room for the worst record, so that none is ever cut by a block's end.
+  const std::size_t room = kInputKept + kBornKept + (keep ? kKeptBytes : 0);
+  const std::size_t most = std::min(input->most_records, kBlockRecords);
+  while (block->count < most && block->used + room <= kBlockBytes &&
+         (!keep || block->field_used + kKeptFields <= kBlockFields)) {
     std::uint64_t line = input->lines + 1;
-    unsigned char* kept = block->bytes + block->used;
-    std::size_t length = 0;  // of the chosen field, however much of it is kept
+    KeptText text{block->bytes + block->used, 0, kInputKept, false};
+    // Kept fields wait after the text's room, and close up to it after.
+    unsigned char* fields_at = text.at + kInputKept;
+    KeptFields kept;
+    start_fields(&kept, fields_at, block->fields + block->field_used);
     unsigned char born[kBornKept];
     std::size_t born_length = 0;
     bool unclosed = false;
     bool any = parse_csv_record(
-        input, &unclosed,
+        input, lines, &unclosed,
         [&](std::size_t field, unsigned char byte) {
-          if (field == column.index) {
-            if (length < kInputKept) kept[length] = byte;
-            ++length;
-          } else if (field == column.born) {
+          unsigned char utf8[3];
+          std::size_t size = to_utf8(encoding, byte, utf8);
+          if (field == column.index) keep_char(&text, utf8, size);
+          if (field == column.born) {
             if (born_length < kBornKept) born[born_length] = byte;
             ++born_length;
           }
+          if (keep) keep_field_char(&kept, field, utf8, size);
         },
-        [](std::size_t) {});
+        [&](std::size_t field) {
+          if (keep) end_kept_field(&kept, field);
+        });
     if (!any) break;
     Record& r = block->records[block->count++];
-    std::size_t stored = std::min(length, kInputKept);
-    r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(stored),
-               length > kInputKept, unclosed, 0, 0};
-    block->used += stored;
+    r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(text.length),
+               text.cut, unclosed, 0, 0, 0, 0, false};
+    block->used += text.length;
+    if (keep) {
+      std::memmove(block->bytes + block->used, fields_at, kept.used);
+      std::size_t count = std::min(kept.count, kKeptFields);
+      for (std::size_t k = 0; k < count; ++k) {
+        kept.fields[k].offset += static_cast<std::uint32_t>(block->used);
+      }
+      r.first_field = static_cast<std::uint32_t>(block->field_used);
+      r.field_count = static_cast<std::uint16_t>(count);
+      r.more_fields = kept.count > kKeptFields;
+      block->field_used += count;
+      block->used += kept.used;
+    }
     if (born_length > 0) {
       std::size_t born_stored = std::min(born_length, kBornKept);
       std::memcpy(block->bytes + block->used, born, born_stored);
@@ -326,4 +442,69 @@ bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
     }
   }
   return block->count > 0;
+}
+
+}  // namespace
+
+bool read_csv_header(InputFile* input, const char* name, const char* born_name,
+                     CsvColumn* column, CsvHeader* header, const char** missing) {
+  NameMatch matches[] = {start_match(name), start_match(born_name)};
+  const Encoding encoding = input->encoding;
+  KeptFields kept;
+  start_fields(&kept, header->bytes, header->fields);
+  input->header_read = true;
+  bool unclosed = false;
+  header->any = parse_csv_record(
+      input, false, &unclosed,
+      [&](std::size_t field, unsigned char byte) {
+        unsigned char utf8[3];
+        std::size_t size = to_utf8(encoding, byte, utf8);
+        for (std::size_t k = 0; k < size; ++k) {
+          match_byte(&matches[0], utf8[k]);
+          match_byte(&matches[1], utf8[k]);
+        }
+        keep_field_char(&kept, field, utf8, size);
+      },
+      [&](std::size_t field) {
+        match_field_end(&matches[0], field);
+        match_field_end(&matches[1], field);
+        end_kept_field(&kept, field);
+      });
+  header->count = header->any ? std::min(kept.count, kKeptFields) : 0;
+  header->more_fields = kept.count > kKeptFields;
+  std::size_t* found_at[] = {&column->index, &column->born};
+  for (int k = 0; k < 2; ++k) {
+    const NameMatch& m = matches[k];
+    std::size_t found = m.exact_field != kNoColumn ? m.exact_field : m.loose_field;
+    if (m.name == nullptr) continue;
+    if (!header->any || found == kNoColumn) {
+      *missing = m.name;
+      return false;
+    }
+    *found_at[k] = found;
+  }
+  return header->any;
+}
+
+bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
+                      CsvColumn* column, const char** missing) {
+  CsvHeader header;
+  return read_csv_header(input, name, born_name, column, &header, missing);
+}
+
+bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
+  const char* missing;
+  return find_csv_columns(input, name, nullptr, column, &missing);
+}
+
+bool skip_csv_header(InputFile* input) {
+  input->header_read = true;
+  bool unclosed;
+  return parse_csv_record(input, false, &unclosed, [](std::size_t, unsigned char) {},
+                          [](std::size_t) {});
+}
+
+bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
+  if (input->header && !input->header_read) skip_csv_header(input);
+  return read_records(input, column, false, block);
 }

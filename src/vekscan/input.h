@@ -2,12 +2,19 @@
 
 // Reading records: each line of a file, or each record of a CSV file with
 // one field chosen, a block at a time. Whatever the input, a record costs at
-// most kInputKept bytes: the rest of a longer one is read past, not kept.
+// most kInputKept bytes, and with --keep kKeptBytes more: the rest of a
+// longer one is read past, not kept. A UTF-8 byte order mark at the start of
+// a file is skipped; Latin-1 and cp1252 text is kept as UTF-8.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "options.h"
+
+inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
 // The bytes of a record's text that are kept, checked and shown.
 inline constexpr std::size_t kInputKept = 256;
@@ -29,6 +36,23 @@ inline constexpr std::size_t kBlockRecords = VEKSCAN_BLOCK_RECORDS;
 inline constexpr std::size_t kBlockBytes = VEKSCAN_BLOCK_BYTES;
 static_assert(kBlockBytes > kInputKept + kBornKept, "a block holds the kept start of any line");
 
+// --keep: a CSV record keeps its first kKeptFields fields, each up to
+// kInputKept bytes, and kKeptBytes of them all told; a field past that is
+// kept cut short, or empty, and one past kKeptFields not at all. A block
+// has room for the worst record: the fuzz build's small blocks keep less.
+inline constexpr std::size_t kKeptFields = 64;
+inline constexpr std::size_t kKeptBytes =
+    std::min<std::size_t>(2048, kBlockBytes - kInputKept - kBornKept);
+inline constexpr std::size_t kBlockFields = std::max<std::size_t>(16384, kKeptFields);
+
+// One kept field: its text in the block's bytes, unquoted, as UTF-8 when
+// the input's encoding is another.
+struct Field {
+  std::uint32_t offset;
+  std::uint16_t length;
+  bool cut;  // its text went on past what is kept
+};
+
 struct Record {
   std::uint64_t line;    // where it starts in its file, from 1
   std::uint32_t offset;  // of its text in the block's bytes
@@ -37,6 +61,11 @@ struct Record {
   bool unclosed;         // CSV: its quote was still open at the end of the input
   std::uint32_t born_offset;  // CSV with a birth-date column: its text in the block's bytes
   std::uint8_t born_length;   // 0 when there is none; kBornTooLong
+  // --keep: its fields are block.fields[first_field, first_field + field_count).
+  // No member has a default: a block's records are never written before use.
+  std::uint32_t first_field;
+  std::uint16_t field_count;
+  bool more_fields;  // it had more than kKeptFields: those are not kept
 };
 
 // A block is whole lines, which the worker that checks them splits (raw),
@@ -49,6 +78,12 @@ struct Block {
   Record records[kBlockRecords];
   std::size_t used;          // bytes
   unsigned char bytes[kBlockBytes];
+  // --keep: the records' fields, kept as they stand (the checked one too:
+  // masking is the writer's). column is the checked one's index among a
+  // record's fields, which may be past its field_count; kNoColumn for lines.
+  std::size_t column;
+  std::size_t field_used;
+  Field fields[kBlockFields];
 };
 
 // The record of one of a raw block's lines, from offset for length bytes
@@ -85,10 +120,19 @@ using ReadBytes = std::size_t (*)(std::FILE* stream, unsigned char* buf, std::si
 std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error);
 
 // One FILE being read. Lines are read straight into the block; a line's
-// start that does not fit is carried to the next one.
+// start that does not fit is carried to the next one. In another encoding
+// than UTF-8, lines are split as CSV records of one field are.
 struct InputFile {
   std::FILE* stream;
   ReadBytes read;       // read_stream unless set after start_input
+  // How the bytes are read: set after start_input, from --delimiter (any
+  // byte but a quote, CR or LF), --encoding and --keep.
+  char delimiter;       // ',' unless set
+  Encoding encoding;    // UTF-8 unless set
+  bool keep;            // CSV records keep their fields; false unless set
+  bool header;          // CSV: the first record is a header, never checked; true unless set
+  bool header_read;     // it has been read
+  bool mark_checked;    // the file's start was looked at for a byte order mark
   const char* name;     // as given: "-" for standard input
   std::uint64_t lines;  // lines begun so far
   bool at_end;          // the end of the file, a read error, or a read cut short
@@ -112,7 +156,6 @@ void start_input(InputFile* input, std::FILE* stream, const char* name);
 // start of one line too long for a block; false when it has none left.
 bool read_line_block(InputFile* input, Block* block);
 
-inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
 // The fields chosen from each CSV record, 0-based.
 struct CsvColumn {
@@ -120,10 +163,26 @@ struct CsvColumn {
   std::size_t born = kNoColumn;  // the birth date's, if any
 };
 
-// Reads the header record and finds in it the field named name (into
-// column->index) and, unless born_name is nullptr, the one named born_name
-// (into column->born). False, with *missing the name not found, when the
-// file has no header or the header lacks one of them.
+// A CSV file's header record, kept as a record's fields are with --keep.
+struct CsvHeader {
+  bool any;          // the file had a header record
+  std::size_t count;
+  bool more_fields;  // it had more than kKeptFields
+  Field fields[kKeptFields];
+  unsigned char bytes[kKeptBytes];
+};
+
+// Reads the header record into *header and finds in it the field named name
+// (into column->index) and, unless born_name is nullptr, the one named
+// born_name (into column->born); a nullptr name is not looked for. A name
+// matches a field exactly, else, failing that, ignoring ASCII case and the
+// spaces and tabs around both: the first field that matches either way.
+// False, with *missing the name not found, when the file has no header or
+// the header lacks one of them.
+bool read_csv_header(InputFile* input, const char* name, const char* born_name,
+                     CsvColumn* column, CsvHeader* header, const char** missing);
+
+// The same without the header kept.
 bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
                       CsvColumn* column, const char** missing);
 
@@ -133,6 +192,7 @@ bool find_csv_column(InputFile* input, const char* name, CsvColumn* column);
 // Skips the header record; false when the file has none.
 bool skip_csv_header(InputFile* input);
 
-// Fills *block with the chosen fields of the next records; false when the
-// file has none left.
+// Fills *block with the chosen fields of the next records, and with
+// input->keep all their fields, after the header when it is still to read;
+// false when the file has none left.
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);

@@ -7,6 +7,7 @@
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "progress.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -40,6 +41,39 @@ void close_file(Reader* r) {
   r->stream = nullptr;
 }
 
+// The header of a CSV FILE, unless --no-header: never checked, and where a
+// column by name is found. False, having said why, when a name is not there.
+bool open_csv_header(Reader* r) {
+  const Options& options = *r->options;
+  const char* by_name = options.column_by_name ? options.column : nullptr;
+  const char* born_by_name = options.born_by_name ? options.born : nullptr;
+  const char* missing = by_name != nullptr ? by_name : born_by_name;
+  if (options.header) {
+    if (read_csv_header(r->input.get(), by_name, born_by_name, &r->column, &r->header,
+                        &missing) ||
+        missing == nullptr) {
+      return true;
+    }
+  } else if (missing == nullptr) {
+    return true;
+  }
+  if (r->input->cut_short || r->input->read_error != 0) return false;
+  char name[128];
+  shown_text(reinterpret_cast<const unsigned char*>(missing), std::strlen(missing), name,
+             sizeof name);
+  char names[512];
+  header_names(r->header, names, sizeof names);
+  const char* file = r->files[r->file];
+  if (!options.header) {
+    say("%s: no column named %s: with --no-header, columns are numbers", file, name);
+  } else if (!r->header.any) {
+    say("%s: no column named %s: the file has no header", file, name);
+  } else {
+    say("%s: no column named %s; the columns are: %s", file, name, names);
+  }
+  return false;
+}
+
 // Opens the next FILE that can be read; false when none is left.
 bool open_next_file(Reader* r) {
   const Options& options = *r->options;
@@ -61,19 +95,19 @@ bool open_next_file(Reader* r) {
     r->input->most_records = std::max<std::size_t>(
         r->rows_piece / (usual_row(options.format) + file_length), 1);
     r->counted = 0;
+    r->input->delimiter = options.delimiter;
+    r->input->encoding = options.encoding;
+    r->input->keep = options.keep && r->csv;
+    r->input->header = options.header;
     r->column = CsvColumn{options.column_index,
                           options.born != nullptr ? options.born_index : kNoColumn};
-    // A column by name makes the first record the header.
-    const char* by_name = options.column_by_name ? options.column : nullptr;
-    const char* born_by_name = options.born_by_name ? options.born : nullptr;
-    const char* missing = nullptr;
-    if (r->csv && (by_name != nullptr || born_by_name != nullptr) &&
-        !find_csv_columns(r->input.get(), by_name, born_by_name, &r->column, &missing)) {
+    r->header.any = false;
+    r->header.count = 0;
+    if (r->csv && !open_csv_header(r)) {
       if (r->input->cut_short) {
         close_file(r);
         return false;
       }
-      if (r->input->read_error == 0) say("%s: no column named %s", name, missing);
       *r->trouble = true;
       close_file(r);
       continue;

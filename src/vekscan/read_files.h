@@ -21,6 +21,7 @@ struct Reader {
   std::size_t file;       // its index
   bool csv;
   CsvColumn column;
+  CsvHeader header;        // the open FILE's, with -c unless --no-header
   std::size_t rows_piece;  // a block's rows are written in pieces of about this size
   std::uint64_t counted;   // of its bytes, those the progress line has
   std::atomic<std::uint64_t>* bytes_read;  // the progress line's count

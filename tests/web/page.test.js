@@ -114,7 +114,7 @@ const field = (text) => `"${text.replaceAll('"', '""')}"`;
 function vekscanRows(cases) {
   const file = join(scratch, "dating.csv");
   writeFileSync(file, cases.map(([number, born]) => `${field(number)},${field(born)}\r\n`).join(""));
-  const run = spawnSync(vekscan, ["-f", "jsonl", "-c", "1", "--born", "2", file],
+  const run = spawnSync(vekscan, ["-f", "jsonl", "-c", "1", "--born", "2", "--no-header", file],
                         { cwd: dataDir, encoding: "utf8" });
   return run.stdout.trim().split("\n").map((line) => JSON.parse(line));
 }

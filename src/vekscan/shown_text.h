@@ -1,0 +1,16 @@
+#pragma once
+
+// Texts of the input shown in a message: no control byte and no byte that
+// is not UTF-8 reaches the terminal as it is.
+
+#include <cstddef>
+
+#include "input.h"
+
+// The header's names for a message, "id, name, ssn": cut to fit size with
+// "...", each shown safely (a control byte or a byte that is not UTF-8 as
+// \xNN). Always ends with a NUL.
+void header_names(const CsvHeader& header, char* out, std::size_t size);
+
+// text[0, length) shown the same way.
+void shown_text(const unsigned char* text, std::size_t length, char* out, std::size_t size);
