@@ -31,7 +31,7 @@ RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn
 
 // The row the writer gives for text on line 1, judged on the fixture.
 std::string row_of(const std::string& text, Format format, RowColumns columns,
-                   const std::vector<std::string>& kept_fields = {}) {
+                   const std::vector<std::string>& kept_fields = {}, bool last_cut = false) {
   Record record{};
   record.line = 1;
   record.length = static_cast<std::uint16_t>(text.size());
@@ -39,8 +39,9 @@ std::string row_of(const std::string& text, Format format, RowColumns columns,
   RecordAnswer judged = answer_record(fixture(), record, bytes, nullptr);
   std::vector<FieldText> fields;
   for (const std::string& f : kept_fields) {
-    fields.push_back({reinterpret_cast<const unsigned char*>(f.data()), f.size()});
+    fields.push_back({reinterpret_cast<const unsigned char*>(f.data()), f.size(), false});
   }
+  if (last_cut) fields.back().cut = true;
   KeptFields kept{fields.data(), fields.size()};
   RowBuffer rows{nullptr, 0, 0};
   EXPECT_TRUE(append_row(&rows, format, columns, "f", record, bytes, judged, &kept));
@@ -52,7 +53,7 @@ std::string row_of(const std::string& text, Format format, RowColumns columns,
 std::string header_of(Format format, RowColumns columns, const std::vector<std::string>& names) {
   std::vector<FieldText> fields;
   for (const std::string& n : names) {
-    fields.push_back({reinterpret_cast<const unsigned char*>(n.data()), n.size()});
+    fields.push_back({reinterpret_cast<const unsigned char*>(n.data()), n.size(), false});
   }
   KeptFields kept{fields.data(), fields.size()};
   RowBuffer rows{nullptr, 0, 0};
@@ -137,6 +138,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
     RowColumns columns;
     std::vector<std::string> fields;
     std::string row;
+    bool last_cut = false;
   };
   RowColumns masked = keep;
   masked.mask = true;
@@ -149,6 +151,8 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
        "7\t123-45-6789\t\t" + answer_tsv},
       {"more: left out", Format::tsv, keep, {"7", "123-45-6789", "Doe", "extra"},
        "7\t123-45-6789\tDoe\t" + answer_tsv},
+      {"a field cut short: ... after it", Format::tsv, keep, {"7", "123-45-6789", "Do"},
+       "7\t123-45-6789\tDo...\t" + answer_tsv, true},
       {"CSV, quoted as it needs", Format::csv, keep, {"7", "123-45-6789", "Doe, J"},
        "7,123-45-6789,\"Doe, J\",1,123-45-6789,123-45-6789,valid,,123,45,6789,New York,"
        "1998-2003,unknown,,\r\n"},
@@ -162,7 +166,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
        "unknown\t\t\n"},
   };
   for (const KeepCase& c : cases) {
-    EXPECT_EQ(row_of("123-45-6789", c.format, c.columns, c.fields), c.row) << c.what;
+    EXPECT_EQ(row_of("123-45-6789", c.format, c.columns, c.fields, c.last_cut), c.row) << c.what;
   }
   // The header: the input's names, then vekscan's, a clash left as it is.
   EXPECT_EQ(header_of(Format::tsv, keep, {"id", "verdict", "name"}),

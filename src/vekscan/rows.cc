@@ -222,13 +222,18 @@ char* put_masked(char* at, const vek_answer& answer, const unsigned char* text,
   return at;
 }
 
-// The input as shown: the text kept, and "..." when it went on.
-char* put_input(char* at, Format format, const Record& record, const unsigned char* text) {
-  if (!record.cut) return put_text(at, format, text, record.length);
+// A text as shown: what was kept of it, and "..." when it went on. A cut
+// text is never longer than kInputKept.
+char* put_shown(char* at, Format format, const unsigned char* text, std::size_t length, bool cut) {
+  if (!cut || length > kInputKept) return put_text(at, format, text, length);
   unsigned char shown[kInputKept + 3];
-  std::memcpy(shown, text, record.length);
-  std::memcpy(shown + record.length, "...", 3);
-  return put_text(at, format, shown, record.length + 3);
+  std::memcpy(shown, text, length);
+  std::memcpy(shown + length, "...", 3);
+  return put_text(at, format, shown, length + 3);
+}
+
+char* put_input(char* at, Format format, const Record& record, const unsigned char* text) {
+  return put_shown(at, format, text, record.length, record.cut);
 }
 
 // What one row is written from.
@@ -338,7 +343,7 @@ char* put_kept(char* at, std::size_t k, const RowParts& row) {
   }
   const KeptFields* kept = row.kept;
   if (kept == nullptr || k >= kept->count) return json ? put(at, "\"\"", 2) : at;
-  return put_text(at, F, kept->fields[k].text, kept->fields[k].length);
+  return put_shown(at, F, kept->fields[k].text, kept->fields[k].length, kept->fields[k].cut);
 }
 
 // "name": for each column, as JSON lines give the keys.
@@ -446,7 +451,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   std::size_t most = most_written(file_length) + most_written(record.length + 3) +
                      most_written(place_length) + kFixedColumns + kSlack;
   for (std::size_t k = 0; k < columns.kept; ++k) {
-    most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length) + 1 : 3;
+    most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length + 3) + 1 : 3;
   }
   if (!reserve_rows(rows, most)) return false;
   RowParts row{columns, file, &record, text, &judged, kept, place_length};
