@@ -73,6 +73,16 @@ std::vector<std::string> printed_for(const vek_answer& answer) {
   return {line + "\n" + years, line + years};
 }
 
+// Why a text is malformed, by its digits among the 32 bytes vek looks at.
+unsigned malformed_reason(const std::string& text) {
+  std::size_t digits = 0;
+  for (std::size_t k = 0; k < text.size() && k < 32 && text[k] != '\0'; ++k) {
+    if (text[k] >= '0' && text[k] <= '9') ++digits;
+  }
+  if (digits == 0) return VEK_BLANK;
+  return digits < 9 ? VEK_TOO_FEW_DIGITS : VEK_TOO_MANY_DIGITS;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -102,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vek_answer answer;
   vek_check(opened, text.data(), text.size(), &answer);
   FUZZ_CHECK((answer.verdict == VEK_MALFORMED) == run.usage);
-  FUZZ_CHECK((answer.reasons == 0) == (answer.verdict == VEK_VALID || answer.verdict == VEK_MALFORMED));
+  FUZZ_CHECK((answer.reasons == 0) == (answer.verdict == VEK_VALID));
+  if (run.usage) FUZZ_CHECK(answer.reasons == malformed_reason(text));
   if (!run.usage) {
     std::vector<std::string> printed = printed_for(answer);
     bool same = false;

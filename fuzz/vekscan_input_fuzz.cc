@@ -1,8 +1,10 @@
 // vekscan's readers and rows: the first byte of the input chooses plain
-// lines or a CSV column (and the row format), the second the delimiter, the
-// encoding, --keep and a header, the rest is the file. Every record comes out once, in
-// order, with the line, the text and the kept fields a plain model of the
-// reading rules gives, and every JSON row parses strictly.
+// lines or a CSV column (and the row format, and --mask), the second the
+// delimiter, the encoding, --keep and a header, the rest is the file. Every
+// record comes out once, in order, with the line, the text and the kept
+// fields a plain model of the reading rules gives; every row is strict
+// UTF-8, every JSON row parses strictly, and a masked row shows no more of a
+// number than ***-**-dddd.
 
 #include <algorithm>
 #include <cctype>
@@ -178,6 +180,55 @@ bool json_string(std::string_view t, std::size_t* at) {
   return false;
 }
 
+// Strict UTF-8, by code points: no overlong form, no surrogate, nothing
+// past U+10FFFF, no sequence cut short.
+bool valid_utf8(std::string_view t) {
+  for (std::size_t k = 0; k < t.size();) {
+    unsigned char c = static_cast<unsigned char>(t[k]);
+    std::size_t size = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (size == 0 || k + size > t.size()) return false;
+    std::uint32_t point = size == 1 ? c : c & (0x7F >> size);
+    for (std::size_t n = 1; n < size; ++n) {
+      unsigned char more = static_cast<unsigned char>(t[k + n]);
+      if ((more & 0xC0) != 0x80) return false;
+      point = point << 6 | (more & 0x3F);
+    }
+    static const std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kLeast[size] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
+      return false;
+    }
+    k += size;
+  }
+  return true;
+}
+
+// A number as --mask shows it: "***-**-" and at most four digits.
+bool masked(std::string_view t) {
+  if (t.substr(0, 7) != "***-**-" || t.size() > 11) return false;
+  return std::all_of(t.begin() + 7, t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first fields of a TSV or CSV row: file, line, input and number, none
+// of which holds a separator when masked.
+std::vector<std::string_view> first_fields(std::string_view row, char sep) {
+  std::vector<std::string_view> fields;
+  for (int k = 0; k < 4; ++k) {
+    std::size_t end = row.find(sep);
+    fields.push_back(row.substr(0, end));
+    row = end == std::string_view::npos ? std::string_view() : row.substr(end + 1);
+  }
+  return fields;
+}
+
+// The text of a JSON row's key, up to its closing quote.
+std::string_view json_text(std::string_view row, std::string_view key) {
+  std::size_t at = row.find(key);
+  if (at == std::string_view::npos) return "<none>";
+  row = row.substr(at + key.size());
+  return row.substr(0, row.find('"'));
+}
+
 bool json_value(std::string_view t, std::size_t* at) {
   if (*at >= t.size()) return false;
   char c = t[*at];
@@ -221,6 +272,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 2) return 0;
   bool csv = bytes[0] & 1;
+  bool mask = bytes[0] & 0x40;
   std::size_t column = (bytes[0] >> 1) % 4;
   Format format = (bytes[0] >> 3) % 3 == 0 ? Format::jsonl
                   : (bytes[0] >> 3) % 3 == 1 ? Format::tsv : Format::csv;
@@ -281,16 +333,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer.answer);
       vek_date(data, reinterpret_cast<const char*>(text), record.length, &answer.dating);
       rows.size = 0;
-      FUZZ_CHECK(append_row(&rows, format, RowColumns{true, false}, "fuzz", record, text, answer));
+      RowColumns columns{true, false, mask, 0, kNoColumn};
+      FUZZ_CHECK(append_row(&rows, format, columns, "fuzz", record, text, answer));
       std::string_view row(rows.data, rows.size);
       FUZZ_CHECK(!row.empty() && row.back() == '\n');
+      FUZZ_CHECK(valid_utf8(row));
+      bool fields = answer.answer.verdict != VEK_MALFORMED;
+      if (mask && format == Format::jsonl) {
+        // The input and number as --mask shows them, and no fields.
+        FUZZ_CHECK(masked(json_text(row, "\"input\":\"")));
+        FUZZ_CHECK(fields ? masked(json_text(row, "\"number\":\""))
+                          : row.find("\"number\":null,") != std::string_view::npos);
+        FUZZ_CHECK(row.find("\"area\":null,\"group\":null,\"serial\":null,") !=
+                   std::string_view::npos);
+      } else if (mask) {
+        std::vector<std::string_view> first = first_fields(row, format == Format::tsv ? '\t' : ',');
+        FUZZ_CHECK(masked(first[2]) && (fields ? masked(first[3]) : first[3].empty()));
+      }
       if (format == Format::jsonl) {
         std::size_t at = 0;
         FUZZ_CHECK(json_value(row, &at) && at == row.size() - 1);
       } else if (format == Format::tsv) {
-        // A row is one line, of thirteen columns: the file, then vekscan's own.
+        // A row is one line, of fourteen columns: the file, then vekscan's own.
         FUZZ_CHECK(row.find('\n') == row.size() - 1);
-        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 12);
+        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 13);
       }
     });
   }

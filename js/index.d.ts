@@ -3,8 +3,9 @@
 /** What vek makes of a text: its verdict, as vekscan's `verdict` column. */
 export type Verdict = "valid" | "not-valid" | "malformed";
 
-/** Each rule a number failed, in this order. */
-export type Reason = "area" | "group" | "serial" | "not-issued" | "pocketbook";
+/** Each rule a number failed, in this order; or, for a malformed text, why it is not nine digits. */
+export type Reason = "area" | "group" | "serial" | "not-issued" | "pocketbook" | "blank" | "too-few-digits"
+  | "too-many-digits";
 
 /** What the number can be today, as vekscan's `today` column. */
 export type Today = "malformed" | "impossible" | "itin" | "misused" | "issued" | "assignable" | "unknown";

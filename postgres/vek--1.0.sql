@@ -4,7 +4,8 @@
 -- vekscan's columns, with the fields as numbers and the dates as dates.
 CREATE TYPE vek_answer AS (
   verdict text,         -- valid, not-valid or malformed
-  reasons text[],       -- of area, group, serial, not-issued, pocketbook; empty when none failed
+  reasons text[],       -- of area, group, serial, not-issued, pocketbook; empty when none failed;
+                        -- when malformed, one of blank, too-few-digits, too-many-digits
   area int,             -- the fields, NULL when malformed
   grp int,
   serial int,

@@ -30,9 +30,11 @@ static const char *const verdict_names[] = {"valid", "not-valid", "malformed"};
 static const char *const today_names[] = {"malformed", "impossible", "itin", "misused",
                                           "issued", "assignable", "unknown"};
 static const unsigned reason_bits[] = {VEK_AREA, VEK_GROUP, VEK_SERIAL, VEK_NOT_ISSUED,
-                                       VEK_POCKETBOOK};
-static const char *const reason_names[] = {"area", "group", "serial", "not-issued", "pocketbook"};
-#define REASON_COUNT 5
+                                       VEK_POCKETBOOK, VEK_BLANK, VEK_TOO_FEW_DIGITS,
+                                       VEK_TOO_MANY_DIGITS};
+static const char *const reason_names[] = {"area", "group", "serial", "not-issued", "pocketbook",
+                                           "blank", "too-few-digits", "too-many-digits"};
+#define REASON_COUNT 8
 
 static char *data_directory_setting;
 

@@ -31,10 +31,10 @@
 namespace {
 
 const std::string kHeader =
-    "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\tissued_after\t"
-    "issued_by\n";
+    "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\t"
+    "issued_after\tissued_by\n";
 const std::string kCsvHeader =
-    "line,input,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
+    "line,input,number,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
 const std::string kUsageText =
     "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
     "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
@@ -49,22 +49,24 @@ std::string tsv(std::vector<std::string> columns) {
 // The rows of the fixture's numbers, by line. The fixture has no dating
 // file: what a possible number is today is unknown.
 std::string valid_123(int line, const std::string& input = "123-45-6789") {
-  return tsv({std::to_string(line), input, "valid", "", "123", "45", "6789", "New York",
-              "1998-2003", "unknown", "", ""});
+  return tsv({std::to_string(line), input, "123-45-6789", "valid", "", "123", "45", "6789",
+              "New York", "1998-2003", "unknown", "", ""});
 }
-std::string malformed(int line, const std::string& input) {
-  return tsv({std::to_string(line), input, "malformed", "", "", "", "", "", "", "malformed", "",
-              ""});
+// A malformed record's row, and why: blank, too-few-digits, too-many-digits
+// or unclosed-quote.
+std::string malformed(int line, const std::string& input, const std::string& reason) {
+  return tsv({std::to_string(line), input, "", "malformed", reason, "", "", "", "", "",
+              "malformed", "", ""});
 }
 // The same in the other formats, input as the format writes it.
-std::string csv_malformed(int line, const std::string& input) {
-  return std::to_string(line) + "," + input + ",malformed,,,,,,,malformed,,\r\n";
+std::string csv_malformed(int line, const std::string& input, const std::string& reason) {
+  return std::to_string(line) + "," + input + ",,malformed," + reason + ",,,,,,malformed,,\r\n";
 }
-std::string json_malformed(int line, const std::string& input) {
+std::string json_malformed(int line, const std::string& input, const std::string& reason) {
   return "{\"line\":" + std::to_string(line) + ",\"input\":\"" + input +
-         "\",\"verdict\":\"malformed\",\"reasons\":[],\"area\":null,\"group\":null,"
-         "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"malformed\","
-         "\"issued_after\":null,\"issued_by\":null}\n";
+         "\",\"number\":null,\"verdict\":\"malformed\",\"reasons\":[\"" + reason +
+         "\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
+         "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n";
 }
 
 struct ScanCase {
@@ -116,7 +118,7 @@ TEST(Vekscan, Tsv) {
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
   // More lines than a block holds, up to the end of the input.
   std::string empty_rows = kHeader;
-  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "");
+  for (int k = 1; k <= 100000; ++k) empty_rows += malformed(k, "", "blank");
   const std::string huge_line = "123-45-6789" + std::string(10 * 1000 * 1000, 'y');
   const ScanCase cases[] = {
       {"one of each verdict and reason", {},
@@ -124,20 +126,20 @@ TEST(Vekscan, Tsv) {
        "135 99 9999\n200-01-0001\n001-99-0001\n",
        {},
        kHeader + valid_123(1) +
-           tsv({"2", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
+           tsv({"2", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
                 "unknown", "", ""}) +
-           tsv({"3", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
+           tsv({"3", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
                 "", "impossible", "", ""}) +
-           tsv({"4", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
+           tsv({"4", "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
                 "misused", "", ""}) +
-           tsv({"5", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
+           tsv({"5", "987-65-4320", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
                 "", "itin", "", ""}) +
-           malformed(6, "12345") + malformed(7, "") +
-           tsv({"8", "135 99 9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
+           malformed(6, "12345", "too-few-digits") + malformed(7, "", "blank") +
+           tsv({"8", "135 99 9999", "135-99-9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
                 "unknown", "", ""}) +
-           tsv({"9", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
+           tsv({"9", "200-01-0001", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
                 "", ""}) +
-           tsv({"10", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
+           tsv({"10", "001-99-0001", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
                 "unknown", "", ""}),
        "", 1},
       {"every record valid", {}, "123-45-6789\n123456789\n", {},
@@ -151,7 +153,7 @@ TEST(Vekscan, Tsv) {
        kHeader + valid_123(1, "12\\\\3\\t45\\r6789"), "", 0},
       {"the ninth digit after the 32nd character", {},
        "123-45-678                      9\n123-45-678                     9\n", {},
-       kHeader + malformed(1, "123-45-678                      9") +
+       kHeader + malformed(1, "123-45-678                      9", "too-few-digits") +
            valid_123(2, "123-45-678                     9"),
        "", 1},
       {"input over 256 bytes shown cut", {}, long_text + "\n", {},
@@ -167,8 +169,8 @@ TEST(Vekscan, Tsv) {
       {"a FILE", {"numbers"}, "", {{"numbers", "123-45-6789\n"}}, kHeader + valid_123(1), "", 0},
       {"two FILEs and standard input", {"a", "-", "b"}, "12345\n",
        {{"a", "123-45-6789\n"}, {"b", "\n123-45-6789\n"}},
-       "file\t" + kHeader + "a\t" + valid_123(1) + "-\t" + malformed(1, "12345") + "b\t" +
-           malformed(1, "") + "b\t" + valid_123(2),
+       "file\t" + kHeader + "a\t" + valid_123(1) + "-\t" + malformed(1, "12345", "too-few-digits") + "b\t" +
+           malformed(1, "", "blank") + "b\t" + valid_123(2),
        "", 1},
       {"a FILE that cannot be read, and one that can", {"missing", "a"}, "",
        {{"a", "123-45-6789\n"}}, "file\t" + kHeader + "a\t" + valid_123(1),
@@ -202,19 +204,18 @@ TEST(Vekscan, CsvAndJsonLines) {
   const ScanCase cases[] = {
       {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
        "12,3\"45 6789\n000-00-0000\n", {},
-       kCsvHeader + "1,\"12,3\"\"45 6789\",valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
-           "2,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
+       kCsvHeader +
+           "1,\"12,3\"\"45 6789\",123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+           "2,000-00-0000,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
        "", 1},
       {"CSV: malformed", {"-f", "csv", "--no-header"}, "x\n", {},
-       "1,x,malformed,,,,,,,malformed,,\r\n", "", 1},
+       "1,x,,malformed,blank,,,,,,malformed,,\r\n", "", 1},
       {"JSON lines", {"-f", "jsonl"}, "123-45-6789\n12345\n987-65-4320\n", {},
-       "{\"line\":1,\"input\":\"123-45-6789\",\"verdict\":\"valid\",\"reasons\":[],"
-       "\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
-       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"
-       "{\"line\":2,\"input\":\"12345\",\"verdict\":\"malformed\",\"reasons\":[],"
-       "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
-       "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n"
-       "{\"line\":3,\"input\":\"987-65-4320\",\"verdict\":\"not-valid\","
+       "{\"line\":1,\"input\":\"123-45-6789\",\"number\":\"123-45-6789\",\"verdict\":\"valid\","
+       "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
+       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n" +
+       json_malformed(2, "12345", "too-few-digits") +
+       "{\"line\":3,\"input\":\"987-65-4320\",\"number\":\"987-65-4320\",\"verdict\":\"not-valid\","
        "\"reasons\":[\"area\",\"pocketbook\"],\"area\":\"987\",\"group\":\"65\","
        "\"serial\":\"4320\",\"place\":null,\"years\":null,\"today\":\"itin\","
        "\"issued_after\":null,\"issued_by\":null}\n",
@@ -222,25 +223,26 @@ TEST(Vekscan, CsvAndJsonLines) {
       {"JSON lines: bytes that are not UTF-8, control characters, quotes", {"-f", "jsonl"},
        "\xff\xc0\x80\xed\xa0\x80\"\\\x01\xe2\x82\xac 123-45-6789\t\n", {},
        "{\"line\":1,\"input\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-       "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"verdict\":\"valid\","
+       "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"number\":\"123-45-6789\","
+       "\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
        "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
        "\"issued_after\":null,\"issued_by\":null}\n",
        "", 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
-       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f"), "", 1},
+       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f", "blank"), "", 1},
       {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
-       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD") + json_malformed(2, "\xEF\xBF\xBD"), "", 1},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
        "1,2\n1\r2\n1\"2\n", {},
-       csv_malformed(1, "\"1,2\"") + csv_malformed(2, "\"1\r2\"") + csv_malformed(3, "\"1\"\"2\""),
+       csv_malformed(1, "\"1,2\"", "too-few-digits") + csv_malformed(2, "\"1\r2\"", "too-few-digits") + csv_malformed(3, "\"1\"\"2\"", "too-few-digits"),
        "", 1},
       // Windows allows no quote in a file name.
       {"JSON lines: the file name", {"-f", "jsonl", quoted_name, "-"}, "",
        {{quoted_name, "12345\n"}},
-       "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"verdict\":\"malformed\","
-       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"number\":null,"
+       "\"verdict\":\"malformed\",\"reasons\":[\"too-few-digits\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
        "\"years\":null,\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
   };
@@ -254,7 +256,7 @@ TEST(Vekscan, CsvInput) {
        "Z\r\n",
        {},
        kHeader + valid_123(2) + valid_123(3, "123-45\\n-6789") +
-           valid_123(5, "1\"23-45-6789") + malformed(6, ""),
+           valid_123(5, "1\"23-45-6789") + malformed(6, "", "blank"),
        "", 1},
       {"a column by name: the header is not checked", {"-c", "ssn"},
        "name,ssn,ssn\n\"A\",123-45-6789,x\n", {}, kHeader + valid_123(2), "", 0},
@@ -267,14 +269,14 @@ TEST(Vekscan, CsvInput) {
       {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
        "vekscan: -: no column named ssn: the file has no header\n", 2},
       {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
-       valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n"),
+       valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
        "vekscan: -:2: unclosed quote\n", 1},
       {"a field of 10 MB in quotes", {"-c", "1", "--no-header"},
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
        valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
       {"a carriage return alone inside a field, quoted or not", {"-c", "2", "--no-header"},
-       "a,\"1\r2,3\"\nb,4\r5\n", {}, malformed(1, "1\\r2,3") + malformed(2, "4\\r5"),
+       "a,\"1\r2,3\"\nb,4\r5\n", {}, malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4\\r5", "too-few-digits"),
        "", 1},
       {"a carriage return at the very end, as without -c", {"-c", "1", "--no-header"},
        "123-45-6789\r", {}, valid_123(1), "", 0},
@@ -282,7 +284,7 @@ TEST(Vekscan, CsvInput) {
        "\"123-45-6789\"\r", {}, valid_123(1), "", 0},
       {"CR LF inside quotes and out, and an empty line", {"-c", "1", "--no-header"},
        "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
-       valid_123(1, "123-45\\r\\n-6789") + malformed(3, "") + valid_123(4), "", 1},
+       valid_123(1, "123-45\\r\\n-6789") + malformed(3, "", "blank") + valid_123(4), "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -291,7 +293,7 @@ TEST(Vekscan, CsvHeadersAndByteOrderMarks) {
   const std::string bom = "\xEF\xBB\xBF";
   const ScanCase cases[] = {
       {"--no-header: the first record is checked", {"-c", "2", "--no-header"},
-       "name,ssn\nA,123-45-6789\n", {}, malformed(1, "ssn") + valid_123(2), "", 1},
+       "name,ssn\nA,123-45-6789\n", {}, malformed(1, "ssn", "blank") + valid_123(2), "", 1},
       {"a header of one record only", {"-c", "1"}, "ssn\n", {}, kHeader, "", 0},
       {"a name ignoring case and spaces", {"-c", "SSN"}, "id, ssn \n1,123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
@@ -320,7 +322,7 @@ TEST(Vekscan, CsvHeadersAndByteOrderMarks) {
       {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
        {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},
        "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + valid_123(1) + "b\t" +
-           malformed(2, "\xEF\xBB\xBFx"),
+           malformed(2, "\xEF\xBB\xBFx", "blank"),
        "", 1},
       {"a byte order mark before a header read by number, in each FILE", {"-c", "1", "a", "b"},
        "", {{"a", bom + "123-45-6789\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
@@ -353,7 +355,7 @@ TEST(Vekscan, DelimitersAndEncodings) {
        "id,caf\xE9\n1,\xE9 123-45-6789\n", {}, kHeader + valid_123(2, e9 + " 123-45-6789"), "",
        0},
       {"Latin-1 lines", {"--encoding", "latin1"}, "\xEF\xBB\xBF\xFF" "123-45-6789\r\n\xE9\n", {},
-       kHeader + valid_123(1, "\xC3\xBF" "123-45-6789") + malformed(2, e9), "", 1},
+       kHeader + valid_123(1, "\xC3\xBF" "123-45-6789") + malformed(2, e9, "blank"), "", 1},
       {"cp1252: the euro, and U+FFFD for 0x81", {"-c", "1", "--encoding", "cp1252"},
        "ssn\n\x80\x81 123-45-6789\n", {},
        kHeader + valid_123(2, "\xE2\x82\xAC\xEF\xBF\xBD 123-45-6789"), "", 0},
@@ -375,8 +377,8 @@ std::string dated(std::vector<std::string> columns, std::vector<std::string> dat
   return tsv(columns);
 }
 
-const std::string kBornHeader = "line\tinput\tverdict\treasons\tarea\tgroup\tserial\tplace\t"
-                                "years\ttoday\tissued_after\tissued_by\tbefore_birth\n";
+const std::string kBornHeader = "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\t"
+                                "place\tyears\ttoday\tissued_after\tissued_by\tbefore_birth\n";
 
 TEST(Vekscan, TodayAndBirthDates) {
   ScratchDir dir;
@@ -403,7 +405,7 @@ TEST(Vekscan, TodayAndBirthDates) {
                                               "0001",   "New York",   "1998-2003", "issued",
                                               "2010-01-04", "2010-02-01"};
   auto row_43 = [&](int line, const std::string& before) {
-    std::vector<std::string> columns = {std::to_string(line), "123-43-0001"};
+    std::vector<std::string> columns = {std::to_string(line), "123-43-0001", "123-43-0001"};
     columns.insert(columns.end(), issued_43.begin(), issued_43.end());
     columns.push_back(before);
     return tsv(columns);
@@ -412,19 +414,20 @@ TEST(Vekscan, TodayAndBirthDates) {
             kBornHeader + row_43(2, "yes") + row_43(3, "no") + row_43(4, "no") +
                 row_43(5, "yes") + row_43(6, "yes") + row_43(7, "yes") + row_43(8, "yes") +
                 row_43(9, "no") + row_43(10, "") + row_43(11, "") + row_43(12, "") +
-                dated({"13", "123-45-6789", "valid", "", "123", "45", "6789", "New York",
+                dated({"13", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York",
                        "1998-2003"},
                       {"issued", "2010-01-04", "", "no"}) +
-                dated({"14", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "",
+                dated({"14", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "",
                        ""},
                       {"assignable", "", "", ""}) +
-                dated({"15", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
+                dated({"15", "900-70-1234", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
                       {"itin", "", "", ""}));
   std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
                                        "; N records a second");
   EXPECT_EQ(err, error_text("vekscan: 14 records: 12 valid, 2 not-valid, 0 malformed\n"
                             "vekscan: reasons: 1 area, 0 group, 0 serial, 1 not-issued, "
-                            "0 pocketbook\n"
+                            "0 pocketbook, 0 blank, 0 too-few-digits, 0 too-many-digits, "
+                            "0 unclosed-quote\n"
                             "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
                             "12 issued, 1 assignable, 0 unknown\n"
                             "vekscan: before birth: 5 yes, 4 no; 2 birth dates unreadable\n"
@@ -435,16 +438,19 @@ TEST(Vekscan, TodayAndBirthDates) {
   got = run_command(vekscan_command({"-c", "1", "--born", "2", "-f", "csv", "--no-header",
                                      "people.csv"}));
   EXPECT_EQ(got.out.substr(0, got.out.find("\r\n", got.out.find("\r\n") + 2) + 2),
-            "1,ssn,malformed,,,,,,,malformed,,,\r\n"
-            "2,123-43-0001,valid,,123,43,0001,New York,1998-2003,issued,2010-01-04,2010-02-01,yes\r\n");
+            "1,ssn,,malformed,blank,,,,,,malformed,,,\r\n"
+            "2,123-43-0001,123-43-0001,valid,,123,43,0001,New York,1998-2003,issued,2010-01-04,"
+            "2010-02-01,yes\r\n");
   write_file("two.csv", "ssn,born\n123-43-0001,2010-02-02\n728-01-0001,x\n");
   got = run_command(vekscan_command({"-c", "ssn", "--born=born", "-f", "jsonl", "two.csv"}));
   EXPECT_EQ(got.out,
-            "{\"line\":2,\"input\":\"123-43-0001\",\"verdict\":\"valid\",\"reasons\":[],"
+            "{\"line\":2,\"input\":\"123-43-0001\",\"number\":\"123-43-0001\",\"verdict\":\"valid\","
+            "\"reasons\":[],"
             "\"area\":\"123\",\"group\":\"43\",\"serial\":\"0001\",\"place\":\"New York\","
             "\"years\":\"1998-2003\",\"today\":\"issued\",\"issued_after\":\"2010-01-04\","
             "\"issued_by\":\"2010-02-01\",\"before_birth\":\"yes\"}\n"
-            "{\"line\":3,\"input\":\"728-01-0001\",\"verdict\":\"valid\",\"reasons\":[],"
+            "{\"line\":3,\"input\":\"728-01-0001\",\"number\":\"728-01-0001\",\"verdict\":\"valid\","
+            "\"reasons\":[],"
             "\"area\":\"728\",\"group\":\"01\",\"serial\":\"0001\","
             "\"place\":\"the Railroad Retirement Board\",\"years\":\"1937-1963\",\"today\":\"issued\","
             "\"issued_after\":null,\"issued_by\":\"2010-03-01\",\"before_birth\":null}\n");
@@ -464,7 +470,7 @@ TEST(Vekscan, BirthDateColumnErrors) {
        "vekscan: -: no column named dob; the columns are: ssn, born\n", 2},
       {"a birth date longer than any date", {"-c", "1", "--born", "2", "--no-header"},
        "123-45-6789," + std::string(40, '1') + "\n", {},
-       dated({"1", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
+       dated({"1", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York", "1998-2003"},
              {"unknown", "", "", ""}),
        "", 0},
   };
@@ -485,7 +491,7 @@ TEST(Vekscan, CommandLineAndData) {
       {"column 0", {"-c", "0"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"column 1048576 is the last", {"-c", "1048576"}, "header\n123-45-6789\n", {},
-       kHeader + malformed(2, ""), "", 1},
+       kHeader + malformed(2, "", "blank"), "", 1},
       {"column 1048577 is past it", {"-c", "1048577"}, "", {}, "",
        "vekscan: -c takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"1024 threads are the most", {"-j", "1024"}, "123-45-6789\n", {}, kHeader + valid_123(1),
@@ -506,29 +512,143 @@ TEST(Vekscan, CommandLineAndData) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+TEST(Vekscan, NumberColumnAndMalformedReasons) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const ScanCase cases[] = {
+      {"the number as ddd-dd-dddd, however it is spelt", {"--no-header"},
+       "123 45 6789\n123456789\nSSN: 078-05-1120\n", {},
+       valid_123(1, "123 45 6789") + valid_123(2, "123456789") +
+           tsv({"3", "SSN: 078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05",
+                "1120", "", "", "misused", "", ""}),
+       "", 1},
+      {"each reason of a malformed record", {"--no-header"},
+       "\n n/a \n" + std::string(32, 'x') + "123-45-6789\n12345678\n1234567890\n"
+       "123-45-678                      9\n",
+       {},
+       malformed(1, "", "blank") + malformed(2, " n/a ", "blank") +
+           malformed(3, std::string(32, 'x') + "123-45-6789", "blank") +
+           malformed(4, "12345678", "too-few-digits") +
+           malformed(5, "1234567890", "too-many-digits") +
+           malformed(6, "123-45-678                      9", "too-few-digits"),
+       "", 1},
+      {"a quote never closed, around nine digits", {"-c", "1", "--no-header"},
+       "123-45-6789\n\"123-45-6789\n", {},
+       valid_123(1) + malformed(2, "123-45-6789\\n", "unclosed-quote"),
+       "vekscan: -:2: unclosed quote\n", 1},
+      {"CSV", {"-f", "csv", "--no-header"}, "1234567890\n", {},
+       csv_malformed(1, "1234567890", "too-many-digits"), "", 1},
+      {"JSON lines", {"-f", "jsonl"}, "n/a\n", {}, json_malformed(1, "n/a", "blank"), "", 1},
+      {"TSV: a byte that is not UTF-8 is U+FFFD", {"--no-header"},
+       "\xff" "123-45-6789\n\xe9t\xe9 \xc3\xa9\n", {},
+       valid_123(1, fffd + "123-45-6789") + malformed(2, fffd + "t" + fffd + " \xc3\xa9", "blank"),
+       "", 1},
+      {"CSV too, quoted as before", {"-f", "csv", "--no-header"},
+       "\xff" "123-45-6789\n\xe9,\xe9\n", {},
+       "1," + fffd + "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+           csv_malformed(2, "\"" + fffd + "," + fffd + "\"", "blank"),
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
 // Options anywhere before "--", in any of their spellings.
 TEST(Vekscan, OptionsAnywhere) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a", "123-45-6789\n"}, {"b.csv", "ssn,x\n12345,1\n"}, {"--no-header", "\n"}};
   const ScanCase cases[] = {
       {"after a FILE, value apart", {"b.csv", "-c", "ssn"}, "", files,
-       kHeader + malformed(2, "12345"), "", 1},
+       kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
       {"after a FILE, value attached", {"b.csv", "-cssn"}, "", files,
-       kHeader + malformed(2, "12345"), "", 1},
+       kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
       {"between FILEs and -", {"a", "--no-header", "-", "-j", "2", "a"}, "12345\n", files,
-       "a\t" + valid_123(1) + "-\t" + malformed(1, "12345") + "a\t" + valid_123(1), "", 1},
+       "a\t" + valid_123(1) + "-\t" + malformed(1, "12345", "too-few-digits") + "a\t" + valid_123(1), "", 1},
       {"--name=value", {"--encoding=utf8", "b.csv", "-c", "1", "--no-header", "-fcsv"}, "", files,
-       csv_malformed(1, "ssn") + csv_malformed(2, "12345"), "", 1},
+       csv_malformed(1, "ssn", "blank") + csv_malformed(2, "12345", "too-few-digits"), "", 1},
       {"--name value, and letters together", {"-qj1", "--only", "valid", "a"}, "", files, "", "",
        0},
       {"-- ends them, after a FILE", {"a", "--", "--no-header"}, "", files,
-       "file\t" + kHeader + "a\t" + valid_123(1) + "--no-header\t" + malformed(1, ""), "", 1},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "--no-header\t" + malformed(1, "", "blank"), "", 1},
       {"a value may start with -", {"-c", "-x"}, "-x\n123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
       {"each of the new ones", {"-c1", "--delimiter", "tab", "--keep", "--encoding=latin1",
        "--only=not-valid,malformed,valid", "--mask", "-q", "a"}, "", files, "", "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(Vekscan, MaskInEveryFormat) {
+  const std::string input = "123-45-6789\n078 05 1120\n12345\nDoe, J\n1234567890123\n";
+  const ScanCase cases[] = {
+      {"TSV", {"--mask"}, input, {},
+       kHeader +
+           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "New York",
+                "1998-2003", "unknown", "", ""}) +
+           tsv({"2", "***-**-1120", "***-**-1120", "not-valid", "pocketbook", "", "", "", "", "",
+                "misused", "", ""}) +
+           malformed(3, "***-**-2345", "too-few-digits") + malformed(4, "***-**-", "blank") +
+           malformed(5, "***-**-0123", "too-many-digits"),
+       "", 1},
+      {"CSV, with the birth date's test", {"--mask", "-f", "csv", "-c", "1", "--born", "2",
+       "--no-header"}, "123-45-6789,1990\n\"123-45\n6789\"\n", {},
+       "1,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n"
+       "2,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n",
+       "", 0},
+      {"JSON lines", {"-f", "jsonl", "--mask"}, "078-05-1120\nx12\n", {},
+       "{\"line\":1,\"input\":\"***-**-1120\",\"number\":\"***-**-1120\",\"verdict\":\"not-valid\","
+       "\"reasons\":[\"pocketbook\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "\"years\":null,\"today\":\"misused\",\"issued_after\":null,\"issued_by\":null}\n" +
+           json_malformed(2, "***-**-12", "too-few-digits"),
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+
+  // Whatever the spelling and format, no field shows five of a number's
+  // digits in a row.
+  ScratchDir dir;
+  write_fixture();
+  const std::string numbers[] = {"123-45-6789", "123456789", "987 65 4320", "(123) 45-6789",
+                                 "123-45-6789 ext 12", "12345678", "123-45-67890"};
+  std::string text;
+  for (const std::string& n : numbers) text += n + "\n";
+  write_file("numbers", text);
+  for (const char* format : {"tsv", "csv", "jsonl"}) {
+    RunResult got = run_command(vekscan_command({"--mask", "-f", format, "numbers"}));
+    std::string field;
+    std::vector<std::string> fields;
+    for (char c : got.out) {
+      if (c == '\t' || c == ',' || c == ':' || c == '\n') fields.push_back(std::move(field)), field.clear();
+      if (c >= '0' && c <= '9') field += c;
+    }
+    for (const std::string& n : numbers) {
+      std::string digits;
+      for (char c : n) {
+        if (c >= '0' && c <= '9') digits += c;
+      }
+      for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
+        for (const std::string& f : fields) {
+          EXPECT_EQ(f.find(digits.substr(k, 5)), std::string::npos) << format << ": " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST(Vekscan, StatsCountEachMalformedReason) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers.csv", "ssn\n\nx\n12\n1234567890\n123-45-6789\n\"123-45-6789\n");
+  RunResult got = run_command(vekscan_command({"-s", "-q", "-c", "ssn", "numbers.csv"}));
+  std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
+                                       "; N records a second");
+  EXPECT_EQ(err, error_text("vekscan: numbers.csv:7: unclosed quote\n"
+                            "vekscan: 6 records: 1 valid, 0 not-valid, 5 malformed\n"
+                            "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 2 blank, 1 too-few-digits, 1 too-many-digits, "
+                            "1 unclosed-quote\n"
+                            "vekscan: today: 5 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: data of HEADER!!; N records a second\n"));
+  EXPECT_EQ(got.status, 1);
 }
 
 TEST(Vekscan, UsageErrors) {
@@ -599,7 +719,8 @@ TEST(Vekscan, StatsOnStandardError) {
                                        "; N records a second");
   EXPECT_EQ(err, error_text("vekscan: 4 records: 1 valid, 2 not-valid, 1 malformed\n"
                             "vekscan: reasons: 1 area, 1 group, 1 serial, 0 not-issued, "
-                            "1 pocketbook\n"
+                            "1 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, "
+                            "0 unclosed-quote\n"
                             "vekscan: today: 1 malformed, 1 impossible, 0 itin, 1 misused, "
                             "0 issued, 0 assignable, 1 unknown\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
@@ -644,9 +765,9 @@ TEST(Vekscan, OutputFile) {
        kHeader + valid_123(1), "", 0},
       {"some not valid: a success too, over an old FILE", {"a", "-o", "out", "b"},
        {{"a", valid}, {"b", "12345\n"}, {"out", old}}, "", "out",
-       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + malformed(1, "12345"), "", 1},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + malformed(1, "12345", "too-few-digits"), "", 1},
       {"--only, --no-header, -f csv into FILE", {"-oout", "--only=malformed", "-f", "csv", "b",
-       "--no-header"}, {{"b", "12345\n" + valid}}, "", "out", csv_malformed(1, "12345"), "", 1},
+       "--no-header"}, {{"b", "12345\n" + valid}}, "", "out", csv_malformed(1, "12345", "too-few-digits"), "", 1},
       {"FILE is also the input", {"-o", "a", "a"}, {{"a", valid}}, "", "a",
        kHeader + valid_123(1), "", 0},
       {"-o - is standard output", {"-o", "-", "a"}, {{"a", valid}}, kHeader + valid_123(1), "a",
@@ -720,17 +841,17 @@ TEST(Vekscan, OnlySomeVerdicts) {
   const ScanCase cases[] = {
       {"not-valid and malformed", {"--only", "not-valid,malformed"},
        "123-45-6789\n000-00-0000\n12345\n", {},
-       kHeader + tsv({"2", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000",
-                      "", "", "impossible", "", ""}) + malformed(3, "12345"),
+       kHeader + tsv({"2", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000",
+                      "", "", "impossible", "", ""}) + malformed(3, "12345", "too-few-digits"),
        "", 1},
       {"valid alone: the status still covers all", {"--only=valid"}, "123-45-6789\n12345\n", {},
        kHeader + valid_123(1), "", 1},
       {"none of them", {"--only", "malformed"}, "123-45-6789\n", {}, kHeader, "", 0},
       {"given twice: the last counts", {"--only", "valid", "--only", "malformed"},
-       "123-45-6789\n12345\n", {}, kHeader + malformed(2, "12345"), "", 1},
+       "123-45-6789\n12345\n", {}, kHeader + malformed(2, "12345", "too-few-digits"), "", 1},
       {"each FILE's rows named", {"--only", "malformed", "a", "b"}, "",
        {{"a", "123-45-6789\n"}, {"b", "123-45-6789\n12345\n"}},
-       "file\t" + kHeader + "b\t" + malformed(2, "12345"), "", 1},
+       "file\t" + kHeader + "b\t" + malformed(2, "12345", "too-few-digits"), "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -748,28 +869,33 @@ TEST(Vekscan, StatsOfEachFile) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a", "123-45-6789\n000-00-0000\n"}, {"b", "12345\n078-05-1120\n"}};
   const std::string a = counts("a: ", "2 records: 1 valid, 1 not-valid, 0 malformed",
-                               "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook",
+                               "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                               "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "
                                "0 assignable, 1 unknown");
   auto b = [](const std::string& name) {
     return counts(name + ": ", "2 records: 0 valid, 1 not-valid, 1 malformed",
-                  "0 area, 0 group, 0 serial, 0 not-issued, 1 pocketbook",
+                  "0 area, 0 group, 0 serial, 0 not-issued, 1 pocketbook, 0 blank, "
+                  "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                   "1 malformed, 0 impossible, 0 itin, 1 misused, 0 issued, 0 assignable, "
                   "0 unknown");
   };
   const std::string all = counts("", "4 records: 1 valid, 2 not-valid, 1 malformed",
-                                 "1 area, 1 group, 1 serial, 0 not-issued, 1 pocketbook",
+                                 "1 area, 1 group, 1 serial, 0 not-issued, 1 pocketbook, 0 blank, "
+                                 "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                  "1 malformed, 1 impossible, 0 itin, 1 misused, 0 issued, "
                                  "0 assignable, 1 unknown");
   const std::string none = counts("missing: ", "0 records: 0 valid, 0 not-valid, 0 malformed",
-                                  "0 area, 0 group, 0 serial, 0 not-issued, 0 pocketbook",
+                                  "0 area, 0 group, 0 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                                  "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                   "0 malformed, 0 impossible, 0 itin, 0 misused, 0 issued, "
                                   "0 assignable, 0 unknown");
   const std::string data = "vekscan: data of HEADER!!; N records a second\n";
   const ScanCase cases[] = {
       {"one FILE: its counts are all", {"-s", "-q", "a"}, "", files, "",
        counts("", "2 records: 1 valid, 1 not-valid, 0 malformed",
-                              "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook",
+                              "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
+                              "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                               "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "
                               "0 assignable, 1 unknown") + data,
        1},
@@ -839,7 +965,7 @@ TEST(Vekscan, OneThreadAndEightGiveTheSameRows) {
   eight = run_command(vekscan_command({"-j", "8", "-f", "jsonl", "controls"}));
   std::string escaped;
   for (int k = 0; k < 15; ++k) escaped += "\\u0001";
-  const std::string first = json_malformed(1, escaped);
+  const std::string first = json_malformed(1, escaped, "blank");
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 100000);
   EXPECT_EQ(one.out.substr(0, first.size()), first);
   EXPECT_TRUE(one.out == eight.out);
@@ -1162,7 +1288,7 @@ TEST(Vekscan, GoesOnWithTheThreadsItHas) {
   }
   int status = wait_vek(pid);
   if (status == 97) GTEST_SKIP() << "nobody may not run " << program;
-  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345"));
+  EXPECT_EQ(stream_contents(out), kHeader + valid_123(1) + malformed(2, "12345", "too-few-digits"));
   EXPECT_EQ(stream_contents(err),
             "vekscan: could start only 1 of 4 threads: Resource temporarily unavailable\n");
   EXPECT_EQ(status, 1);

@@ -144,7 +144,7 @@ TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {
             "001-08-1234: valid, reasons 0\n"
             "123-45-6789: not valid, reasons 8\n"
             "078-05-1120: not valid, reasons 16\n"
-            "12345: malformed, reasons 0\n");
+            "12345: malformed, reasons 64\n");
   EXPECT_EQ(got.status, 0);
 }
 

@@ -79,14 +79,15 @@ std::string date_text(long yyyymmdd) {
 }
 
 // libvek's answer for a text, in the columns of a vekscan row after line
-// and input.
+// and input: the number, then the answer.
 std::vector<std::string> library_columns(const vek_data* data, const std::string& text) {
   static const char* const kVerdicts[] = {"valid", "not-valid", "malformed"};
   static const char* const kToday[] = {"malformed", "impossible", "itin",   "misused",
                                        "issued",    "assignable", "unknown"};
   static const std::pair<unsigned, const char*> kReasons[] = {
       {VEK_AREA, "area"}, {VEK_GROUP, "group"}, {VEK_SERIAL, "serial"},
-      {VEK_NOT_ISSUED, "not-issued"}, {VEK_POCKETBOOK, "pocketbook"}};
+      {VEK_NOT_ISSUED, "not-issued"}, {VEK_POCKETBOOK, "pocketbook"}, {VEK_BLANK, "blank"},
+      {VEK_TOO_FEW_DIGITS, "too-few-digits"}, {VEK_TOO_MANY_DIGITS, "too-many-digits"}};
   vek_answer a;
   vek_check(data, text.data(), text.size(), &a);
   vek_dating d;
@@ -101,7 +102,9 @@ std::vector<std::string> library_columns(const vek_data* data, const std::string
     years = std::to_string(a.first_year);
     if (a.last_year != a.first_year) years += "-" + std::to_string(a.last_year);
   }
-  return {kVerdicts[a.verdict], reasons,
+  std::string number =
+      fields ? digits(a.area, 3) + "-" + digits(a.group, 2) + "-" + digits(a.serial, 4) : "";
+  return {number, kVerdicts[a.verdict], reasons,
           fields ? digits(a.area, 3) : "", fields ? digits(a.group, 2) : "",
           fields ? digits(a.serial, 4) : "", a.place != nullptr ? tsv_text(a.place) : "",
           years, kToday[d.today], date_text(d.issued_after), date_text(d.issued_by)};
@@ -162,11 +165,12 @@ TEST(Vectors, VekPrintsThem) {
     int differ = 0;
     for (std::size_t k = 0; k < texts.size() && differ < 10; ++k) {
       std::vector<std::string> c = split_tabs(rows[k + 1]);
-      int verdict = c[2] == "valid" ? VEK_VALID : c[2] == "not-valid" ? VEK_NOT_VALID : VEK_MALFORMED;
-      std::string place = c[7];
-      int first = c[8].empty() ? 0 : std::stoi(c[8].substr(0, 4));
-      int last = c[8].size() > 4 ? std::stoi(c[8].substr(5)) : first;
-      RunResult want = vek_output(verdict, c[3].find("pocketbook") != std::string::npos,
+      // line, input, number, verdict, reasons, area, group, serial, place, years
+      int verdict = c[3] == "valid" ? VEK_VALID : c[3] == "not-valid" ? VEK_NOT_VALID : VEK_MALFORMED;
+      std::string place = c[8];
+      int first = c[9].empty() ? 0 : std::stoi(c[9].substr(0, 4));
+      int last = c[9].size() > 4 ? std::stoi(c[9].substr(5)) : first;
+      RunResult want = vek_output(verdict, c[4].find("pocketbook") != std::string::npos,
                                   place.empty() ? nullptr : place.c_str(), first, last);
       bool same = want.out == printed[k].out && want.err == printed[k].err &&
                   want.status == printed[k].status;

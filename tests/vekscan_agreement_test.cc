@@ -38,19 +38,21 @@ std::string unescaped(const std::string& text) {
 // What vek prints for the text a row answers.
 RunResult vek_output_of_row(const std::string& row) {
   std::vector<std::string> c = split_tabs(row);
-  // vek prints nothing of the last three: today, issued_after, issued_by.
-  if (c.size() != 12) return {"row '" + row + "' has not 12 columns", "", -1};
-  const std::string& verdict = c[2];
+  // line, input, number, verdict, reasons, area, group, serial, place, years;
+  // vek prints nothing of the number and the last three: today,
+  // issued_after, issued_by.
+  if (c.size() != 13) return {"row '" + row + "' has not 13 columns", "", -1};
+  const std::string& verdict = c[3];
   int v = verdict == "valid" ? VEK_VALID : verdict == "not-valid" ? VEK_NOT_VALID : VEK_MALFORMED;
-  bool pocketbook = c[3].find("pocketbook") != std::string::npos;
-  std::string place = unescaped(c[7]);
+  bool pocketbook = c[4].find("pocketbook") != std::string::npos;
+  std::string place = unescaped(c[8]);
   int first = 0;
   int last = 0;
-  if (!c[8].empty()) {
-    first = std::stoi(c[8].substr(0, 4));
-    last = c[8].size() > 4 ? std::stoi(c[8].substr(5)) : first;
+  if (!c[9].empty()) {
+    first = std::stoi(c[9].substr(0, 4));
+    last = c[9].size() > 4 ? std::stoi(c[9].substr(5)) : first;
   }
-  return vek_output(v, pocketbook, c[7].empty() ? nullptr : place.c_str(), first, last);
+  return vek_output(v, pocketbook, c[8].empty() ? nullptr : place.c_str(), first, last);
 }
 
 TEST(VekscanAgreement, RowsAreWhatVekPrints) {

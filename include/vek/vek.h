@@ -36,9 +36,18 @@ enum {
   VEK_POCKETBOOK = 16 /* on the list of pocketbook numbers */
 };
 
+/* vek_answer.reasons of a VEK_MALFORMED answer: exactly one of these, by
+ * the digits among the first 32 bytes, the ones vek looks at. */
+enum {
+  VEK_BLANK = 32,           /* no digit */
+  VEK_TOO_FEW_DIGITS = 64,  /* one to eight */
+  VEK_TOO_MANY_DIGITS = 128 /* ten or more */
+};
+
 typedef struct vek_answer {
   int verdict;               /* VEK_VALID, VEK_NOT_VALID or VEK_MALFORMED */
-  unsigned reasons;          /* every rule that failed, as VEK_* bits; 0 when valid */
+  unsigned reasons;          /* every rule that failed, as VEK_* bits; 0 when valid;
+                                why a malformed text is not nine digits */
   int area, group, serial;   /* the fields; -1 each when malformed */
   const char *place;         /* NULL when vek prints no place line */
   int first_year, last_year; /* 0 and 0 when vek prints no years line */

@@ -14,7 +14,7 @@ COPY vector_input (text) FROM :'inputs'
   WITH (FORMAT csv, DELIMITER E'\x1f', QUOTE E'\x1e', FORCE_NOT_NULL (text));
 
 -- vekscan's rows: its TSV escapes are COPY's own.
-CREATE TABLE vector_row (set text, line int, input text, verdict text, reasons text,
+CREATE TABLE vector_row (set text, line int, input text, number text, verdict text, reasons text,
   area text, grp text, serial text, place text, years text, today text,
   issued_after text, issued_by text, PRIMARY KEY (set, line));
 CREATE TABLE rows_in (LIKE vector_row);
@@ -38,7 +38,7 @@ CREATE VIEW vector_want AS
 SELECT set, line, input,
        ROW(verdict, string_to_array(reasons, ','), NULLIF(area, '')::int,
            NULLIF(grp, '')::int, NULLIF(serial, '')::int,
-           CASE WHEN verdict <> 'malformed' THEN area || '-' || grp || '-' || serial END,
+           NULLIF(number, ''),
            NULLIF(place, ''), NULLIF(split_part(years, '-', 1), '')::int,
            NULLIF(coalesce(NULLIF(split_part(years, '-', 2), ''), split_part(years, '-', 1)), '')::int,
            today, NULLIF(issued_after, '')::date, NULLIF(issued_by, '')::date)::vek_answer AS answer

@@ -12,8 +12,8 @@ import vek
 
 from conftest import VECTOR_SETS, VECTORS
 
-COLUMNS = ["line", "input", "verdict", "reasons", "area", "group", "serial", "place", "years",
-           "today", "issued_after", "issued_by"]
+COLUMNS = ["line", "input", "number", "verdict", "reasons", "area", "group", "serial", "place",
+           "years", "today", "issued_after", "issued_by"]
 
 
 def texts() -> list[bytes]:
@@ -45,13 +45,9 @@ def row_of(answer: vek.Answer) -> list[str]:
     if answer.years is not None:
         first, last = answer.years
         years = str(first) if first == last else f"{first}-{last}"
-    return [answer.verdict, ",".join(answer.reasons), answer.area or "", answer.group or "",
+    return [answer.number or "", answer.verdict, ",".join(answer.reasons), answer.area or "", answer.group or "",
             answer.serial or "", tsv(answer.place or ""), years, answer.today,
             date_text(answer.issued_after), date_text(answer.issued_by)]
-
-
-def number_of(row: list[str]) -> str | None:
-    return None if row[2] == "malformed" else f"{row[4]}-{row[5]}-{row[6]}"
 
 
 def shown(text: bytes) -> str:
@@ -80,8 +76,7 @@ def test_answers_give_every_field_of_vekscan_rows(engine: str, name: str, way: s
     assert len(answers) == len(raw)
     differ = []
     for k, (text, row, answer) in enumerate(zip(raw, want, answers)):
-        if (row[:2] != [str(k + 1), shown(text)] or row_of(answer) != row[2:]
-                or answer.number != number_of(row)):
+        if row[:2] != [str(k + 1), shown(text)] or row_of(answer) != row[2:]:
             differ.append(f"row {row}: {answer}")
     assert not differ, f"{len(differ)} rows differ; the first:\n" + "\n".join(differ[:10])
 

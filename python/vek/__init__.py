@@ -92,7 +92,9 @@ for _field, _doc in {
     "verdict": '``"valid"``, ``"not-valid"`` or ``"malformed"``.',
     "reasons": 'Every rule that failed, in this order: ``"area"`` (000, or above 728), '
                '``"group"`` (00), ``"serial"`` (0000), ``"not-issued"`` (the group had not been '
-               'issued in the area) and ``"pocketbook"``; empty when valid or malformed.',
+               'issued in the area) and ``"pocketbook"``; empty when valid. A malformed text '
+               'has one: ``"blank"`` (no digit), ``"too-few-digits"`` or ``"too-many-digits"`` '
+               '(among its first 32 bytes, the ones vek looks at).',
     "area": 'The area\'s three digits, ``"001"``.',
     "group": 'The group\'s two digits, ``"08"``.',
     "serial": 'The serial\'s four digits, ``"1234"``.',
@@ -115,7 +117,8 @@ del _field, _doc
 # Answers are read back from libvek's structs as columns of these, each
 # field looked up in a table rather than computed, for check_all's speed.
 _VERDICTS = ["valid", "not-valid", "malformed"]
-_REASON_NAMES = ("area", "group", "serial", "not-issued", "pocketbook")
+_REASON_NAMES = ("area", "group", "serial", "not-issued", "pocketbook", "blank", "too-few-digits",
+                 "too-many-digits")
 _REASONS = [tuple(name for bit, name in enumerate(_REASON_NAMES) if mask >> bit & 1)
             for mask in range(1 << len(_REASON_NAMES))]
 _TODAY = ["malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"]
@@ -375,7 +378,7 @@ class Data:
     def check_column(self, column: "pandas.Series | Iterable[Text]") -> "pandas.DataFrame":
         """vek's answers for a pandas Series of texts, as a DataFrame with
         its index and vekscan's columns: ``input`` (the value itself),
-        ``verdict``, ``reasons`` (comma-separated, as vekscan writes them),
+        ``number`` (``"001-08-1234"``, None when malformed), ``verdict``, ``reasons`` (comma-separated, as vekscan writes them),
         ``area``, ``group``, ``serial``, ``place``, ``years`` (``"1936-2003"``
         or ``"1970"``, as vekscan writes them), ``today``, ``issued_after``
         and ``issued_by`` (datetime64, NaT when none). A missing value (None,
@@ -388,13 +391,15 @@ class Data:
         series = column if isinstance(column, pandas.Series) else pandas.Series(list(column))
         missing = series.isna().tolist()
         texts = ["" if gone else value for value, gone in zip(series.tolist(), missing)]
-        frame = pandas.DataFrame.from_records(self.check_all(texts), columns=Answer._fields)
+        answers = self.check_all(texts)
+        frame = pandas.DataFrame.from_records(answers, columns=Answer._fields)
         frame["reasons"] = frame["reasons"].map(",".join)
         frame["years"] = frame["years"].map(_years_text)
         for name in ("issued_after", "issued_by"):
             frame[name] = pandas.to_datetime(frame[name])
         frame.index = series.index
         frame.insert(0, "input", series.array)
+        frame.insert(1, "number", [answer.number for answer in answers])
         return frame
 
 

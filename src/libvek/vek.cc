@@ -132,9 +132,14 @@ void vek_close(vek_data* data) {
 const char* vek_data_date(const vek_data* data) { return data->tables.date; }
 
 void vek_check(const vek_data* data, const char* text, size_t length, vek_answer* answer) {
-  *answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
+  *answer = vek_answer{VEK_MALFORMED, VEK_BLANK, -1, -1, -1, nullptr, 0, 0};
   char digits[kDigitsExamined + 1];
-  if (text == nullptr || extract_digits_into(text, length, digits) != kNumberDigits) return;
+  if (text == nullptr) return;
+  std::size_t kept = extract_digits_into(text, length, digits);
+  if (kept != kNumberDigits) {
+    if (kept > 0) answer->reasons = kept < kNumberDigits ? VEK_TOO_FEW_DIGITS : VEK_TOO_MANY_DIGITS;
+    return;
+  }
 
   const AnswerTables& tables = data->tables;
   NumberFields fields = compute_fields(digits);

@@ -26,9 +26,13 @@ void print_counts(const char* prefix, const Options& options, const Tally& t) {
   say("%s%llu records: %llu valid, %llu not-valid, %llu malformed", prefix, count(t.records),
       count(t.verdicts[VEK_VALID]), count(t.verdicts[VEK_NOT_VALID]),
       count(t.verdicts[VEK_MALFORMED]));
-  say("%sreasons: %llu area, %llu group, %llu serial, %llu not-issued, %llu pocketbook", prefix,
-      count(t.reasons[0]), count(t.reasons[1]), count(t.reasons[2]), count(t.reasons[3]),
-      count(t.reasons[4]));
+  char reasons[512] = "";
+  for (int k = 0; k < kReasonCount; ++k) {
+    std::size_t used = std::strlen(reasons);
+    std::snprintf(reasons + used, sizeof reasons - used, "%s%llu %s", k > 0 ? ", " : "",
+                  count(t.reasons[k]), kReasonNames[k]);
+  }
+  say("%sreasons: %s", prefix, reasons);
   say("%stoday: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
       "%llu assignable, %llu unknown",
       prefix, count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),

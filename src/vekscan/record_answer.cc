@@ -17,7 +17,7 @@ RecordAnswer answer_record(const vek_data* data, const Record& record, const uns
                            const unsigned char* block_bytes) {
   RecordAnswer judged{};
   if (record.unclosed) {
-    judged.answer = vek_answer{VEK_MALFORMED, 0, -1, -1, -1, nullptr, 0, 0};
+    judged.answer = vek_answer{VEK_MALFORMED, kUnclosedQuote, -1, -1, -1, nullptr, 0, 0};
     judged.dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
     return judged;
   }

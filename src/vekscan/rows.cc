@@ -1,13 +1,14 @@
 #include "rows.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "number/digits.h"
+#include "row_texts.h"
 
 namespace {
-
-// The most a text grows when the format writes it: JSON's \u00XX for a
-// byte, and the quotes around it.
-constexpr std::size_t kMostGrowth = 6;
 
 bool reserve_rows(RowBuffer* rows, std::size_t more) {
   if (rows->capacity - rows->size >= more) return true;
@@ -27,31 +28,58 @@ char* put(char* at, const char* text, std::size_t length) {
 
 char* put(char* at, const char* text) { return put(at, text, std::strlen(text)); }
 
-// A name of a fixed table, its length known before the run.
+// Rows keep this much room past their end, for the moves of fixed size
+// below that write past what they mean to.
+constexpr std::size_t kSlack = 128;
+
+// The most the columns that are no text of the input or the data take: the
+// line, number, names, digits and dates, with their separators or keys.
+constexpr std::size_t kFixedColumns = 384;
+
+// The names of a fixed table, each padded to one move of fixed size, with
+// its length known before the run.
+constexpr std::size_t kNamePad = 16;
+
 template <std::size_t N>
-struct NameLengths {
+struct PaddedNames {
+  char text[N][kNamePad];
   std::size_t length[N];
 };
 
 template <std::size_t N>
-constexpr NameLengths<N> name_lengths(const char* const (&names)[N]) {
-  NameLengths<N> lengths{};
+constexpr PaddedNames<N> padded_names(const char* const (&names)[N]) {
+  PaddedNames<N> padded{};
   for (std::size_t k = 0; k < N; ++k) {
-    while (names[k][lengths.length[k]] != '\0') ++lengths.length[k];
+    std::size_t n = 0;
+    for (; names[k][n] != '\0'; ++n) padded.text[k][n] = names[k][n];
+    padded.length[k] = n;
   }
-  return lengths;
+  return padded;
 }
 
-constexpr auto kVerdictLengths = name_lengths(kVerdictNames);
-constexpr auto kTodayLengths = name_lengths(kTodayNames);
+template <std::size_t N>
+constexpr bool all_fit(const char* const (&names)[N]) {
+  for (const char* name : names) {
+    std::size_t n = 0;
+    while (name[n] != '\0') ++n;
+    if (n >= kNamePad) return false;
+  }
+  return true;
+}
+static_assert(all_fit(kVerdictNames) && all_fit(kTodayNames), "each name is one move");
 
-char* put_verdict(char* at, int verdict) {
-  return put(at, kVerdictNames[verdict], kVerdictLengths.length[verdict]);
+constexpr auto kVerdicts = padded_names(kVerdictNames);
+constexpr auto kToday = padded_names(kTodayNames);
+
+template <std::size_t N>
+char* put_name(char* at, const PaddedNames<N>& names, int k) {
+  std::memcpy(at, names.text[k], kNamePad);
+  return at + names.length[k];
 }
 
-char* put_today(char* at, int today) {
-  return put(at, kTodayNames[today], kTodayLengths.length[today]);
-}
+char* put_verdict(char* at, int verdict) { return put_name(at, kVerdicts, verdict); }
+
+char* put_today(char* at, int today) { return put_name(at, kToday, today); }
 
 // "00" to "99": two digits a division, as a row writes a dozen fields of them.
 struct DigitPairs {
@@ -83,141 +111,24 @@ char* put_digits(char* at, unsigned value, int width) {
   return put_pair(at, value % 100);
 }
 
+// The decimal digits of value, two a division, written in place from the
+// last: a copy out of a scratch buffer would wait on its small stores.
 char* put_number(char* at, unsigned long long value) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *at++ = digits[--n];
-  return at;
-}
-
-// The bytes each format writes as they stand, a table each: most texts are
-// all such bytes, and are copied without a test per kind of byte.
-struct PlainBytes {
-  bool tsv[256];
-  bool csv[256];   // needs no quotes around its field
-  bool json[256];  // ASCII that needs no escape
-};
-
-constexpr PlainBytes plain_bytes() {
-  PlainBytes plain{};
-  for (int c = 0; c < 256; ++c) {
-    plain.tsv[c] = c != '\\' && c != '\t' && c != '\r' && c != '\n';
-    plain.csv[c] = c != ',' && c != '"' && c != '\r' && c != '\n';
-    plain.json[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+  std::size_t length = 1;
+  for (unsigned long long bound = 10; length < 20 && value >= bound; bound *= 10) ++length;
+  char* end = at + length;
+  char* digit = end;
+  while (value >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
+    value /= 100;
   }
-  return plain;
-}
-constexpr PlainBytes kPlain = plain_bytes();
-
-char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
-  for (std::size_t k = 0; k < length; ++k) {
-    unsigned char c = text[k];
-    if (kPlain.tsv[c]) {
-      *at++ = static_cast<char>(c);
-      continue;
-    }
-    *at++ = '\\';
-    *at++ = c == '\t' ? 't' : c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
-  }
-  return at;
-}
-
-char* put_csv(char* at, const unsigned char* text, std::size_t length) {
-  std::size_t plain = 0;
-  while (plain < length && kPlain.csv[text[plain]]) ++plain;
-  if (plain == length) return put(at, reinterpret_cast<const char*>(text), length);
-  *at++ = '"';
-  for (std::size_t k = 0; k < length; ++k) {
-    if (text[k] == '"') *at++ = '"';
-    *at++ = static_cast<char>(text[k]);
-  }
-  *at++ = '"';
-  return at;
-}
-
-// The length of the valid UTF-8 sequence at text, or 0 when there is none.
-std::size_t utf8_sequence(const unsigned char* text, std::size_t length) {
-  unsigned char c = text[0];
-  std::size_t size;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    size = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    size = 3;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    size = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  if (value >= 10) {
+    std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
   } else {
-    return 0;
+    digit[-1] = static_cast<char>('0' + value);
   }
-  if (length < size || text[1] < low || text[1] > high) return 0;
-  for (std::size_t k = 2; k < size; ++k) {
-    if (text[k] < 0x80 || text[k] > 0xBF) return 0;
-  }
-  return size;
-}
-
-// A JSON string, quotes and all. A byte that starts no UTF-8 character is
-// U+FFFD, which takes three bytes: no more than the six of an escape.
-char* put_json(char* at, const unsigned char* text, std::size_t length) {
-  static const char kHex[] = "0123456789abcdef";
-  *at++ = '"';
-  std::size_t k = 0;
-  while (k < length) {
-    unsigned char c = text[k];
-    if (kPlain.json[c]) {
-      *at++ = static_cast<char>(c);
-      ++k;
-      continue;
-    }
-    if (c == '"' || c == '\\') {
-      *at++ = '\\';
-      *at++ = static_cast<char>(c);
-      ++k;
-      continue;
-    }
-    if (c < 0x20) {
-      *at++ = '\\';
-      switch (c) {
-        case '\n': *at++ = 'n'; break;
-        case '\r': *at++ = 'r'; break;
-        case '\t': *at++ = 't'; break;
-        default:
-          at = put(at, "u00");
-          *at++ = kHex[c >> 4];
-          *at++ = kHex[c & 15];
-      }
-      ++k;
-      continue;
-    }
-    std::size_t size = utf8_sequence(text + k, length - k);
-    if (size == 0) {
-      at = put(at, "\xEF\xBF\xBD");
-      ++k;
-      continue;
-    }
-    at = put(at, reinterpret_cast<const char*>(text + k), size);
-    k += size;
-  }
-  *at++ = '"';
-  return at;
-}
-
-char* put_text(char* at, Format format, const unsigned char* text, std::size_t length) {
-  switch (format) {
-    case Format::tsv: return put_tsv(at, text, length);
-    case Format::csv: return put_csv(at, text, length);
-    case Format::jsonl: return put_json(at, text, length);
-  }
-  return at;
+  return end;
 }
 
 char* put_text(char* at, Format format, const char* text) {
@@ -225,18 +136,22 @@ char* put_text(char* at, Format format, const char* text) {
 }
 
 // The reasons as rows give them, for each set of reason bits: "area,group"
-// and so on, and in JSON the array's inside.
+// and so on, and in JSON the array's inside; with their lengths.
 struct ReasonTexts {
-  char plain[32][64];
-  char json[32][80];
+  char plain[kReasonSets][64];
+  char json[kReasonSets][80];
+  std::uint8_t plain_length[kReasonSets];
+  std::uint8_t json_length[kReasonSets];
 };
 
 const ReasonTexts& reason_texts() {
   static const ReasonTexts texts = [] {
     ReasonTexts t{};
-    for (unsigned bits = 0; bits < 32; ++bits) {
+    for (unsigned bits = 0; bits < kReasonSets; ++bits) {
       for (int k = 0; k < kReasonCount; ++k) {
         if ((bits & kReasonBits[k]) == 0) continue;
+        // The sets libvek gives fit, the five rules at most; others are cut.
+        if (std::strlen(t.json[bits]) + std::strlen(kReasonNames[k]) + 3 >= sizeof t.json[0]) break;
         if (t.plain[bits][0] != '\0') {
           std::strcat(t.plain[bits], ",");
           std::strcat(t.json[bits], ",");
@@ -246,10 +161,22 @@ const ReasonTexts& reason_texts() {
         std::strcat(t.json[bits], kReasonNames[k]);
         std::strcat(t.json[bits], "\"");
       }
+      t.plain_length[bits] = static_cast<std::uint8_t>(std::strlen(t.plain[bits]));
+      t.json_length[bits] = static_cast<std::uint8_t>(std::strlen(t.json[bits]));
     }
     return t;
   }();
   return texts;
+}
+
+// A text of a table at least kNamePad long: one move when it is short.
+char* put_short(char* at, const char* text, std::size_t length) {
+  if (length <= kNamePad) {
+    std::memcpy(at, text, kNamePad);
+  } else {
+    std::memcpy(at, text, length);
+  }
+  return at + length;
 }
 
 char* put_years(char* at, const vek_answer& answer) {
@@ -257,15 +184,6 @@ char* put_years(char* at, const vek_answer& answer) {
   if (answer.last_year == answer.first_year) return at;
   *at++ = '-';
   return put_digits(at, static_cast<unsigned>(answer.last_year), 4);
-}
-
-// The input as shown: the text kept, and "..." when it went on.
-char* put_input(char* at, Format format, const Record& record, const unsigned char* text) {
-  if (!record.cut) return put_text(at, format, text, record.length);
-  unsigned char shown[kInputKept + 3];
-  std::memcpy(shown, text, record.length);
-  std::memcpy(shown + record.length, "...", 3);
-  return put_text(at, format, shown, record.length + 3);
 }
 
 char* put_date(char* at, long yyyymmdd) {
@@ -277,74 +195,217 @@ char* put_date(char* at, long yyyymmdd) {
   return put_digits(at, static_cast<unsigned>(date % 100), 2);
 }
 
-char* put_json_date(char* at, long yyyymmdd) {
-  if (yyyymmdd == 0) return put(at, "null");
-  *at++ = '"';
-  at = put_date(at, yyyymmdd);
-  *at++ = '"';
+// "ddd-dd-dddd".
+char* put_fields(char* at, const vek_answer& answer) {
+  at = put_digits(at, static_cast<unsigned>(answer.area), 3);
+  *at++ = '-';
+  at = put_digits(at, static_cast<unsigned>(answer.group), 2);
+  *at++ = '-';
+  return put_digits(at, static_cast<unsigned>(answer.serial), 4);
+}
+
+constexpr auto kMaskedLength = sizeof kMaskedPrefix - 1;
+
+// A number as --mask shows it: "***-**-" and the last four of the digits vek
+// looks at (fewer when there are fewer), and nothing else of the text.
+char* put_masked(char* at, const vek_answer& answer, const unsigned char* text,
+                 std::size_t length) {
+  at = put(at, kMaskedPrefix, kMaskedLength);
+  if (answer.verdict != VEK_MALFORMED) return put_digits(at, static_cast<unsigned>(answer.serial), 4);
+  char last[4];
+  std::size_t seen = 0;
+  std::size_t look = length < kDigitsExamined ? length : kDigitsExamined;
+  for (std::size_t k = 0; k < look && text[k] != '\0'; ++k) {
+    if (text[k] >= '0' && text[k] <= '9') last[seen++ % 4] = static_cast<char>(text[k]);
+  }
+  for (std::size_t k = seen < 4 ? 0 : seen - 4; k < seen; ++k) *at++ = last[k % 4];
   return at;
 }
 
-// today, issued_after and issued_by, and the birth-date test, in JSON.
-char* put_json_dating(char* at, RowColumns columns, const RecordAnswer& judged) {
-  at = put(at, ",\"today\":\"");
-  at = put_today(at, judged.dating.today);
-  at = put(at, "\",\"issued_after\":");
-  at = put_json_date(at, judged.dating.issued_after);
-  at = put(at, ",\"issued_by\":");
-  at = put_json_date(at, judged.dating.issued_by);
-  if (columns.before_birth) {
-    at = put(at, ",\"before_birth\":");
-    if (judged.before_birth == BeforeBirth::unknown) {
-      at = put(at, "null");
-    } else {
-      *at++ = '"';
-      at = put(at, kBeforeBirthNames[static_cast<int>(judged.before_birth)]);
-      *at++ = '"';
-    }
-  }
-  return put(at, "}\n");
+// A text as shown: what was kept of it, and "..." when it went on. A cut
+// text is never longer than kInputKept.
+char* put_shown(char* at, Format format, const unsigned char* text, std::size_t length, bool cut) {
+  if (!cut || length > kInputKept) return put_text(at, format, text, length);
+  unsigned char shown[kInputKept + 3];
+  std::memcpy(shown, text, length);
+  std::memcpy(shown + length, "...", 3);
+  return put_text(at, format, shown, length + 3);
 }
 
-char* put_json_row(char* at, RowColumns columns, const char* file, const Record& record,
-                   const unsigned char* text, const RecordAnswer& judged) {
-  const vek_answer& answer = judged.answer;
-  *at++ = '{';
-  if (columns.file) {
-    at = put(at, "\"file\":");
-    at = put_text(at, Format::jsonl, file);
-    *at++ = ',';
-  }
-  at = put(at, "\"line\":");
-  at = put_number(at, record.line);
-  at = put(at, ",\"input\":");
-  at = put_input(at, Format::jsonl, record, text);
-  at = put(at, ",\"verdict\":\"");
-  at = put_verdict(at, answer.verdict);
-  at = put(at, "\",\"reasons\":[");
-  at = put(at, reason_texts().json[answer.reasons & 31]);
-  if (answer.verdict == VEK_MALFORMED) {
-    at = put(at, "],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null");
-    return put_json_dating(at, columns, judged);
-  }
-  at = put(at, "],\"area\":\"");
-  at = put_digits(at, static_cast<unsigned>(answer.area), 3);
-  at = put(at, "\",\"group\":\"");
-  at = put_digits(at, static_cast<unsigned>(answer.group), 2);
-  at = put(at, "\",\"serial\":\"");
-  at = put_digits(at, static_cast<unsigned>(answer.serial), 4);
-  at = put(at, "\",\"place\":");
-  at = answer.place != nullptr ? put_text(at, Format::jsonl, answer.place) : put(at, "null");
-  at = put(at, ",\"years\":");
-  if (answer.first_year == 0) {
-    at = put(at, "null");
-  } else {
-    *at++ = '"';
-    at = put_years(at, answer);
-    *at++ = '"';
-  }
-  return put_json_dating(at, columns, judged);
+char* put_input(char* at, Format format, const Record& record, const unsigned char* text) {
+  return put_shown(at, format, text, record.length, record.cut);
 }
+
+// What one row is written from.
+struct RowParts {
+  RowColumns columns;
+  const char* file;
+  const Record* record;
+  const unsigned char* text;
+  const RecordAnswer* judged;
+  const KeptFields* kept;
+  std::size_t place_length;
+};
+
+constexpr bool has_column(Column column, RowColumns columns) {
+  if (column == Column::file) return columns.file;
+  if (column == Column::before_birth) return columns.before_birth;
+  return true;
+}
+
+// The value of one of vekscan's columns. Values that are not texts from the
+// input or the data (digits, names, dates) need no escape in any format:
+// JSON gives them in quotes, TSV and CSV as they are; a missing one is
+// JSON's null, or an empty field.
+template <Format F, Column C>
+char* put_column(char* at, const RowParts& row) {
+  constexpr bool json = F == Format::jsonl;
+  const vek_answer& answer = row.judged->answer;
+  const vek_dating& dating = row.judged->dating;
+  bool fields = answer.verdict != VEK_MALFORMED;
+  bool none = false;
+  switch (C) {
+    case Column::area:
+    case Column::group:
+    case Column::serial: none = !fields || row.columns.mask; break;
+    case Column::number: none = !fields; break;
+    case Column::place: none = answer.place == nullptr; break;
+    case Column::years: none = answer.first_year == 0; break;
+    case Column::issued_after: none = dating.issued_after == 0; break;
+    case Column::issued_by: none = dating.issued_by == 0; break;
+    case Column::before_birth: none = row.judged->before_birth == BeforeBirth::unknown; break;
+    default: break;
+  }
+  if (none) return json ? put(at, "null", 4) : at;
+  switch (C) {
+    case Column::file: return put_text(at, F, row.file);
+    case Column::line: return put_number(at, row.record->line);
+    case Column::place:
+      return put_text(at, F, reinterpret_cast<const unsigned char*>(answer.place), row.place_length);
+    case Column::input:
+      if (!row.columns.mask) return put_input(at, F, *row.record, row.text);
+      break;
+    case Column::reasons: {
+      static const ReasonTexts& texts = reason_texts();
+      unsigned bits = answer.reasons % kReasonSets;
+      if (json) {
+        *at++ = '[';
+        at = put_short(at, texts.json[bits], texts.json_length[bits]);
+        *at++ = ']';
+        return at;
+      }
+      // Two reasons or more hold a comma, which CSV quotes.
+      bool quoted = F == Format::csv && std::memchr(texts.plain[bits], ',', texts.plain_length[bits]);
+      if (quoted) *at++ = '"';
+      at = put_short(at, texts.plain[bits], texts.plain_length[bits]);
+      if (quoted) *at++ = '"';
+      return at;
+    }
+    default: break;
+  }
+  if (json) *at++ = '"';
+  switch (C) {
+    case Column::input:
+      at = put_masked(at, answer, row.text, row.record->length);
+      break;
+    case Column::number:
+      at = row.columns.mask ? put_digits(put(at, kMaskedPrefix, kMaskedLength),
+                                         static_cast<unsigned>(answer.serial), 4)
+                            : put_fields(at, answer);
+      break;
+    case Column::verdict: at = put_verdict(at, answer.verdict); break;
+    case Column::area: at = put_digits(at, static_cast<unsigned>(answer.area), 3); break;
+    case Column::group: at = put_digits(at, static_cast<unsigned>(answer.group), 2); break;
+    case Column::serial: at = put_digits(at, static_cast<unsigned>(answer.serial), 4); break;
+    case Column::years: at = put_years(at, answer); break;
+    case Column::today: at = put_today(at, dating.today); break;
+    case Column::issued_after: at = put_date(at, dating.issued_after); break;
+    case Column::issued_by: at = put_date(at, dating.issued_by); break;
+    case Column::before_birth:
+      at = put(at, kBeforeBirthNames[static_cast<int>(row.judged->before_birth)]);
+      break;
+    default: break;
+  }
+  if (json) *at++ = '"';
+  return at;
+}
+
+// The k-th kept field of the row: empty past the record's own fields; with
+// --mask, the number's own shown as the input is.
+template <Format F>
+char* put_kept(char* at, std::size_t k, const RowParts& row) {
+  constexpr bool json = F == Format::jsonl;
+  if (row.columns.mask && k == row.columns.kept_number) {
+    if (json) *at++ = '"';
+    at = put_masked(at, row.judged->answer, row.text, row.record->length);
+    if (json) *at++ = '"';
+    return at;
+  }
+  const KeptFields* kept = row.kept;
+  if (kept == nullptr || k >= kept->count) return json ? put(at, "\"\"", 2) : at;
+  return put_shown(at, F, kept->fields[k].text, kept->fields[k].length, kept->fields[k].cut);
+}
+
+// "name": for each column, as JSON lines give the keys.
+struct JsonKeys {
+  char text[kColumnCount][24];
+  std::size_t length[kColumnCount];
+};
+
+constexpr JsonKeys json_keys() {
+  JsonKeys keys{};
+  for (std::size_t k = 0; k < kColumnCount; ++k) {
+    std::size_t n = 0;
+    keys.text[k][n++] = '"';
+    for (const char* c = kColumns[k].name; *c != '\0'; ++c) keys.text[k][n++] = *c;
+    keys.text[k][n++] = '"';
+    keys.text[k][n++] = ':';
+    keys.length[k] = n;
+  }
+  return keys;
+}
+constexpr JsonKeys kJsonKeys = json_keys();
+
+// Column K of kColumns, and the separator after it (',' in JSON, after its
+// key and value).
+template <Format F, std::size_t K>
+char* put_column_at(char* at, const RowParts& row) {
+  if (!has_column(kColumns[K].column, row.columns)) return at;
+  if (F == Format::jsonl) at = put(at, kJsonKeys.text[K], kJsonKeys.length[K]);
+  at = put_column<F, kColumns[K].column>(at, row);
+  *at++ = F == Format::tsv ? '\t' : ',';
+  return at;
+}
+
+// The row: each column followed by a separator, the last one then made the
+// row's end. The columns are known when this is compiled: no test of which
+// column it is at run time.
+template <Format F, std::size_t... K>
+char* put_row(char* at, const RowParts& row, std::index_sequence<K...>) {
+  constexpr bool json = F == Format::jsonl;
+  if (json) *at++ = '{';
+  if (row.columns.kept > 0) {
+    if (json) {
+      *at++ = '"';
+      at = put(at, kKeptKey, sizeof kKeptKey - 1);
+      at = put(at, "\":[", 3);
+    }
+    for (std::size_t k = 0; k < row.columns.kept; ++k) {
+      at = put_kept<F>(at, k, row);
+      *at++ = F == Format::tsv ? '\t' : ',';
+    }
+    if (json) at[-1] = ']', *at++ = ',';
+  }
+  ((at = put_column_at<F, K>(at, row)), ...);
+  --at;
+  if (json) *at++ = '}';
+  if (F == Format::csv) *at++ = '\r';
+  *at++ = '\n';
+  return at;
+}
+
+// The bytes a text takes at most once written.
+std::size_t most_written(std::size_t length) { return kMostGrowth * length + 2; }
 
 }  // namespace
 
@@ -353,24 +414,27 @@ void free_rows(RowBuffer* rows) {
   *rows = RowBuffer{nullptr, 0, 0};
 }
 
-bool append_header(RowBuffer* rows, Format format, RowColumns columns) {
+bool append_header(RowBuffer* rows, Format format, RowColumns columns, const KeptFields* names) {
   if (format == Format::jsonl) return true;
-  const char* sep = format == Format::tsv ? "\t" : ",";
-  const char* names[] = {"line",  "input", "verdict", "reasons",      "area",     "group",
-                         "serial", "place", "years",  "today", "issued_after", "issued_by"};
-  if (!reserve_rows(rows, 256)) return false;
+  std::size_t most = kFixedColumns + kSlack;
+  for (std::size_t k = 0; names != nullptr && k < names->count; ++k) {
+    most += most_written(names->fields[k].length) + 1;
+  }
+  if (!reserve_rows(rows, most)) return false;
   char* at = rows->data + rows->size;
-  if (columns.file) {
-    at = put(at, "file");
-    at = put(at, sep);
+  char sep = format == Format::tsv ? '\t' : ',';
+  for (std::size_t k = 0; k < columns.kept; ++k) {
+    if (names != nullptr && k < names->count) {
+      at = put_text(at, format, names->fields[k].text, names->fields[k].length);
+    }
+    *at++ = sep;
   }
-  for (std::size_t k = 0; k < sizeof names / sizeof names[0]; ++k) {
-    if (k > 0) at = put(at, sep);
-    at = put(at, names[k]);
-  }
-  if (columns.before_birth) {
-    at = put(at, sep);
-    at = put(at, "before_birth");
+  bool first = true;
+  for (const ColumnName& c : kColumns) {
+    if (!has_column(c.column, columns)) continue;
+    if (!first) *at++ = sep;
+    first = false;
+    at = put(at, c.name);
   }
   at = put(at, format == Format::csv ? "\r\n" : "\n");
   rows->size = at - rows->data;
@@ -378,62 +442,26 @@ bool append_header(RowBuffer* rows, Format format, RowColumns columns) {
 }
 
 bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* file,
-                const Record& record, const unsigned char* text, const RecordAnswer& judged) {
+                const Record& record, const unsigned char* text, const RecordAnswer& judged,
+                const KeptFields* kept) {
   const vek_answer& answer = judged.answer;
   std::size_t place_length = answer.place != nullptr ? std::strlen(answer.place) : 0;
   std::size_t file_length = columns.file ? std::strlen(file) : 0;
   // Every text at its most grown, and room for the rest.
-  std::size_t most =
-      kMostGrowth * (file_length + record.length + 3 + place_length) + 512;
+  std::size_t most = most_written(file_length) + most_written(record.length + 3) +
+                     most_written(place_length) + kFixedColumns + kSlack;
+  for (std::size_t k = 0; k < columns.kept; ++k) {
+    most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length + 3) + 1 : 3;
+  }
   if (!reserve_rows(rows, most)) return false;
+  RowParts row{columns, file, &record, text, &judged, kept, place_length};
   char* at = rows->data + rows->size;
-  if (format == Format::jsonl) {
-    rows->size = put_json_row(at, columns, file, record, text, judged) - rows->data;
-    return true;
+  constexpr auto kAll = std::make_index_sequence<kColumnCount>();
+  switch (format) {
+    case Format::tsv: at = put_row<Format::tsv>(at, row, kAll); break;
+    case Format::csv: at = put_row<Format::csv>(at, row, kAll); break;
+    case Format::jsonl: at = put_row<Format::jsonl>(at, row, kAll); break;
   }
-  char sep = format == Format::tsv ? '\t' : ',';
-  if (columns.file) {
-    at = put_text(at, format, file);
-    *at++ = sep;
-  }
-  at = put_number(at, record.line);
-  *at++ = sep;
-  at = put_input(at, format, record, text);
-  *at++ = sep;
-  at = put_verdict(at, answer.verdict);
-  *at++ = sep;
-  const char* reasons = reason_texts().plain[answer.reasons & 31];
-  // Two reasons or more hold a comma, which CSV quotes.
-  at = format == Format::csv ? put_text(at, format, reasons) : put(at, reasons);
-  *at++ = sep;
-  if (answer.verdict != VEK_MALFORMED) {
-    at = put_digits(at, static_cast<unsigned>(answer.area), 3);
-    *at++ = sep;
-    at = put_digits(at, static_cast<unsigned>(answer.group), 2);
-    *at++ = sep;
-    at = put_digits(at, static_cast<unsigned>(answer.serial), 4);
-  } else {
-    // The three fields empty.
-    *at++ = sep;
-    *at++ = sep;
-  }
-  *at++ = sep;
-  if (answer.place != nullptr) {
-    at = put_text(at, format, reinterpret_cast<const unsigned char*>(answer.place), place_length);
-  }
-  *at++ = sep;
-  if (answer.first_year != 0) at = put_years(at, answer);
-  *at++ = sep;
-  at = put_today(at, judged.dating.today);
-  *at++ = sep;
-  if (judged.dating.issued_after != 0) at = put_date(at, judged.dating.issued_after);
-  *at++ = sep;
-  if (judged.dating.issued_by != 0) at = put_date(at, judged.dating.issued_by);
-  if (columns.before_birth) {
-    *at++ = sep;
-    at = put(at, kBeforeBirthNames[static_cast<int>(judged.before_birth)]);
-  }
-  at = put(at, format == Format::csv ? "\r\n" : "\n");
   rows->size = at - rows->data;
   return true;
 }

@@ -19,17 +19,66 @@ struct RowBuffer {
 
 void free_rows(RowBuffer* rows);
 
-// Which columns rows have besides the answer's own.
+// vekscan's columns, in the order rows give them: the one table the header,
+// the TSV and CSV rows and the JSON keys are written from.
+enum class Column {
+  file, line, input, number, verdict, reasons, area, group, serial, place, years, today,
+  issued_after, issued_by, before_birth
+};
+struct ColumnName {
+  Column column;
+  const char* name;
+};
+inline constexpr ColumnName kColumns[] = {
+    {Column::file, "file"},       {Column::line, "line"},
+    {Column::input, "input"},     {Column::number, "number"},
+    {Column::verdict, "verdict"}, {Column::reasons, "reasons"},
+    {Column::area, "area"},       {Column::group, "group"},
+    {Column::serial, "serial"},   {Column::place, "place"},
+    {Column::years, "years"},     {Column::today, "today"},
+    {Column::issued_after, "issued_after"}, {Column::issued_by, "issued_by"},
+    {Column::before_birth, "before_birth"}};
+inline constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+// With --mask, what is shown of a number: its last four digits after this.
+inline constexpr char kMaskedPrefix[] = "***-**-";
+
+// The JSON key of the input record's fields (--keep): an array of texts.
+inline constexpr char kKeptKey[] = "record";
+
+// The texts of the input record's own fields, for --keep, as split by the
+// reader: each as it stands in the input, quotes undone; a cut one (at most
+// kInputKept bytes) is shown with "..." after it, as input is.
+struct FieldText {
+  const unsigned char* text;
+  std::size_t length;
+  bool cut;
+};
+struct KeptFields {
+  const FieldText* fields;
+  std::size_t count;
+};
+
+// Which columns rows have besides the answer's own, and how they are shown.
 struct RowColumns {
   bool file;          // the FILE's name first
   bool before_birth;  // the birth-date test last
+  bool mask;          // no more than a number's last four digits anywhere in a row
+  std::size_t kept;   // --keep: each row starts with exactly this many of the record's fields
+                      // (missing ones empty, extra ones left out); 0 without --keep
+  std::size_t kept_number;  // of those, the number's own, masked as input is; kNoColumn
 };
 
-// The header line of TSV and CSV; nothing for JSON lines. False when memory
-// runs out.
-bool append_header(RowBuffer* rows, Format format, RowColumns columns);
+// The header line of TSV and CSV: the kept fields' names when columns.kept
+// (names, the input's header), then vekscan's; nothing for JSON lines. False
+// when memory runs out.
+bool append_header(RowBuffer* rows, Format format, RowColumns columns,
+                   const KeptFields* names = nullptr);
 
 // The row of a record whose text is text, answered by judged. file is the
-// FILE's name as given, when columns.file. False when memory runs out.
+// FILE's name as given, when columns.file; kept the record's fields, when
+// columns.kept. Every text is written as valid UTF-8: a byte that starts no
+// UTF-8 character becomes U+FFFD. False when memory runs out.
 bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* file,
-                const Record& record, const unsigned char* text, const RecordAnswer& judged);
+                const Record& record, const unsigned char* text, const RecordAnswer& judged,
+                const KeptFields* kept = nullptr);

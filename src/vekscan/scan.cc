@@ -41,7 +41,7 @@ struct Work {
 };
 
 RowColumns row_columns(const Options& options) {
-  return RowColumns{options.file_count >= 2, options.born != nullptr};
+  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, 0, kNoColumn};
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,

@@ -156,7 +156,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   bool born = born_number > 0 || born_name[0] != '\0';
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
-  scan.columns = RowColumns{false, born};
+  scan.columns = RowColumns{false, born, false, 0, kNoColumn};
   scan.only = only & kOnlyAll;
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");

@@ -71,10 +71,11 @@ def unescape(text):
 IN = b"This Social Security Number was issued in "
 
 
-def vek_prints(columns):
-    """What vek prints for the answer in a row's columns: its forms, since a
-    place from a piece of a long line has no line feed of its own."""
-    verdict, reasons, place, years = columns[2], columns[3], columns[7], columns[8]
+def vek_prints(row):
+    """What vek prints for the answer in a row (its fields by column name):
+    its forms, since a place from a piece of a long line has no line feed of
+    its own."""
+    verdict, reasons, place, years = row["verdict"], row["reasons"], row["place"], row["years"]
     if verdict == "malformed":
         return [(b"", b"Usage: VEK 123-45-6789\n", 1)]
     if verdict == "not-valid":
@@ -92,11 +93,12 @@ def vek_prints(columns):
 
 def check_against_vek(build, data_dir, lines, rows):
     vek = os.path.join(build, "vek")
-    body = rows.decode().split("\n")[1:-1]
+    header, *body = rows.decode().split("\n")[:-1]
+    names = header.split("\t")
     if len(body) != len(lines):
         sys.exit("make_vectors: %d rows for %d texts" % (len(body), len(lines)))
     for text, row in zip(lines, body):
-        want = vek_prints(row.split("\t"))
+        want = vek_prints(dict(zip(names, row.split("\t"))))
         run = subprocess.run([vek, text], capture_output=True, cwd=data_dir)
         if (run.stdout, run.stderr, run.returncode) not in want:
             sys.exit("make_vectors: vek and vekscan differ on %r:\n%r\n%r" % (text, run, row))
