@@ -94,7 +94,8 @@ struct Scan {
   bool running;
   bool csv;
   CsvColumn column;
-  RowColumns columns;
+  RowColumns columns;   // of the rows shown
+  RowColumns download;  // of the CSV rows
   unsigned only;   // the verdicts the download has rows for, as vekscan --only
   RowBuffer rows;  // CSV, for the download
   KeptRows kept;   // for the rows' values, a page at a time
@@ -131,7 +132,7 @@ bool take_record(const Record& record, const unsigned char* text, const unsigned
   }
   count_answer(&scan.tally, answer);
   bool listed = (scan.only & 1u << answer.answer.verdict) != 0;
-  return (!listed || append_row(&scan.rows, Format::csv, scan.columns, nullptr, record, text, answer)) &&
+  return (!listed || append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer)) &&
          keep_row(&scan.kept, record, text, answer);
 }
 
@@ -144,10 +145,12 @@ extern "C" {
 // empty, by its header's name, and as vekscan --born the birth dates' column,
 // the same way (born_number 0 and born_name empty for none). The download
 // has rows for the verdicts in only, as vekscan --only takes them (bits by
-// 1 << VEK_VALID...); the counts and the rows shown cover all. False, with
-// web_scan_problem, when the scan cannot start.
+// 1 << VEK_VALID...), masked as by vekscan --mask when mask; the counts and
+// the rows shown cover all, unmasked. False, with web_scan_problem, when the
+// scan cannot start.
 int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int column_number,
-                   const char* name, int born_number, const char* born_name, unsigned only) {
+                   const char* name, int born_number, const char* born_name, unsigned only,
+                   int mask) {
   free_scan();
   scan.messages.clear();
   scan.problem.clear();
@@ -157,6 +160,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
   scan.columns = RowColumns{false, born, false, 0, kNoColumn};
+  scan.download = RowColumns{false, born, mask != 0, 0, kNoColumn};
   scan.only = only & kOnlyAll;
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");
@@ -167,7 +171,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   scan.block = std::make_unique<Block>();
   start_input(scan.input.get(), nullptr, "-");
   scan.input->read = read_memory;
-  if (!append_header(&scan.rows, Format::csv, scan.columns)) return fail(kOutOfMemory);
+  if (!append_header(&scan.rows, Format::csv, scan.download)) return fail(kOutOfMemory);
   // A column by name makes the first record the header, as in vekscan.
   const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
   const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;

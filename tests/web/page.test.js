@@ -712,25 +712,32 @@ test("the pocketbook alert is vek's lines, and its README.TXT opens what README.
   }
 });
 
-test("the download with the rows of some verdicts is what vekscan --only writes; the counts are of all", async () => {
+test("the download of some verdicts' rows, masked or not, is what vekscan --only and --mask write; the counts are of all", async () => {
   const file = join(scratch, "only.csv");
   writeFileSync(file, peopleCsv(200));
   const { context, page, errors } = await openPage();
   const all = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", file], { cwd: dataDir });
-  for (const only of [["valid"], ["not-valid", "malformed"], ["malformed"], ["valid", "not-valid", "malformed"]]) {
-    for (const verdict of ["valid", "not-valid", "malformed"]) {
+  const verdicts = ["valid", "not-valid", "malformed"];
+  // [the verdicts ticked, --mask]
+  const cases = [[["valid"], false], [["not-valid", "malformed"], true], [["malformed"], false],
+                 [verdicts, true], [verdicts, false]];
+  for (const [only, mask] of cases) {
+    for (const verdict of verdicts) {
       await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
     }
-    const want = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", "--only", only.join(","), file],
+    await page.getByLabel("Mask the numbers in the download").setChecked(mask);
+    const options = ["--only", only.join(","), ...(mask ? ["--mask"] : [])];
+    const what = options.join(" ");
+    const want = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", ...options, file],
                            { cwd: dataDir });
     const got = await downloadFor(page, file, "ssn", "born");
-    assert.ok(got.equals(want.stdout), `--only ${only}: the page's CSV differs from vekscan's`);
-    assert.deepEqual(await pageCounts(page), vekscanCounts(all.stderr.toString()), `--only ${only}`);
+    assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
+    assert.deepEqual(await pageCounts(page), vekscanCounts(all.stderr.toString()), what);
+    // The rows shown are all records', unmasked.
     await page.locator("#rows-place").getByText("of 200.").waitFor();
+    assert.equal(await page.locator("#rows td.col-input").first().textContent(), "001-08-1234", what);
   }
-  for (const verdict of ["valid", "not-valid", "malformed"]) {
-    await page.getByRole("checkbox", { name: verdict, exact: true }).uncheck();
-  }
+  for (const verdict of verdicts) await page.getByRole("checkbox", { name: verdict, exact: true }).uncheck();
   assert.match(await failedScan(page, file, "ssn", "born"), /needs the rows of one verdict or more/);
   assert.deepEqual(errors, []);
   await context.close();
