@@ -351,7 +351,7 @@ TEST(Vekscan, DelimitersAndEncodings) {
        kHeader + valid_123(2), "", 0},
       {"|", {"-c", "ssn", "--delimiter", "|"}, "ssn|x\n\"1|23-45-6789\"|y\n", {},
        kHeader + valid_123(2, "1|23-45-6789"), "", 0},
-      {"Latin-1 as UTF-8, its header name too", {"-c", "caf\xC3\xA9", "--encoding", "latin1"},
+      {"Latin-1 as UTF-8", {"-c", "2", "--encoding", "latin1"},
        "id,caf\xE9\n1,\xE9 123-45-6789\n", {}, kHeader + valid_123(2, e9 + " 123-45-6789"), "",
        0},
       {"Latin-1 lines", {"--encoding", "latin1"}, "\xEF\xBB\xBF\xFF" "123-45-6789\r\n\xE9\n", {},
@@ -369,6 +369,12 @@ TEST(Vekscan, DelimitersAndEncodings) {
        "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
+  // Windows hands a program its arguments in the ANSI code page, not UTF-8.
+  if (!testing_windows_program()) {
+    expect_scans({"a Latin-1 header name as UTF-8", {"-c", "caf" + e9, "--encoding", "latin1"},
+                  "id,caf\xE9\n1,\xE9 123-45-6789\n", {},
+                  kHeader + valid_123(2, e9 + " 123-45-6789"), "", 0});
+  }
 }
 
 // A row of the dated fixture: its answer's columns, then today and the dates.
