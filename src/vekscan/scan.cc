@@ -38,6 +38,8 @@ struct Work {
   bool out_of_memory;
   Tally tally;
   std::size_t kept;  // --keep: the record's fields each row has; kNoColumn without
+  FieldText kept_texts[kKeptFields];
+  KeptFields kept_fields;
   ~Work() { free_rows(&rows); }
 };
 
@@ -117,6 +119,18 @@ void write_piece(Pipeline* p, Work* work) {
   p->writing = false;
 }
 
+// The record's fields for --keep's row, in work's room for them. Apart:
+// rows without them would pay for it (3% of vekscan -j 1's time).
+[[gnu::noinline]] const KeptFields* kept_fields(const Block& block, const Record& record,
+                                                Work* work) {
+  for (std::size_t k = 0; k < record.field_count; ++k) {
+    const Field& field = block.fields[record.first_field + k];
+    work->kept_texts[k] = FieldText{block.bytes + field.offset, field.length, field.cut};
+  }
+  work->kept_fields = KeptFields{work->kept_texts, record.field_count};
+  return &work->kept_fields;
+}
+
 void check_record(Pipeline* p, const char* file, const Block& block, const Record& record,
                   const unsigned char* text, Work* work) {
   const Options& options = *p->options;
@@ -124,22 +138,9 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
   if ((options.only & 1u << judged.answer.verdict) == 0) return;
-  bool written;
-  if (work->kept == kNoColumn) {
-    written = append_row(&work->rows, options.format, row_columns(options), file, record, text,
-                         judged);
-  } else {
-    FieldText texts[kKeptFields];
-    for (std::size_t k = 0; k < record.field_count; ++k) {
-      const Field& field = block.fields[record.first_field + k];
-      texts[k] = FieldText{block.bytes + field.offset, field.length, field.cut};
-    }
-    KeptFields kept{texts, record.field_count};
-    written = append_row(&work->rows, options.format,
-                         row_columns(options, work->kept, block.column), file, record, text,
-                         judged, &kept);
-  }
-  if (!written) {
+  const KeptFields* kept = work->kept == kNoColumn ? nullptr : kept_fields(block, record, work);
+  if (!append_row(&work->rows, options.format, row_columns(options, work->kept, block.column),
+                  file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
     write_piece(p, work);
