@@ -317,8 +317,6 @@ TEST(Vekscan, CsvHeadersAndByteOrderMarks) {
       {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
        {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
        "vekscan: a: no column named ssn; the columns are: id\n", 2},
-      {"--no-header and a name", {"-c", "ssn", "--no-header"}, "ssn\n", {}, "",
-       "vekscan: -: no column named ssn: with --no-header, columns are numbers\n", 2},
       {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
        {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},
        "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + valid_123(1) + "b\t" +
@@ -351,7 +349,7 @@ TEST(Vekscan, DelimitersAndEncodings) {
        kHeader + valid_123(2), "", 0},
       {"|", {"-c", "ssn", "--delimiter", "|"}, "ssn|x\n\"1|23-45-6789\"|y\n", {},
        kHeader + valid_123(2, "1|23-45-6789"), "", 0},
-      {"Latin-1 as UTF-8, its header name too", {"-c", "caf\xC3\xA9", "--encoding", "latin1"},
+      {"Latin-1 as UTF-8", {"-c", "2", "--encoding", "latin1"},
        "id,caf\xE9\n1,\xE9 123-45-6789\n", {}, kHeader + valid_123(2, e9 + " 123-45-6789"), "",
        0},
       {"Latin-1 lines", {"--encoding", "latin1"}, "\xEF\xBB\xBF\xFF" "123-45-6789\r\n\xE9\n", {},
@@ -369,6 +367,12 @@ TEST(Vekscan, DelimitersAndEncodings) {
        "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);
+  // Windows hands a program its arguments in the ANSI code page, not UTF-8.
+  if (!testing_windows_program()) {
+    expect_scans({"a Latin-1 header name as UTF-8", {"-c", "caf" + e9, "--encoding", "latin1"},
+                  "id,caf\xE9\n1,\xE9 123-45-6789\n", {},
+                  kHeader + valid_123(2, e9 + " 123-45-6789"), "", 0});
+  }
 }
 
 // A row of the dated fixture: its answer's columns, then today and the dates.
@@ -576,6 +580,28 @@ TEST(Vekscan, OptionsAnywhere) {
   for (const ScanCase& c : cases) expect_scans(c);
 }
 
+// No field of rows shows five of any of the numbers' digits in a row.
+void expect_no_five_digits(const std::string& rows, const std::vector<std::string>& numbers,
+                           const std::string& what) {
+  std::string field;
+  std::vector<std::string> fields;
+  for (char c : rows) {
+    if (c == '\t' || c == ',' || c == ':' || c == '\n') fields.push_back(std::move(field)), field.clear();
+    if (c >= '0' && c <= '9') field += c;
+  }
+  for (const std::string& n : numbers) {
+    std::string digits;
+    for (char c : n) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
+      for (const std::string& f : fields) {
+        EXPECT_EQ(f.find(digits.substr(k, 5)), std::string::npos) << what << ": " << n;
+      }
+    }
+  }
+}
+
 TEST(Vekscan, MaskInEveryFormat) {
   const std::string input = "123-45-6789\n078 05 1120\n12345\nDoe, J\n1234567890123\n";
   const ScanCase cases[] = {
@@ -606,30 +632,134 @@ TEST(Vekscan, MaskInEveryFormat) {
   // digits in a row.
   ScratchDir dir;
   write_fixture();
-  const std::string numbers[] = {"123-45-6789", "123456789", "987 65 4320", "(123) 45-6789",
+  const std::vector<std::string> numbers = {"123-45-6789", "123456789", "987 65 4320", "(123) 45-6789",
                                  "123-45-6789 ext 12", "12345678", "123-45-67890"};
   std::string text;
   for (const std::string& n : numbers) text += n + "\n";
   write_file("numbers", text);
   for (const char* format : {"tsv", "csv", "jsonl"}) {
     RunResult got = run_command(vekscan_command({"--mask", "-f", format, "numbers"}));
-    std::string field;
-    std::vector<std::string> fields;
-    for (char c : got.out) {
-      if (c == '\t' || c == ',' || c == ':' || c == '\n') fields.push_back(std::move(field)), field.clear();
-      if (c >= '0' && c <= '9') field += c;
-    }
-    for (const std::string& n : numbers) {
-      std::string digits;
-      for (char c : n) {
-        if (c >= '0' && c <= '9') digits += c;
-      }
-      for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
-        for (const std::string& f : fields) {
-          EXPECT_EQ(f.find(digits.substr(k, 5)), std::string::npos) << format << ": " << n;
-        }
-      }
-    }
+    expect_no_five_digits(got.out, numbers, format);
+  }
+}
+
+// --keep: each row starts with the record's own fields, as many as the first
+// FILE's header has, then vekscan's columns; the header names both.
+TEST(Vekscan, KeepTheRecordsFields) {
+  // Quoted fields holding the delimiter, quotes, a tab and a line feed; a
+  // record with fewer fields than the header, one with more.
+  const std::string people =
+      "id,name,ssn\n1,\"Doe, J\",123-45-6789\n2,\"Say \"\"hi\"\"\tand\nbye\",x\n3\n4,a,123-45-6789,extra\n";
+  const std::string csv_valid = "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,x\n"},
+      {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""},
+      {"wide.csv", "1,123-45-6789\n2,x,extra\n3\n"}};
+  const std::string two_files = "id\tssn\tfile\t" + kHeader + "1\t123-45-6789\ta.csv\t" +
+                                valid_123(2) + "2\tx\tb.csv\t" + malformed(2, "x", "blank");
+  const ScanCase cases[] = {
+      {"TSV: escaped, padded, cut to the header's width", {"--keep", "-c", "ssn"}, people, {},
+       "id\tname\tssn\t" + kHeader + "1\tDoe, J\t123-45-6789\t" + valid_123(2) +
+           "2\tSay \"hi\"\\tand\\nbye\tx\t" + malformed(3, "x", "blank") + "3\t\t\t" +
+           malformed(5, "", "blank") + "4\ta\t123-45-6789\t" + valid_123(6),
+       "", 1},
+      {"CSV: quoted again where needed", {"--keep", "-c", "3", "-f", "csv"}, people, {},
+       "id,name,ssn," + kCsvHeader + "1,\"Doe, J\",123-45-6789,2," + csv_valid +
+           "2,\"Say \"\"hi\"\"\tand\nbye\",x," + csv_malformed(3, "x", "blank") + "3,,," +
+           csv_malformed(5, "", "blank") + "4,a,123-45-6789,6," + csv_valid,
+       "", 1},
+      {"JSON lines: an array first", {"--keep", "-c", "ssn", "-f", "jsonl"},
+       "id,ssn\n\"a\"\"b\",12\n", {},
+       "{\"record\":[\"a\\\"b\",\"12\"]," + json_malformed(2, "12", "too-few-digits").substr(1),
+       "", 1},
+      {"--mask: the checked field too, and only when the record has it",
+       {"--keep", "-c", "ssn", "--mask"}, people, {},
+       "id\tname\tssn\t" + kHeader +
+           tsv({"1", "Doe, J", "***-**-6789", "2", "***-**-6789", "***-**-6789", "valid", "", "",
+                "", "", "New York", "1998-2003", "unknown", "", ""}) +
+           "2\tSay \"hi\"\\tand\\nbye\t***-**-\t" + malformed(3, "***-**-", "blank") + "3\t\t\t" +
+           malformed(5, "***-**-", "blank") +
+           tsv({"4", "a", "***-**-6789", "6", "***-**-6789", "***-**-6789", "valid", "", "", "",
+                "", "New York", "1998-2003", "unknown", "", ""}),
+       "", 1},
+      {"an input column named as one of vekscan's", {"--keep", "-c", "ssn"},
+       "verdict,ssn\nok,123-45-6789\n", {}, "verdict\tssn\t" + kHeader + "ok\t123-45-6789\t" + valid_123(2),
+       "", 0},
+      {"two FILEs, with the file column", {"--keep", "-c", "ssn", "a.csv", "b.csv"}, "", files,
+       two_files, "", 1},
+      {"two FILEs, eight threads", {"--keep", "-c", "ssn", "-j", "8", "a.csv", "b.csv"}, "", files,
+       two_files, "", 1},
+      {"a FILE with another header is refused", {"--keep", "-c", "ssn", "a.csv", "other.csv", "b.csv"},
+       "", files, two_files, "vekscan: other.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"the header from the first FILE that has one", {"--keep", "-c", "2", "missing.csv", "empty.csv",
+       "b.csv"}, "", files,
+       "id\tssn\tfile\t" + kHeader + "2\tx\tb.csv\t" + malformed(2, "x", "blank"),
+       "vekscan: missing.csv: No such file or directory\n", 2},
+      {"a missing column still fails", {"--keep", "-c", "name", "a.csv"}, "", files, kHeader,
+       "vekscan: a.csv: no column named name; the columns are: id, ssn\n", 2},
+      {"--no-header: the first record's width, no header", {"--keep", "-c", "2", "--no-header", "wide.csv"},
+       "", files,
+       "1\t123-45-6789\t" + valid_123(1) + "2\tx\t" + malformed(2, "x", "blank") + "3\t\t" +
+           malformed(3, "", "blank"),
+       "", 1},
+      {"--no-header: the first record's width across FILEs", {"--keep", "-c", "2", "--no-header",
+       "-f", "csv", "wide.csv", "a.csv"}, "", files,
+       "1,123-45-6789,wide.csv,1," + csv_valid + "2,x,wide.csv," + csv_malformed(2, "x", "blank") +
+           "3,,wide.csv," + csv_malformed(3, "", "blank") + "id,ssn,a.csv," +
+           csv_malformed(1, "ssn", "blank") + "1,123-45-6789,a.csv,2," + csv_valid,
+       "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+// --keep with --only, -s and -o: rows for the records chosen, counts of all.
+TEST(Vekscan, KeepWithOnlyAndStats) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("a.csv", "id,ssn\n1,123-45-6789\n2,12\n");
+  write_file("b.csv", "id,ssn\n3,x\n");
+  RunResult got = run_command(vekscan_command(
+      {"--keep", "-c", "ssn", "--only", "malformed", "-s", "-o", "out", "a.csv", "b.csv"}));
+  EXPECT_EQ(read_file_here("out"), "id\tssn\tfile\t" + kHeader + "2\t12\ta.csv\t" +
+                                       malformed(3, "12", "too-few-digits") + "3\tx\tb.csv\t" +
+                                       malformed(2, "x", "blank"));
+  std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
+                                       "; N records a second");
+  EXPECT_EQ(err, error_text("vekscan: a.csv: 2 records: 1 valid, 0 not-valid, 1 malformed\n"
+                            "vekscan: a.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: a.csv: today: 1 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: b.csv: 1 records: 0 valid, 0 not-valid, 1 malformed\n"
+                            "vekscan: b.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 1 blank, 0 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: b.csv: today: 1 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 0 unknown\n"
+                            "vekscan: 3 records: 1 valid, 0 not-valid, 2 malformed\n"
+                            "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 1 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: today: 2 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: data of HEADER!!; N records a second\n"));
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 1);
+}
+
+// --keep --mask: whatever the format, no field shows five of a number's
+// digits in a row, the record's own fields included.
+TEST(Vekscan, KeepMaskShowsNoFiveDigits) {
+  ScratchDir dir;
+  write_fixture();
+  const std::vector<std::string> numbers = {"123-45-6789", "123456789", "987 65 4320",
+                                            "(123) 45-6789", "12345678", "123-45-67890"};
+  std::string text = "name,ssn\n";
+  for (const std::string& n : numbers) text += "x,\"" + n + "\"\n";
+  write_file("numbers.csv", text);
+  for (const char* format : {"tsv", "csv", "jsonl"}) {
+    RunResult got = run_command(
+        vekscan_command({"--keep", "--mask", "-c", "ssn", "-f", format, "numbers.csv"}));
+    EXPECT_NE(got.out.find("x"), std::string::npos) << format;
+    expect_no_five_digits(got.out, numbers, format);
   }
 }
 
@@ -679,6 +809,9 @@ TEST(Vekscan, UsageErrors) {
       {{"--delimiter", ";"}, "--delimiter reads CSV input: it needs -c"},
       {{"--encoding", "utf-8"}, "--encoding takes utf8, latin1 or cp1252"},
       {{"--keep", "a"}, "--keep keeps CSV fields: it needs -c"},
+      {{"-c", "ssn", "--no-header"}, "--no-header leaves no names: -c and --born take field numbers"},
+      {{"--no-header", "-c", "1", "--born", "dob"},
+       "--no-header leaves no names: -c and --born take field numbers"},
       {{"-o", "out", "-q"}, "-q writes no rows: it takes no -o"},
   };
   for (const UsageCase& c : cases) {

@@ -232,6 +232,9 @@ const char* conflict(const Options& o) {
   if (o.column == nullptr && o.born != nullptr) return "--born reads CSV input: it needs -c";
   if (o.column == nullptr && o.keep) return "--keep keeps CSV fields: it needs -c";
   if (o.column == nullptr && o.delimiter != ',') return "--delimiter reads CSV input: it needs -c";
+  if (!o.header && (o.column_by_name || o.born_by_name)) {
+    return "--no-header leaves no names: -c and --born take field numbers";
+  }
   if (o.quiet && o.output != nullptr) return "-q writes no rows: it takes no -o";
   return nullptr;
 }

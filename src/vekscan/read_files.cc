@@ -59,8 +59,38 @@ bool open_csv_header(Reader* r) {
   }
   if (r->input->cut_short || r->input->read_error != 0) return false;
   char why[768];
-  missing_column(r->header, options.header, missing, why, sizeof why);
+  missing_column(r->header, missing, why, sizeof why);
   say("%s: %s", r->files[r->file], why);
+  return false;
+}
+
+bool same_header(const CsvHeader& a, const CsvHeader& b) {
+  if (a.count != b.count || a.more_fields != b.more_fields) return false;
+  for (std::size_t k = 0; k < a.count; ++k) {
+    const Field& x = a.fields[k];
+    const Field& y = b.fields[k];
+    if (x.length != y.length || x.cut != y.cut ||
+        std::memcmp(a.bytes + x.offset, b.bytes + y.offset, x.length) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// --keep: the first header read is the rows'; a FILE with another would
+// put its fields under the wrong names. False, having said so, for one.
+bool header_kept(Reader* r) {
+  if (!r->header.any) return true;
+  if (!r->kept_header_read) {
+    r->kept_header_read = true;
+    r->kept_header_file = r->file;
+    r->kept_header = r->header;
+    r->kept = r->header.count;
+    return true;
+  }
+  if (!r->same_headers || same_header(r->header, r->kept_header)) return true;
+  say("%s: its header is not %s's: --keep writes the fields under one header", r->files[r->file],
+      r->files[r->kept_header_file]);
   return false;
 }
 
@@ -102,6 +132,11 @@ bool open_next_file(Reader* r) {
       close_file(r);
       continue;
     }
+    if (r->csv && !header_kept(r)) {
+      *r->trouble = true;
+      close_file(r);
+      continue;
+    }
     return true;
   }
   return false;
@@ -120,6 +155,10 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->input = std::make_unique<InputFile>();
   r->stream = nullptr;
   r->csv = options->column != nullptr;
+  r->same_headers = options->keep && options->header && !options->quiet;
+  r->kept_header_read = false;
+  r->kept_header_file = kNoColumn;
+  r->kept = kNoColumn;
   r->rows_piece = rows_piece;
   r->bytes_read = bytes_read;
   r->stop = stop;
@@ -140,8 +179,25 @@ bool read_next_block(Reader* r, Block* block) {
       continue;
     }
     if (r->csv) say_unclosed_quotes(r->files[r->file], *block);
+    // --no-header: the first record is as wide as the rows' fields.
+    if (r->kept == kNoColumn && input->keep && block->count > 0) {
+      r->kept = block->records[0].field_count;
+    }
     return true;
   }
   r->finished = true;
   return false;
+}
+
+bool read_kept_header(Reader* r) {
+  while (!r->kept_header_read && !r->finished && !*r->stop && stop_signal() == 0) {
+    if (r->stream == nullptr && !open_next_file(r)) {
+      r->finished = true;
+      break;
+    }
+    if (r->kept_header_read) break;
+    // No header: an empty FILE, with no record either.
+    close_file(r);
+  }
+  return r->kept_header_read;
 }

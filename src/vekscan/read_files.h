@@ -22,6 +22,14 @@ struct Reader {
   bool csv;
   CsvColumn column;
   CsvHeader header;        // the open FILE's, with -c unless --no-header
+  // --keep: the first FILE's header, which every FILE's must match; the
+  // record's fields each row has, kNoColumn until known (with --no-header,
+  // from the first record).
+  bool same_headers;       // refuse a FILE whose header is another
+  bool kept_header_read;
+  std::size_t kept_header_file;
+  CsvHeader kept_header;
+  std::size_t kept;
   std::size_t rows_piece;  // a block's rows are written in pieces of about this size
   std::uint64_t counted;   // of its bytes, those the progress line has
   std::atomic<std::uint64_t>* bytes_read;  // the progress line's count
@@ -34,6 +42,10 @@ struct Reader {
 void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
                   std::atomic<std::uint64_t>* bytes_read, const std::atomic<bool>* stop,
                   bool* trouble);
+
+// --keep with headers: opens the first FILE that has a header, for
+// r->kept_header, before any row is written. False when none has.
+bool read_kept_header(Reader* r);
 
 // Reads the next block; false when the input is used up, or the run is to
 // stop. One caller at a time.

@@ -331,18 +331,19 @@ char* put_column(char* at, const RowParts& row) {
 }
 
 // The k-th kept field of the row: empty past the record's own fields; with
-// --mask, the number's own shown as the input is.
+// --mask, the number's own shown as the input is, when the record has it.
 template <Format F>
 char* put_kept(char* at, std::size_t k, const RowParts& row) {
   constexpr bool json = F == Format::jsonl;
-  if (row.columns.mask && k == row.columns.kept_number) {
+  const KeptFields* kept = row.kept;
+  bool has = kept != nullptr && k < kept->count;
+  if (row.columns.mask && k == row.columns.kept_number && has) {
     if (json) *at++ = '"';
     at = put_masked(at, row.judged->answer, row.text, row.record->length);
     if (json) *at++ = '"';
     return at;
   }
-  const KeptFields* kept = row.kept;
-  if (kept == nullptr || k >= kept->count) return json ? put(at, "\"\"", 2) : at;
+  if (!has) return json ? put(at, "\"\"", 2) : at;
   return put_shown(at, F, kept->fields[k].text, kept->fields[k].length, kept->fields[k].cut);
 }
 

@@ -37,11 +37,19 @@ struct Work {
   RowBuffer rows;
   bool out_of_memory;
   Tally tally;
+  std::size_t kept;  // --keep: the record's fields each row has; kNoColumn without
+  FieldText kept_texts[kKeptFields];
+  KeptFields kept_fields;
   ~Work() { free_rows(&rows); }
 };
 
-RowColumns row_columns(const Options& options) {
-  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, 0, kNoColumn};
+// kept is how many of a record's fields rows start with (kNoColumn: none),
+// column the checked one's index among them.
+RowColumns row_columns(const Options& options, std::size_t kept = kNoColumn,
+                       std::size_t column = kNoColumn) {
+  if (kept == kNoColumn) kept = 0;
+  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, kept,
+                    column < kept ? column : kNoColumn};
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,
@@ -111,6 +119,18 @@ void write_piece(Pipeline* p, Work* work) {
   p->writing = false;
 }
 
+// The record's fields for --keep's row, in work's room for them. Apart:
+// rows without them would pay for it (3% of vekscan -j 1's time).
+[[gnu::noinline]] const KeptFields* kept_fields(const Block& block, const Record& record,
+                                                Work* work) {
+  for (std::size_t k = 0; k < record.field_count; ++k) {
+    const Field& field = block.fields[record.first_field + k];
+    work->kept_texts[k] = FieldText{block.bytes + field.offset, field.length, field.cut};
+  }
+  work->kept_fields = KeptFields{work->kept_texts, record.field_count};
+  return &work->kept_fields;
+}
+
 void check_record(Pipeline* p, const char* file, const Block& block, const Record& record,
                   const unsigned char* text, Work* work) {
   const Options& options = *p->options;
@@ -118,8 +138,9 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
   if ((options.only & 1u << judged.answer.verdict) == 0) return;
-  if (!append_row(&work->rows, options.format, row_columns(options), file, record, text,
-                  judged)) {
+  const KeptFields* kept = work->kept == kNoColumn ? nullptr : kept_fields(block, record, work);
+  if (!append_row(&work->rows, options.format, row_columns(options, work->kept, block.column),
+                  file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
     write_piece(p, work);
@@ -144,6 +165,7 @@ void check_block(Pipeline* p, Work* work) {
 bool read_numbered_block(Pipeline* p, Work* work) {
   std::lock_guard<std::mutex> hold(p->reading);
   if (!read_next_block(&p->reader, &work->block)) return false;
+  work->kept = p->options->keep ? p->reader.kept : kNoColumn;
   std::lock_guard<std::mutex> numbering(p->lock);
   work->seq = p->next_seq++;
   return true;
@@ -211,6 +233,35 @@ std::uint64_t input_size(const Options& options) {
   return total;
 }
 
+// The header line, out at once: when it cannot be written, nothing is
+// read, which might never end. False, having said why, when it cannot.
+bool write_header(const Options& options, const Reader& reader, Output* out) {
+  RowBuffer header{nullptr, 0, 0};
+  FieldText names[kKeptFields];
+  KeptFields kept{names, 0};
+  if (reader.kept_header_read) {
+    const CsvHeader& h = reader.kept_header;
+    for (std::size_t k = 0; k < h.count; ++k) {
+      names[k] = FieldText{h.bytes + h.fields[k].offset, h.fields[k].length, h.fields[k].cut};
+    }
+    kept.count = h.count;
+  }
+  bool written = true;
+  // JSON lines have no header.
+  if (append_header(&header, options.format,
+                    row_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
+      header.size > 0) {
+    errno = 0;
+    if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||
+        std::fflush(out->stream) != 0) {
+      written = false;
+      say("%s: %s", out->name, errno != 0 ? std::strerror(errno) : "write error");
+    }
+  }
+  free_rows(&header);
+  return written;
+}
+
 // Starts *thread running run(arg); false, with *reason, when the system
 // has no thread to give, which std::thread says only by throwing.
 template <typename Arg>
@@ -238,22 +289,6 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   if (progress.enabled) start_thread(&shower, show_progress, &progress, &reason);
 
   if (out->stream == stdout) use_binary_mode(stdout);
-  if (!options.quiet && options.header) {
-    RowBuffer header{nullptr, 0, 0};
-    // JSON lines have no header.
-    if (append_header(&header, options.format, row_columns(options)) && header.size > 0) {
-      // Out at once: when it cannot be written, nothing is read, which
-      // might never end.
-      errno = 0;
-      if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||
-          std::fflush(out->stream) != 0) {
-        result.output_failed = true;
-        say("%s: %s", out->name, errno != 0 ? std::strerror(errno) : "write error");
-      }
-    }
-    free_rows(&header);
-  }
-
   unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   if (jobs == 0) jobs = 1;
   Pipeline p;
@@ -262,8 +297,14 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   p.out = out;
   p.result = &result;
   p.progress = &progress;
-  p.stop = result.output_failed;
   start_reader(&p.reader, &options, kRowsPiece, &progress.bytes_read, &p.stop, &result.trouble);
+  if (!options.quiet && options.header) {
+    // --keep's header names the first FILE's fields: that FILE is opened,
+    // and its header read, first.
+    if (options.keep && !read_kept_header(&p.reader)) p.reader.kept = 0;
+    result.output_failed = !write_header(options, p.reader, out);
+    p.stop = result.output_failed;
+  }
   // Two blocks for each worker keep them busy while one of them writes;
   // memory stays a few blocks whatever the input. Only what a block uses
   // of its bytes, records and rows takes memory.

@@ -95,16 +95,13 @@ void header_names(const CsvHeader& header, char* out, std::size_t size) {
   if (header.more_fields) std::snprintf(out + at, size - at, "%s", kMore);
 }
 
-void missing_column(const CsvHeader& header, bool with_header, const char* missing, char* out,
-                    std::size_t size) {
+void missing_column(const CsvHeader& header, const char* missing, char* out, std::size_t size) {
   char name[128];
   shown_text(reinterpret_cast<const unsigned char*>(missing), std::strlen(missing), name,
              sizeof name);
   char names[512];
   header_names(header, names, sizeof names);
-  if (!with_header) {
-    std::snprintf(out, size, "no column named %s: with --no-header, columns are numbers", name);
-  } else if (!header.any) {
+  if (!header.any) {
     std::snprintf(out, size, "no column named %s: the file has no header", name);
   } else {
     std::snprintf(out, size, "no column named %s; the columns are: %s", name, names);

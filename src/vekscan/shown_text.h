@@ -16,7 +16,6 @@ void header_names(const CsvHeader& header, char* out, std::size_t size);
 void shown_text(const unsigned char* text, std::size_t length, char* out, std::size_t size);
 
 // Why a column asked for by name is not in the file, for a message: "no
-// column named NAME; the columns are: ...", or why it has no names (with_header
-// false for --no-header). Always ends with a NUL.
-void missing_column(const CsvHeader& header, bool with_header, const char* missing, char* out,
-                    std::size_t size);
+// column named NAME; the columns are: ...", or that it has no header.
+// Always ends with a NUL.
+void missing_column(const CsvHeader& header, const char* missing, char* out, std::size_t size);

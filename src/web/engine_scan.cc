@@ -180,7 +180,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
       !read_csv_header(scan.input.get(), by_name, born_by_name, &scan.column, &scan.header,
                        &missing)) {
     char why[768];
-    missing_column(scan.header, true, missing, why, sizeof why);
+    missing_column(scan.header, missing, why, sizeof why);
     return fail(why);
   }
   scan.running = true;
