@@ -124,15 +124,31 @@ int fail(const std::string& problem) {
   return 0;
 }
 
+// A record's own fields, or the header's, as the row writer takes them.
+KeptFields kept_fields(const Field* fields, std::size_t count, const unsigned char* bytes,
+                       FieldText (&texts)[kKeptFields]) {
+  count = std::min(count, kKeptFields);
+  for (std::size_t k = 0; k < count; ++k) {
+    texts[k] = FieldText{bytes + fields[k].offset, fields[k].length, fields[k].cut};
+  }
+  return KeptFields{texts, count};
+}
+
 // One record's answer: counted, its CSV row written, and kept for its values.
-bool take_record(const Record& record, const unsigned char* text, const unsigned char* bytes) {
-  RecordAnswer answer = answer_record(shipped_data(), record, text, bytes);
+bool take_record(const Block& block, const Record& record, const unsigned char* text) {
+  RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
   if (record.unclosed) {
     scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
   }
   count_answer(&scan.tally, answer);
   bool listed = (scan.only & 1u << answer.answer.verdict) != 0;
-  return (!listed || append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer)) &&
+  FieldText texts[kKeptFields];
+  KeptFields fields = kept_fields(block.fields + record.first_field, record.field_count, block.bytes, texts);
+  if (listed && !append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
+                            scan.download.kept > 0 ? &fields : nullptr)) {
+    return false;
+  }
+  return
          keep_row(&scan.kept, record, text, answer);
 }
 
@@ -145,12 +161,13 @@ extern "C" {
 // empty, by its header's name, and as vekscan --born the birth dates' column,
 // the same way (born_number 0 and born_name empty for none). The download
 // has rows for the verdicts in only, as vekscan --only takes them (bits by
-// 1 << VEK_VALID...), masked as by vekscan --mask when mask; the counts and
+// 1 << VEK_VALID...), masked as by vekscan --mask when mask, and with keep
+// starting with the record's fields as with vekscan --keep; the counts and
 // the rows shown cover all, unmasked. False, with web_scan_problem, when the
 // scan cannot start.
 int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int column_number,
                    const char* name, int born_number, const char* born_name, unsigned only,
-                   int mask) {
+                   int mask, int keep) {
   free_scan();
   scan.messages.clear();
   scan.problem.clear();
@@ -165,24 +182,38 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");
   }
+  if (keep != 0 && !scan.csv) {
+    return fail("a record's fields are kept from CSV input: give the numbers' column too");
+  }
   if (scan.only == 0) return fail("the download needs the rows of one verdict or more");
   source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
   start_input(scan.input.get(), nullptr, "-");
   scan.input->read = read_memory;
-  if (!append_header(&scan.rows, Format::csv, scan.download)) return fail(kOutOfMemory);
-  // A column by name makes the first record the header, as in vekscan.
+  scan.input->keep = keep != 0;
+  // CSV's first record is its header, as in vekscan: where columns by name are.
   const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
   const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
   const char* missing = nullptr;
-  if ((by_name != nullptr || born_by_name != nullptr) &&
+  scan.header.any = false;
+  scan.header.count = 0;
+  if (scan.csv &&
       !read_csv_header(scan.input.get(), by_name, born_by_name, &scan.column, &scan.header,
-                       &missing)) {
+                       &missing) &&
+      missing != nullptr) {
     char why[768];
     missing_column(scan.header, missing, why, sizeof why);
     return fail(why);
   }
+  // With keep, as many of a record's fields as the header has, the number's masked too.
+  FieldText texts[kKeptFields];
+  KeptFields names = kept_fields(scan.header.fields, scan.header.count, scan.header.bytes, texts);
+  if (scan.input->keep) {
+    scan.download.kept = scan.header.count;
+    scan.download.kept_number = scan.column.index;
+  }
+  if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
   scan.running = true;
   return 1;
 }
@@ -200,7 +231,7 @@ int web_scan_step(int blocks) {
     }
     bool whole = true;
     for_each_record(block, [&block, &whole](const Record& record, const unsigned char* text) {
-      whole = whole && take_record(record, text, block.bytes);
+      whole = whole && take_record(block, record, text);
     });
     if (!whole) return fail(kOutOfMemory);
   }

@@ -212,7 +212,8 @@ $("many").addEventListener("submit", async (event) => {
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
   worker.postMessage({ type: "scan", id: scanId, bytes, column: $("column").value.trim(),
-                       born: $("born-column").value.trim(), only: onlyBits(), mask: $("mask").checked },
+                       born: $("born-column").value.trim(), only: onlyBits(), mask: $("mask").checked,
+                       keep: $("keep").checked },
                      [bytes]);
 });
 

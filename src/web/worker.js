@@ -49,7 +49,7 @@ function columnOf(text) {
 // The last scan: its number, and the rows the filter shows, made when first asked.
 let scanned = { id: 0, filtered: null };
 
-function scan(engine, id, bytes, column, born, only, mask) {
+function scan(engine, id, bytes, column, born, only, mask, keep) {
   scanned = { id, filtered: null };
   const input = new Uint8Array(bytes);
   const at = engine._malloc(Math.max(input.length, 1));
@@ -64,7 +64,7 @@ function scan(engine, id, bytes, column, born, only, mask) {
     const births = columnOf(born);
     const started = withText(engine, numbers.name, (nameAt) => withText(engine, births.name, (bornAt) =>
       engine._web_scan_begin(at, input.length, csv ? 1 : 0, numbers.number, nameAt, births.number, bornAt,
-                             only, mask ? 1 : 0)));
+                             only, mask ? 1 : 0, keep ? 1 : 0)));
     let last = 0;
     while (started && engine._web_scan_step(16)) {
       const now = Date.now();
@@ -138,7 +138,8 @@ onmessage = (event) => {
     } else if (request.type === "check") {
       postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
-      scan(engine, request.id, request.bytes, request.column, request.born, request.only, request.mask);
+      scan(engine, request.id, request.bytes, request.column, request.born, request.only, request.mask,
+           request.keep);
     } else if (request.type === "rows") {
       rows(engine, request.id, request.from, request.count, request.filter);
     }

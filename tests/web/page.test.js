@@ -742,3 +742,33 @@ test("the download of some verdicts' rows, masked or not, is what vekscan --only
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("the download with each record's fields is what vekscan --keep writes, with --mask and --only too", async () => {
+  const file = join(scratch, "keep.csv");
+  // Quoted fields, a name like one of vekscan's, records short of fields and past them.
+  writeFileSync(file, peopleCsv(120).replace("name,ssn,born", "verdict,ssn,born") +
+    '"short","001-08-1234"\r\n"long","078-05-1120",1990,"one more, quoted"\r\n');
+  const { context, page, errors } = await openPage();
+  // [-c, --born, --mask, the verdicts ticked]
+  const cases = [["ssn", "", false, ["valid", "not-valid", "malformed"]], ["2", "born", false, ["valid"]],
+                 ["ssn", "born", true, ["valid", "not-valid", "malformed"]], ["2", "", true, ["not-valid", "malformed"]]];
+  for (const [column, born, mask, only] of cases) {
+    for (const verdict of ["valid", "not-valid", "malformed"]) {
+      await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
+    }
+    await page.getByLabel("Mask the numbers in the download").setChecked(mask);
+    await page.getByLabel("Keep each record's fields in the download").check();
+    const options = ["-c", column, ...(born ? ["--born", born] : []), "--keep", "--only", only.join(","),
+                     ...(mask ? ["--mask"] : [])];
+    const want = spawnSync(vekscan, ["-f", "csv", ...options, file], { cwd: dataDir }).stdout;
+    assert.ok(want.toString().startsWith("verdict,ssn,born,line,"), options.join(" "));
+    const got = await downloadFor(page, file, column, born);
+    assert.ok(got.equals(want), `${options.join(" ")}: the page's CSV differs from vekscan's`);
+  }
+  // vekscan keeps fields of CSV input only.
+  const plain = join(scratch, "keep.txt");
+  writeFileSync(plain, "001-08-1234\n");
+  assert.match(await failedScan(page, plain), /fields are kept from CSV input/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
