@@ -20,7 +20,8 @@ void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   }
   for (BeforeBirth b : {BeforeBirth::yes, BeforeBirth::no}) {
     int k = static_cast<int>(b);
-    entries[n++] = {"before_birth", kBeforeBirthNames[k], static_cast<double>(tally.before_birth[k])};
+    entries[n++] = {"before_birth", kBeforeBirthNames[k],
+                    static_cast<double>(tally.before_birth[k])};
   }
   entries[n++] = {"born_unreadable", "", static_cast<double>(tally.born_unreadable)};
 }
@@ -55,7 +56,9 @@ const char* web_names() {
   json += ",";
   append_names(&json, "reasons", kReasonNames, kReasonCount);
   json += ",\"reason_bits\":[";
-  for (int k = 0; k < kReasonCount; ++k) json += (k > 0 ? "," : "") + std::to_string(kReasonBits[k]);
+  for (int k = 0; k < kReasonCount; ++k) {
+    json += (k > 0 ? "," : "") + std::to_string(kReasonBits[k]);
+  }
   json += "],";
   append_names(&json, "today", kTodayNames, kTodayCount);
   json += ",";
@@ -64,7 +67,8 @@ const char* web_names() {
   CountEntry entries[kCountEntries];
   count_entries(Tally{}, entries);
   for (std::size_t k = 0; k < kCountEntries; ++k) {
-    json += std::string(k > 0 ? "," : "") + "[\"" + entries[k].of + "\",\"" + entries[k].name + "\"]";
+    json += std::string(k > 0 ? "," : "") + "[\"" + entries[k].of + "\",\"" + entries[k].name +
+            "\"]";
   }
   json += "]}";
   return json.c_str();

@@ -141,15 +141,19 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
     scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
   }
   count_answer(&scan.tally, answer);
-  bool listed = (scan.only & 1u << answer.answer.verdict) != 0;
-  FieldText texts[kKeptFields];
-  KeptFields fields = kept_fields(block.fields + record.first_field, record.field_count, block.bytes, texts);
-  if (listed && !append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
-                            scan.download.kept > 0 ? &fields : nullptr)) {
-    return false;
+  if ((scan.only & 1u << answer.answer.verdict) != 0) {
+    FieldText texts[kKeptFields];
+    KeptFields fields{texts, 0};
+    if (scan.download.kept > 0) {
+      fields = kept_fields(block.fields + record.first_field, record.field_count, block.bytes,
+                           texts);
+    }
+    if (!append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
+                    &fields)) {
+      return false;
+    }
   }
-  return
-         keep_row(&scan.kept, record, text, answer);
+  return keep_row(&scan.kept, record, text, answer);
 }
 
 }  // namespace
@@ -238,7 +242,9 @@ int web_scan_step(int blocks) {
   return 1;
 }
 
-double web_scan_bytes_read() { return scan.input ? static_cast<double>(scan.input->bytes_read) : 0; }
+double web_scan_bytes_read() {
+  return scan.input ? static_cast<double>(scan.input->bytes_read) : 0;
+}
 const char* web_scan_problem() { return scan.problem.c_str(); }
 const char* web_scan_messages() { return scan.messages.c_str(); }
 
