@@ -3,6 +3,7 @@
 // place and years vek prints.
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 
 #include "options.h"
@@ -21,24 +22,28 @@ int usage(const char* problem) {
   return kStatusTrouble;
 }
 
+struct CountsLine {
+  char text[512];
+};
+
+// "n name, n name, ...", a count for each name.
+CountsLine counts_line(const char* const* names, const std::uint64_t* counts,
+                       std::size_t n) {
+  CountsLine line{""};
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t used = std::strlen(line.text);
+    std::snprintf(line.text + used, sizeof line.text - used, "%s%llu %s", k > 0 ? ", " : "",
+                  static_cast<unsigned long long>(counts[k]), names[k]);
+  }
+  return line;
+}
+
 void print_counts(const char* prefix, const Options& options, const Tally& t) {
   auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
-  say("%s%llu records: %llu valid, %llu not-valid, %llu malformed", prefix, count(t.records),
-      count(t.verdicts[VEK_VALID]), count(t.verdicts[VEK_NOT_VALID]),
-      count(t.verdicts[VEK_MALFORMED]));
-  char reasons[512] = "";
-  for (int k = 0; k < kReasonCount; ++k) {
-    std::size_t used = std::strlen(reasons);
-    std::snprintf(reasons + used, sizeof reasons - used, "%s%llu %s", k > 0 ? ", " : "",
-                  count(t.reasons[k]), kReasonNames[k]);
-  }
-  say("%sreasons: %s", prefix, reasons);
-  say("%stoday: %llu malformed, %llu impossible, %llu itin, %llu misused, %llu issued, "
-      "%llu assignable, %llu unknown",
-      prefix, count(t.today[VEK_TODAY_MALFORMED]), count(t.today[VEK_TODAY_IMPOSSIBLE]),
-      count(t.today[VEK_TODAY_ITIN]), count(t.today[VEK_TODAY_MISUSED]),
-      count(t.today[VEK_TODAY_ISSUED]), count(t.today[VEK_TODAY_ASSIGNABLE]),
-      count(t.today[VEK_TODAY_UNKNOWN]));
+  say("%s%llu records: %s", prefix, count(t.records),
+      counts_line(kVerdictNames, t.verdicts, std::size(kVerdictNames)).text);
+  say("%sreasons: %s", prefix, counts_line(kReasonNames, t.reasons, kReasonCount).text);
+  say("%stoday: %s", prefix, counts_line(kTodayNames, t.today, kTodayCount).text);
   if (options.born != nullptr) {
     say("%sbefore birth: %llu yes, %llu no; %llu birth dates unreadable", prefix,
         count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),
