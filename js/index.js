@@ -64,7 +64,7 @@ const kPlace = kFields.indexOf("place");
 // many: the verdict, the reasons' bits, the fields (-1 when malformed) and
 // today take a few values each; a place's key is where it lies in the data,
 // and the years' and dates' are large numbers.
-const kDenseKeys = [[0, 3], [0, 32], [-1, 1001], [-1, 101], [-1, 10001], [0, 0], [0, 0], [0, 7],
+const kDenseKeys = [[0, 3], [0, 256], [-1, 1001], [-1, 101], [-1, 10001], [0, 0], [0, 0], [0, 7],
                     [0, 0], [0, 0]];
 
 // The engine's data sets that have been opened, numbered for their folders.

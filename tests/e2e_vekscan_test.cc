@@ -114,7 +114,7 @@ std::string kept(std::size_t length) { return "123-45-6789" + std::string(length
 
 TEST(Vekscan, Tsv) {
   // Windows opens no directory as a file.
-  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
+  const std::string directory = "Is a directory";
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
   // More lines than a block holds, up to the end of the input.
   std::string empty_rows = kHeader;
@@ -890,7 +890,7 @@ struct OutputCase {
 TEST(Vekscan, OutputFile) {
   const std::string old = "old rows\n";
   const std::string valid = "123-45-6789\n";
-  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
+  const std::string directory = "Is a directory";
   const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
       ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
   const OutputCase cases[] = {
@@ -935,6 +935,22 @@ TEST(Vekscan, OutputFile) {
     EXPECT_EQ(got.status, c.status) << c.name;
     EXPECT_EQ(read_file_here(c.file), c.written) << c.name;
     EXPECT_EQ(names_here(), names) << c.name;
+  }
+}
+
+// -o FILE over a file that is there keeps its mode, however the umask is.
+TEST(Vekscan, OutputFileKeepsItsMode) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "modes are POSIX's";
+  ScratchDir dir;
+  write_fixture();
+  write_file("a", "123-45-6789\n");
+  for (std::filesystem::perms mode : {std::filesystem::perms(0600), std::filesystem::perms(0664)}) {
+    write_file("out", "old rows\n");
+    std::filesystem::permissions("out", mode);
+    RunResult got = run_command(vekscan_command({"-o", "out", "a"}));
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file_here("out"), kHeader + valid_123(1));
+    EXPECT_EQ(std::filesystem::status("out").permissions(), mode);
   }
 }
 

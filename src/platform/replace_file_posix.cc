@@ -1,16 +1,25 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/flush_to_disk.h"
 
 std::FILE* create_beside(const char* path, char* temporary, std::size_t size) {
-  // The process's id and a count make a name no other run takes; the
-  // mode is the one the umask gives any new file.
+  // A file that is there keeps its mode: rows of numbers are often kept
+  // from other users. A new one gets what the umask gives any new file.
+  struct stat old;
+  bool replacing = stat(path, &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  // The process's id and a count make a name no other run takes.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     int length = std::snprintf(temporary, size, "%s.vekscan-%ld-%u", path,
                                static_cast<long>(getpid()), attempt);
@@ -18,10 +27,11 @@ std::FILE* create_beside(const char* path, char* temporary, std::size_t size) {
       errno = ENAMETOOLONG;
       return nullptr;
     }
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "wb");
+    std::FILE* file = replacing && fchmod(fd, old.st_mode & 07777) != 0 ? nullptr
+                                                                       : fdopen(fd, "wb");
     if (file == nullptr) {
       int reason = errno;
       close(fd);
@@ -37,15 +47,7 @@ std::FILE* create_beside(const char* path, char* temporary, std::size_t size) {
 bool replace_file(const char* temporary, const char* path) {
   if (std::rename(temporary, path) != 0) return false;
   // The directory's names hold the rename.
-  char dir[4096] = ".";
   const char* slash = std::strrchr(path, '/');
-  if (slash != nullptr) {
-    std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-    if (length < sizeof dir) {
-      std::memcpy(dir, path, length);
-      dir[length] = '\0';
-    }
-  }
-  flush_directory(dir);
-  return true;
+  std::string dir = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+  return flush_directory(dir.c_str());
 }

@@ -12,6 +12,11 @@
 #include <windows.h>
 
 std::FILE* create_beside(const char* path, char* temporary, std::size_t size) {
+  DWORD old = GetFileAttributesA(path);
+  if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return nullptr;
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     int length = std::snprintf(temporary, size, "%s.vekscan-%d-%u", path, _getpid(), attempt);
     if (length < 0 || static_cast<std::size_t>(length) >= size) {

@@ -486,17 +486,6 @@ bool read_csv_header(InputFile* input, const char* name, const char* born_name,
   return header->any;
 }
 
-bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
-                      CsvColumn* column, const char** missing) {
-  CsvHeader header;
-  return read_csv_header(input, name, born_name, column, &header, missing);
-}
-
-bool find_csv_column(InputFile* input, const char* name, CsvColumn* column) {
-  const char* missing;
-  return find_csv_columns(input, name, nullptr, column, &missing);
-}
-
 bool skip_csv_header(InputFile* input) {
   input->header_read = true;
   bool unclosed;

@@ -182,13 +182,6 @@ struct CsvHeader {
 bool read_csv_header(InputFile* input, const char* name, const char* born_name,
                      CsvColumn* column, CsvHeader* header, const char** missing);
 
-// The same without the header kept.
-bool find_csv_columns(InputFile* input, const char* name, const char* born_name,
-                      CsvColumn* column, const char** missing);
-
-// The same for the number's field alone.
-bool find_csv_column(InputFile* input, const char* name, CsvColumn* column);
-
 // Skips the header record; false when the file has none.
 bool skip_csv_header(InputFile* input);
 

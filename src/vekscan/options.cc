@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "answer_names.h"
 #include "vek/vek.h"
 
 namespace {
@@ -72,18 +74,17 @@ bool take_delimiter(Options* o, const char* value) {
 
 // valid,not-valid,malformed in any order and number, each a bit.
 bool take_only(Options* o, const char* value) {
-  constexpr const char* kNames[] = {"valid", "not-valid", "malformed"};
-  constexpr int kVerdicts[] = {VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED};
+  constexpr int kCount = static_cast<int>(std::size(kVerdictNames));
   unsigned only = 0;
   for (const char* name = value;; ++name) {
     std::size_t length = std::strcspn(name, ",");
-    int k = 0;
-    while (k < 3 && (std::strlen(kNames[k]) != length ||
-                     std::strncmp(name, kNames[k], length) != 0)) {
+    int k = 0;  // the verdict, VEK_VALID ...
+    while (k < kCount && (std::strlen(kVerdictNames[k]) != length ||
+                          std::strncmp(name, kVerdictNames[k], length) != 0)) {
       ++k;
     }
-    if (k == 3) return false;
-    only |= 1u << kVerdicts[k];
+    if (k == kCount) return false;
+    only |= 1u << k;
     name += length;
     if (*name == '\0') break;
   }

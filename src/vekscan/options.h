@@ -31,7 +31,7 @@ struct Options {
   Encoding encoding;        // --encoding
   bool keep;                // --keep: rows start with the input record's fields
   unsigned only;            // --only, as bits; kOnlyAll unless given
-  bool mask;                // --mask: no more than a number's last four digits in a row
+  bool mask;                // --mask: no more than the checked number's last four digits
   const char* output;       // -o FILE; nullptr: standard output
   const char* const* files; // the FILEs; "-" is standard input
   std::size_t file_count;   // 0: standard input alone
@@ -64,7 +64,7 @@ inline constexpr const char* kHelp =
     "  -f FORMAT         rows in tsv (the default), csv or jsonl\n"
     "  --only LIST       rows only for these verdicts: valid, not-valid, malformed,\n"
     "                    separated by commas; counts and exit status cover all\n"
-    "  --mask            no row holds more than the last four digits of a number\n"
+    "  --mask            rows show only the checked number's last four digits\n"
     "  -o FILE           rows into FILE, put in place only when the run succeeds\n"
     "  -j N              checks with N threads, 1 to 1024; by default, one a CPU\n"
     "  -q                writes no rows: the exit status alone answers\n"
