@@ -243,9 +243,7 @@ const char* conflict(const Options& o) {
 }  // namespace
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
-  *options = Options{nullptr, nullptr, 0,     false, nullptr, 0, false, Format::tsv,
-                     0,       false,   false, true,  ',',     Encoding::utf8,
-                     false,   kOnlyAll, false, nullptr, nullptr, 0};
+  *options = Options{};
   // Options anywhere before "--", as GNU tools take them: the FILEs are
   // gathered in order at the front of argv, where arguments already read were.
   std::size_t files = 0;

@@ -15,26 +15,26 @@ inline constexpr std::size_t kMaxFiles = 65536;
 
 // What the command line asks for.
 struct Options {
-  const char* data_dir;     // -d; nullptr: libvek's search
-  const char* column;       // -c; nullptr: the whole line is the number
-  std::size_t column_index; // -c N, 0-based; when column_by_name is false
-  bool column_by_name;      // -c NAME: the first record is the header
-  const char* born;         // --born; nullptr: no birth-date column
-  std::size_t born_index;   // --born N, 0-based; when born_by_name is false
-  bool born_by_name;        // --born NAME: the first record is the header
-  Format format;            // -f
-  unsigned jobs;            // -j; 0 for the number of processors
-  bool quiet;               // -q
-  bool stats;               // -s
-  bool header;              // not --no-header: neither input nor output has one
-  char delimiter;           // --delimiter; ',' unless given
-  Encoding encoding;        // --encoding
-  bool keep;                // --keep: rows start with the input record's fields
-  unsigned only;            // --only, as bits; kOnlyAll unless given
-  bool mask;                // --mask: no more than the checked number's last four digits
-  const char* output;       // -o FILE; nullptr: standard output
-  const char* const* files; // the FILEs; "-" is standard input
-  std::size_t file_count;   // 0: standard input alone
+  const char* data_dir = nullptr;       // -d; nullptr: libvek's search
+  const char* column = nullptr;         // -c; nullptr: the whole line is the number
+  std::size_t column_index = 0;         // -c N, 0-based; when column_by_name is false
+  bool column_by_name = false;          // -c NAME: the first record is the header
+  const char* born = nullptr;           // --born; nullptr: no birth-date column
+  std::size_t born_index = 0;           // --born N, 0-based; when born_by_name is false
+  bool born_by_name = false;            // --born NAME: the first record is the header
+  Format format = Format::tsv;          // -f
+  unsigned jobs = 0;                    // -j; 0 for the number of processors
+  bool quiet = false;                   // -q
+  bool stats = false;                   // -s
+  bool header = true;                   // not --no-header: neither input nor output has one
+  char delimiter = ',';                 // --delimiter
+  Encoding encoding = Encoding::utf8;   // --encoding
+  bool keep = false;                    // --keep: rows start with the input record's fields
+  unsigned only = kOnlyAll;             // --only, as bits
+  bool mask = false;                    // --mask: only the checked number's last four digits
+  const char* output = nullptr;         // -o FILE; nullptr: standard output
+  const char* const* files = nullptr;   // the FILEs; "-" is standard input
+  std::size_t file_count = 0;           // 0: standard input alone
 };
 
 enum class Parsed { run, help, version, usage_error };
