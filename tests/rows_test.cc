@@ -200,8 +200,11 @@ TEST(Rows, EveryFormatIsValidUtf8) {
   };
   for (const Utf8Case& c : cases) {
     std::string row = row_of(c.text, c.format, plain_columns());
-    std::string want = "1" + std::string(c.format == Format::tsv ? "\t" : ",") + c.input +
-                       (c.format == Format::tsv ? "\t" : ",");
+    const std::string separator = c.format == Format::tsv ? "\t" : ",";
+    std::string want = "1";
+    want += separator;
+    want += c.input;
+    want += separator;
     EXPECT_EQ(row.substr(0, want.size()), want) << c.text;
   }
 }
