@@ -114,7 +114,7 @@ std::string kept(std::size_t length) { return "123-45-6789" + std::string(length
 
 TEST(Vekscan, Tsv) {
   // Windows opens no directory as a file.
-  const std::string directory = "Is a directory";
+  const std::string directory = testing_windows_vekscan() ? "Permission denied" : "Is a directory";
   const std::string long_text = "123-45-6789" + std::string(300, 'x');
   // More lines than a block holds, up to the end of the input.
   std::string empty_rows = kHeader;
