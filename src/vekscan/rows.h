@@ -59,6 +59,11 @@ struct KeptFields {
   std::size_t count;
 };
 
+// The first count of fields (a record's or a header's, in bytes) as the
+// row writer takes them, in texts: at most kKeptFields.
+KeptFields field_texts(const Field* fields, std::size_t count, const unsigned char* bytes,
+                       FieldText (&texts)[kKeptFields]);
+
 // Which columns rows have besides the answer's own, and how they are shown.
 struct RowColumns {
   bool file;          // the FILE's name first

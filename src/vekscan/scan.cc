@@ -123,11 +123,8 @@ void write_piece(Pipeline* p, Work* work) {
 // rows without them would pay for it (3% of vekscan -j 1's time).
 [[gnu::noinline]] const KeptFields* kept_fields(const Block& block, const Record& record,
                                                 Work* work) {
-  for (std::size_t k = 0; k < record.field_count; ++k) {
-    const Field& field = block.fields[record.first_field + k];
-    work->kept_texts[k] = FieldText{block.bytes + field.offset, field.length, field.cut};
-  }
-  work->kept_fields = KeptFields{work->kept_texts, record.field_count};
+  work->kept_fields = field_texts(block.fields + record.first_field, record.field_count,
+                                  block.bytes, work->kept_texts);
   return &work->kept_fields;
 }
 
@@ -238,14 +235,8 @@ std::uint64_t input_size(const Options& options) {
 bool write_header(const Options& options, const Reader& reader, Output* out) {
   RowBuffer header{nullptr, 0, 0};
   FieldText names[kKeptFields];
-  KeptFields kept{names, 0};
-  if (reader.kept_header_read) {
-    const CsvHeader& h = reader.kept_header;
-    for (std::size_t k = 0; k < h.count; ++k) {
-      names[k] = FieldText{h.bytes + h.fields[k].offset, h.fields[k].length, h.fields[k].cut};
-    }
-    kept.count = h.count;
-  }
+  const CsvHeader& h = reader.kept_header;
+  KeptFields kept = field_texts(h.fields, reader.kept_header_read ? h.count : 0, h.bytes, names);
   bool written = true;
   // JSON lines have no header.
   if (append_header(&header, options.format,

@@ -124,16 +124,6 @@ int fail(const std::string& problem) {
   return 0;
 }
 
-// A record's own fields, or the header's, as the row writer takes them.
-KeptFields kept_fields(const Field* fields, std::size_t count, const unsigned char* bytes,
-                       FieldText (&texts)[kKeptFields]) {
-  count = std::min(count, kKeptFields);
-  for (std::size_t k = 0; k < count; ++k) {
-    texts[k] = FieldText{bytes + fields[k].offset, fields[k].length, fields[k].cut};
-  }
-  return KeptFields{texts, count};
-}
-
 // One record's answer: counted, its CSV row written, and kept for its values.
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
@@ -145,7 +135,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
     if (scan.download.kept > 0) {
-      fields = kept_fields(block.fields + record.first_field, record.field_count, block.bytes,
+      fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
     if (!append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
@@ -212,7 +202,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   }
   // With keep, as many of a record's fields as the header has, the number's masked too.
   FieldText texts[kKeptFields];
-  KeptFields names = kept_fields(scan.header.fields, scan.header.count, scan.header.bytes, texts);
+  KeptFields names = field_texts(scan.header.fields, scan.header.count, scan.header.bytes, texts);
   if (scan.input->keep) {
     scan.download.kept = scan.header.count;
     scan.download.kept_number = scan.column.index;
