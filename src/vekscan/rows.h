@@ -74,6 +74,15 @@ struct RowColumns {
   std::size_t kept_number;  // of those, the number's own, masked as input is; kNoColumn
 };
 
+// The columns of rows: kept is how many of a record's fields they start
+// with (0 or kNoColumn: none), number the checked field's index among a
+// record's. Inline: vekscan asks for each row's.
+inline RowColumns row_columns(bool file, bool before_birth, bool mask, std::size_t kept = 0,
+                              std::size_t number = kNoColumn) {
+  if (kept == kNoColumn) kept = 0;
+  return RowColumns{file, before_birth, mask, kept, number < kept ? number : kNoColumn};
+}
+
 // The header line of TSV and CSV: the kept fields' names when columns.kept
 // (names, the input's header), then vekscan's; nothing for JSON lines. False
 // when memory runs out.

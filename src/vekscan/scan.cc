@@ -45,11 +45,9 @@ struct Work {
 
 // kept is how many of a record's fields rows start with (kNoColumn: none),
 // column the checked one's index among them.
-RowColumns row_columns(const Options& options, std::size_t kept = kNoColumn,
-                       std::size_t column = kNoColumn) {
-  if (kept == kNoColumn) kept = 0;
-  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, kept,
-                    column < kept ? column : kNoColumn};
+RowColumns options_columns(const Options& options, std::size_t kept = kNoColumn,
+                           std::size_t column = kNoColumn) {
+  return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, kept, column);
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,
@@ -136,7 +134,7 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   if (options.quiet || work->out_of_memory) return;
   if ((options.only & 1u << judged.answer.verdict) == 0) return;
   const KeptFields* kept = work->kept == kNoColumn ? nullptr : kept_fields(block, record, work);
-  if (!append_row(&work->rows, options.format, row_columns(options, work->kept, block.column),
+  if (!append_row(&work->rows, options.format, options_columns(options, work->kept, block.column),
                   file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
@@ -240,7 +238,7 @@ bool write_header(const Options& options, const Reader& reader, Output* out) {
   bool written = true;
   // JSON lines have no header.
   if (append_header(&header, options.format,
-                    row_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
+                    options_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
       header.size > 0) {
     errno = 0;
     if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||

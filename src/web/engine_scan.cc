@@ -170,8 +170,8 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   bool born = born_number > 0 || born_name[0] != '\0';
   scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
                           born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
-  scan.columns = RowColumns{false, born, false, 0, kNoColumn};
-  scan.download = RowColumns{false, born, mask != 0, 0, kNoColumn};
+  scan.columns = row_columns(false, born, false);
+  scan.download = row_columns(false, born, mask != 0);
   scan.only = only & kOnlyAll;
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");
@@ -204,8 +204,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   FieldText texts[kKeptFields];
   KeptFields names = field_texts(scan.header.fields, scan.header.count, scan.header.bytes, texts);
   if (scan.input->keep) {
-    scan.download.kept = scan.header.count;
-    scan.download.kept_number = scan.column.index;
+    scan.download = row_columns(false, born, mask != 0, scan.header.count, scan.column.index);
   }
   if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
   scan.running = true;
