@@ -90,3 +90,13 @@ void missing_column(const CsvHeader& header, const char* missing, char* out, std
     std::snprintf(out, size, "no column named %s; the columns are: %s", name, names);
   }
 }
+
+void unclosed_quote(const char* file, std::uint64_t line, char* out, std::size_t size) {
+  constexpr const char* kWords = "unclosed quote";
+  auto number = static_cast<unsigned long long>(line);
+  if (file != nullptr) {
+    std::snprintf(out, size, "%s:%llu: %s", file, number, kWords);
+  } else {
+    std::snprintf(out, size, "line %llu: %s", number, kWords);
+  }
+}

@@ -128,7 +128,10 @@ int fail(const std::string& problem) {
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
   if (record.unclosed) {
-    scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
+    char why[64];
+    unclosed_quote(nullptr, record.line, why, sizeof why);
+    scan.messages += why;
+    scan.messages += '\n';
   }
   count_answer(&scan.tally, answer);
   if ((scan.only & 1u << answer.answer.verdict) != 0) {
