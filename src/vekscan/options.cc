@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "answer_names.h"
+#include "column_option.h"
 #include "vek/vek.h"
 
 namespace {
@@ -13,29 +14,10 @@ namespace {
 // The most worker threads a run may ask for.
 constexpr unsigned long kMaxJobs = 1024;
 
-bool all_digits(const char* text) {
-  if (*text == '\0') return false;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9') return false;
-  }
-  return true;
-}
-
-// A whole number from 1 to max, or 0.
-unsigned long whole_number(const char* text, unsigned long max) {
-  if (!all_digits(text) || std::strlen(text) > 9) return 0;
-  unsigned long value = std::strtoul(text, nullptr, 10);
-  return value <= max ? value : 0;
-}
-
 // A field by number from 1, or by header name.
 bool take_column(const char* value, const char** name, std::size_t* index, bool* by_name) {
   *name = value;
-  *by_name = !all_digits(value);
-  if (*by_name) return *value != '\0';
-  unsigned long number = whole_number(value, 1UL << 20);
-  *index = number - 1;
-  return number != 0;
+  return ::take_column(value, index, by_name);
 }
 
 // The index of value in names, or -1.
@@ -122,12 +104,12 @@ constexpr Rule kRules[] = {
      [](Options* o, const char* v) {
        return take_column(v, &o->column, &o->column_index, &o->column_by_name);
      },
-     Parsed::run, "-c takes a field number from 1, or a header name"},
+     Parsed::run, kColumnTakes},
     {'\0', "born", true,
      [](Options* o, const char* v) {
        return take_column(v, &o->born, &o->born_index, &o->born_by_name);
      },
-     Parsed::run, "--born takes a field number from 1, or a header name"},
+     Parsed::run, kBornTakes},
     {'\0', "delimiter", true, take_delimiter, Parsed::run,
      "--delimiter takes one character, or tab; not a quote, CR or LF"},
     {'\0', "keep", false, [](Options* o, const char*) { o->keep = true; return true; },

@@ -18,8 +18,10 @@ std::size_t usual_row(Format format) { return format == Format::jsonl ? 224 : 12
 void say_unclosed_quotes(const char* name, const Block& block) {
   for (std::size_t k = 0; k < block.count; ++k) {
     if (block.records[k].unclosed) {
-      say("%s:%llu: unclosed quote", name,
-          static_cast<unsigned long long>(block.records[k].line));
+      // Room for a name as long as a path.
+      char why[4096 + 64];
+      unclosed_quote(name, block.records[k].line, why, sizeof why);
+      say("%s", why);
     }
   }
 }

@@ -415,6 +415,15 @@ void free_rows(RowBuffer* rows) {
   *rows = RowBuffer{nullptr, 0, 0};
 }
 
+KeptFields field_texts(const Field* fields, std::size_t count, const unsigned char* bytes,
+                       FieldText (&texts)[kKeptFields]) {
+  if (count > kKeptFields) count = kKeptFields;
+  for (std::size_t k = 0; k < count; ++k) {
+    texts[k] = FieldText{bytes + fields[k].offset, fields[k].length, fields[k].cut};
+  }
+  return KeptFields{texts, count};
+}
+
 bool append_header(RowBuffer* rows, Format format, RowColumns columns, const KeptFields* names) {
   if (format == Format::jsonl) return true;
   std::size_t most = kFixedColumns + kSlack;

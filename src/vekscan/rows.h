@@ -59,6 +59,11 @@ struct KeptFields {
   std::size_t count;
 };
 
+// The first count of fields (a record's or a header's, in bytes) as the
+// row writer takes them, in texts: at most kKeptFields.
+KeptFields field_texts(const Field* fields, std::size_t count, const unsigned char* bytes,
+                       FieldText (&texts)[kKeptFields]);
+
 // Which columns rows have besides the answer's own, and how they are shown.
 struct RowColumns {
   bool file;          // the FILE's name first
@@ -68,6 +73,15 @@ struct RowColumns {
                       // (missing ones empty, extra ones left out); 0 without --keep
   std::size_t kept_number;  // of those, the number's own, masked as input is; kNoColumn
 };
+
+// The columns of rows: kept is how many of a record's fields they start
+// with (0 or kNoColumn: none), number the checked field's index among a
+// record's. Inline: vekscan asks for each row's.
+inline RowColumns row_columns(bool file, bool before_birth, bool mask, std::size_t kept = 0,
+                              std::size_t number = kNoColumn) {
+  if (kept == kNoColumn) kept = 0;
+  return RowColumns{file, before_birth, mask, kept, number < kept ? number : kNoColumn};
+}
 
 // The header line of TSV and CSV: the kept fields' names when columns.kept
 // (names, the input's header), then vekscan's; nothing for JSON lines. False

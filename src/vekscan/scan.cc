@@ -45,11 +45,9 @@ struct Work {
 
 // kept is how many of a record's fields rows start with (kNoColumn: none),
 // column the checked one's index among them.
-RowColumns row_columns(const Options& options, std::size_t kept = kNoColumn,
-                       std::size_t column = kNoColumn) {
-  if (kept == kNoColumn) kept = 0;
-  return RowColumns{options.file_count >= 2, options.born != nullptr, options.mask, kept,
-                    column < kept ? column : kNoColumn};
+RowColumns options_columns(const Options& options, std::size_t kept = kNoColumn,
+                           std::size_t column = kNoColumn) {
+  return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, kept, column);
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,
@@ -123,11 +121,8 @@ void write_piece(Pipeline* p, Work* work) {
 // rows without them would pay for it (3% of vekscan -j 1's time).
 [[gnu::noinline]] const KeptFields* kept_fields(const Block& block, const Record& record,
                                                 Work* work) {
-  for (std::size_t k = 0; k < record.field_count; ++k) {
-    const Field& field = block.fields[record.first_field + k];
-    work->kept_texts[k] = FieldText{block.bytes + field.offset, field.length, field.cut};
-  }
-  work->kept_fields = KeptFields{work->kept_texts, record.field_count};
+  work->kept_fields = field_texts(block.fields + record.first_field, record.field_count,
+                                  block.bytes, work->kept_texts);
   return &work->kept_fields;
 }
 
@@ -139,7 +134,7 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   if (options.quiet || work->out_of_memory) return;
   if ((options.only & 1u << judged.answer.verdict) == 0) return;
   const KeptFields* kept = work->kept == kNoColumn ? nullptr : kept_fields(block, record, work);
-  if (!append_row(&work->rows, options.format, row_columns(options, work->kept, block.column),
+  if (!append_row(&work->rows, options.format, options_columns(options, work->kept, block.column),
                   file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
@@ -238,18 +233,12 @@ std::uint64_t input_size(const Options& options) {
 bool write_header(const Options& options, const Reader& reader, Output* out) {
   RowBuffer header{nullptr, 0, 0};
   FieldText names[kKeptFields];
-  KeptFields kept{names, 0};
-  if (reader.kept_header_read) {
-    const CsvHeader& h = reader.kept_header;
-    for (std::size_t k = 0; k < h.count; ++k) {
-      names[k] = FieldText{h.bytes + h.fields[k].offset, h.fields[k].length, h.fields[k].cut};
-    }
-    kept.count = h.count;
-  }
+  const CsvHeader& h = reader.kept_header;
+  KeptFields kept = field_texts(h.fields, reader.kept_header_read ? h.count : 0, h.bytes, names);
   bool written = true;
   // JSON lines have no header.
   if (append_header(&header, options.format,
-                    row_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
+                    options_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
       header.size > 0) {
     errno = 0;
     if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||

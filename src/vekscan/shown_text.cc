@@ -3,32 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace {
 
 // The length of the UTF-8 character at text[0, size) that is safe to show:
-// 0 for a byte that starts none, and for C1 controls.
+// 0 for a byte that starts none, and for C1 controls (U+0080 to U+009F).
 std::size_t shown_utf8(const unsigned char* text, std::size_t size) {
-  unsigned char c = text[0];
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    if (c == 0xC2) low = 0xA0;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (size < length || text[1] < low || text[1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((text[k] & 0xC0) != 0x80) return 0;
-  }
+  std::size_t length = utf8_sequence(text, size);
+  if (length == 2 && text[0] == 0xC2 && text[1] < 0xA0) return 0;
   return length;
 }
 
@@ -105,5 +88,15 @@ void missing_column(const CsvHeader& header, const char* missing, char* out, std
     std::snprintf(out, size, "no column named %s: the file has no header", name);
   } else {
     std::snprintf(out, size, "no column named %s; the columns are: %s", name, names);
+  }
+}
+
+void unclosed_quote(const char* file, std::uint64_t line, char* out, std::size_t size) {
+  constexpr const char* kWords = "unclosed quote";
+  auto number = static_cast<unsigned long long>(line);
+  if (file != nullptr) {
+    std::snprintf(out, size, "%s:%llu: %s", file, number, kWords);
+  } else {
+    std::snprintf(out, size, "line %llu: %s", number, kWords);
   }
 }

@@ -4,6 +4,7 @@
 // is not UTF-8 reaches the terminal as it is.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "input.h"
 
@@ -19,3 +20,8 @@ void shown_text(const unsigned char* text, std::size_t length, char* out, std::s
 // column named NAME; the columns are: ...", or that it has no header.
 // Always ends with a NUL.
 void missing_column(const CsvHeader& header, const char* missing, char* out, std::size_t size);
+
+// Where a CSV record's quote is still open at the end of the input, for a
+// message: "FILE:LINE: unclosed quote", or "line LINE: unclosed quote"
+// when file is nullptr. Always ends with a NUL.
+void unclosed_quote(const char* file, std::uint64_t line, char* out, std::size_t size);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine.h"
+#include "vekscan/column_option.h"
 #include "vekscan/input.h"
 #include "vekscan/record_answer.h"
 #include "vekscan/rows.h"
@@ -124,28 +125,21 @@ int fail(const std::string& problem) {
   return 0;
 }
 
-// A record's own fields, or the header's, as the row writer takes them.
-KeptFields kept_fields(const Field* fields, std::size_t count, const unsigned char* bytes,
-                       FieldText (&texts)[kKeptFields]) {
-  count = std::min(count, kKeptFields);
-  for (std::size_t k = 0; k < count; ++k) {
-    texts[k] = FieldText{bytes + fields[k].offset, fields[k].length, fields[k].cut};
-  }
-  return KeptFields{texts, count};
-}
-
 // One record's answer: counted, its CSV row written, and kept for its values.
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
   if (record.unclosed) {
-    scan.messages += "line " + std::to_string(record.line) + ": unclosed quote\n";
+    char why[64];
+    unclosed_quote(nullptr, record.line, why, sizeof why);
+    scan.messages += why;
+    scan.messages += '\n';
   }
   count_answer(&scan.tally, answer);
   if ((scan.only & 1u << answer.answer.verdict) != 0) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
     if (scan.download.kept > 0) {
-      fields = kept_fields(block.fields + record.first_field, record.field_count, block.bytes,
+      fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
     if (!append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
@@ -161,27 +155,29 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
 extern "C" {
 
 // Starts a scan of the size bytes at bytes, which stay there until it ends:
-// their lines, or with csv its column by number (from 1) or, when name is not
-// empty, by its header's name, and as vekscan --born the birth dates' column,
-// the same way (born_number 0 and born_name empty for none). The download
-// has rows for the verdicts in only, as vekscan --only takes them (bits by
-// 1 << VEK_VALID...), masked as by vekscan --mask when mask, and with keep
-// starting with the record's fields as with vekscan --keep; the counts and
-// the rows shown cover all, unmasked. False, with web_scan_problem, when the
-// scan cannot start.
-int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int column_number,
-                   const char* name, int born_number, const char* born_name, unsigned only,
-                   int mask, int keep) {
+// their lines, or, when column is not empty, CSV with that column, taken as
+// vekscan -c takes it (a field number from 1, or a header name), and, when
+// born is not empty, as vekscan --born the birth dates' column, the same
+// way. The download has rows for the verdicts in only, as vekscan --only
+// takes them (bits by 1 << VEK_VALID...), masked as by vekscan --mask when
+// mask, and with keep starting with the record's fields as with vekscan
+// --keep; the counts and the rows shown cover all, unmasked. False, with
+// web_scan_problem, when the scan cannot start.
+int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* column,
+                   const char* born_column, unsigned only, int mask, int keep) {
   free_scan();
   scan.messages.clear();
   scan.problem.clear();
   scan.tally = Tally{};
-  scan.csv = csv != 0;
-  bool born = born_number > 0 || born_name[0] != '\0';
-  scan.column = CsvColumn{column_number > 0 ? static_cast<std::size_t>(column_number - 1) : 0,
-                          born_number > 0 ? static_cast<std::size_t>(born_number - 1) : kNoColumn};
-  scan.columns = RowColumns{false, born, false, 0, kNoColumn};
-  scan.download = RowColumns{false, born, mask != 0, 0, kNoColumn};
+  scan.csv = column[0] != '\0';
+  bool born = born_column[0] != '\0';
+  scan.column = CsvColumn{0, kNoColumn};
+  bool by_name = false;
+  bool born_by_name = false;
+  if (scan.csv && !take_column(column, &scan.column.index, &by_name)) return fail(kColumnTakes);
+  if (born && !take_column(born_column, &scan.column.born, &born_by_name)) return fail(kBornTakes);
+  scan.columns = row_columns(false, born, false);
+  scan.download = row_columns(false, born, mask != 0);
   scan.only = only & kOnlyAll;
   if (born && !scan.csv) {
     return fail("a birth-date column is read from CSV input: give the numbers' column too");
@@ -197,13 +193,13 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   scan.input->read = read_memory;
   scan.input->keep = keep != 0;
   // CSV's first record is its header, as in vekscan: where columns by name are.
-  const char* by_name = scan.csv && name[0] != '\0' ? name : nullptr;
-  const char* born_by_name = born_name[0] != '\0' ? born_name : nullptr;
+  const char* name = by_name ? column : nullptr;
+  const char* born_name = born_by_name ? born_column : nullptr;
   const char* missing = nullptr;
   scan.header.any = false;
   scan.header.count = 0;
   if (scan.csv &&
-      !read_csv_header(scan.input.get(), by_name, born_by_name, &scan.column, &scan.header,
+      !read_csv_header(scan.input.get(), name, born_name, &scan.column, &scan.header,
                        &missing) &&
       missing != nullptr) {
     char why[768];
@@ -212,10 +208,9 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, int csv, int co
   }
   // With keep, as many of a record's fields as the header has, the number's masked too.
   FieldText texts[kKeptFields];
-  KeptFields names = kept_fields(scan.header.fields, scan.header.count, scan.header.bytes, texts);
+  KeptFields names = field_texts(scan.header.fields, scan.header.count, scan.header.bytes, texts);
   if (scan.input->keep) {
-    scan.download.kept = scan.header.count;
-    scan.download.kept_number = scan.column.index;
+    scan.download = row_columns(false, born, mask != 0, scan.header.count, scan.column.index);
   }
   if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
   scan.running = true;

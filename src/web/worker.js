@@ -40,12 +40,6 @@ function check(engine, text, born) {
   };
 }
 
-// A column as vekscan -c and --born take it: a number from 1, or a name.
-function columnOf(text) {
-  const number = /^[0-9]+$/.test(text) ? Number(text) : 0;
-  return { number, name: text !== "" && number === 0 ? text : "" };
-}
-
 // The last scan: its number, and the rows the filter shows, made when first asked.
 let scanned = { id: 0, filtered: null };
 
@@ -59,12 +53,9 @@ function scan(engine, id, bytes, column, born, only, mask, keep) {
   }
   engine.HEAPU8.set(input, at);
   try {
-    const csv = column !== "";
-    const numbers = columnOf(column);
-    const births = columnOf(born);
-    const started = withText(engine, numbers.name, (nameAt) => withText(engine, births.name, (bornAt) =>
-      engine._web_scan_begin(at, input.length, csv ? 1 : 0, numbers.number, nameAt, births.number, bornAt,
-                             only, mask ? 1 : 0, keep ? 1 : 0)));
+    // The columns as vekscan -c and --born take them, by the engine's own rule.
+    const started = withText(engine, column, (columnAt) => withText(engine, born, (bornAt) =>
+      engine._web_scan_begin(at, input.length, columnAt, bornAt, only, mask ? 1 : 0, keep ? 1 : 0)));
     let last = 0;
     while (started && engine._web_scan_step(16)) {
       const now = Date.now();

@@ -600,17 +600,21 @@ test("a scan that cannot run is an alert, with no results and no download", asyn
   writeFileSync(csv, peopleCsv(20));
   const plain = join(scratch, "errors.txt");
   writeFileSync(plain, "001-08-1234\n");
-  // What vekscan says of a column that is not there, after its name and the file's.
+  // What vekscan says of a column that is not there, or that it refuses, after its name and the file's;
+  // its usage's lines left out.
   const vekscanSays = (file, column, born) => spawnSync(vekscan, ["-c", column, "--born", born, file],
-    { cwd: dataDir, encoding: "utf8" }).stderr.replace(`vekscan: ${file}: `, "").trim();
+    { cwd: dataDir, encoding: "utf8" }).stderr.replace(`vekscan: ${file}: `, "").replace(/^vekscan: /, "")
+    .split("\n")[0].trim();
   // [file, column, birth-date column, what the alert says]
   const cases = [
     [csv, "social", "", /^The numbers were not checked: no column named social; the columns are: name, ssn, born\.$/],
     [csv, "ssn", "birthday", /no column named birthday; the columns are: name, ssn, born\.$/],
     [plain, "ssn", "", /no column named ssn; the columns are: 001-08-1234\.$/],
+    [csv, "0", "", /^The numbers were not checked: -c takes a field number from 1, or a header name\.$/],
+    [csv, "ssn", "0", /^The numbers were not checked: --born takes a field number from 1, or a header name\.$/],
     [plain, "", "2", /birth-date column is read from CSV input/],
   ];
-  for (const [file, column, born, says] of cases.slice(0, 3)) {
+  for (const [file, column, born, says] of cases.slice(0, 5)) {
     assert.match(`The numbers were not checked: ${vekscanSays(file, column, born || "1")}.`, says);
   }
   for (const width of kWidths) {
