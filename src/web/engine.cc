@@ -193,7 +193,7 @@ const char* web_row(const std::int32_t* key) {
   static RowBuffer row;
   row.size = 0;
   Record record{};
-  if (!append_row(&row, Format::jsonl, RowColumns{false, false, false, 0, kNoColumn}, nullptr, record,
+  if (!append_row(&row, Format::jsonl, row_columns(false, false, false), nullptr, record,
                   reinterpret_cast<const unsigned char*>(""), judged)) {
     return "";
   }
