@@ -36,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(apply_field_rules(fields) == (valid ? 1 : 0));
     FUZZ_CHECK(group_rank(fields.group) == model_group_rank(fields.group));
   }
+  // The quick reading of common spellings, on the same bytes.
+  NumberFields quick;
+  if (common_spelling_fields(reinterpret_cast<const char*>(data), size, &quick)) {
+    FUZZ_CHECK(expected.size() == kNumberDigits);
+    NumberFields fields = compute_fields(expected.c_str());
+    FUZZ_CHECK(quick.area == fields.area && quick.group == fields.group &&
+               quick.serial == fields.serial);
+  }
   if (size >= 1) {
     // Any byte may stand in the high-group table.
     FUZZ_CHECK(group_rank(data[0]) == model_group_rank(data[0]));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct FieldsCase {
@@ -29,6 +31,47 @@ TEST(Fields, SplitsTheNineDigitsAndAppliesTheFieldRules) {
     EXPECT_EQ(got.group, c.fields.group) << c.digits;
     EXPECT_EQ(got.serial, c.fields.serial) << c.digits;
     EXPECT_EQ(apply_field_rules(got), c.is_valid) << c.digits;
+  }
+}
+
+struct SpellingCase {
+  std::string text;
+  bool common;
+  NumberFields fields;
+};
+
+// Read only when the digits are exactly the nine a whole pass would keep.
+TEST(Fields, CommonSpellingsReadWithoutAPassGiveTheSameFields) {
+  using namespace std::string_literals;
+  const SpellingCase cases[] = {
+      {"123-45-6789", true, {123, 45, 6789}},
+      {"123456789", true, {123, 45, 6789}},
+      {"123 45 6789", true, {123, 45, 6789}},
+      {"000/00/0000", true, {0, 0, 0}},
+      {"999\xff" "99\x80" "9999", true, {999, 99, 9999}},
+      // A digit where a separator stands: ten or eleven digits.
+      {"123445-6789", false, {}},
+      {"123-4556789", false, {}},
+      // A NUL ends the text: three or five digits.
+      {"123\0" "45-6789"s, false, {}},
+      {"123-45\0" "6789"s, false, {}},
+      {"12345678\0"s, false, {}},
+      // Any other byte among the digits.
+      {"12a-45-6789", false, {}},
+      {"123-4:-6789", false, {}},
+      {"12345678/", false, {}},
+      {"1234567890", false, {}},
+      {"12345678", false, {}},
+      {" 123-45-6789", false, {}},
+      {"", false, {}},
+  };
+  for (const SpellingCase& c : cases) {
+    NumberFields got{-1, -1, -1};
+    EXPECT_EQ(common_spelling_fields(c.text.data(), c.text.size(), &got), c.common) << c.text;
+    if (!c.common) continue;
+    EXPECT_EQ(got.area, c.fields.area) << c.text;
+    EXPECT_EQ(got.group, c.fields.group) << c.text;
+    EXPECT_EQ(got.serial, c.fields.serial) << c.text;
   }
 }
 

@@ -55,6 +55,12 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   read_held_file(file, 0, FileMode::binary, &data);
   if (!read_high_group_table(&data, tables->date, &tables->high_groups, error)) return false;
   tables->date[kHighGroupHeaderSize] = '\0';
+  for (int area = 1; area <= kHighestArea; ++area) {
+    for (int group = 0; group < kGroupSlots; ++group) {
+      tables->issued[area][group] = passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
+                                                      static_cast<std::int16_t>(group));
+    }
+  }
   return true;
 }
 
@@ -164,8 +170,8 @@ void free_answer_tables(AnswerTables* tables) {
   tables->pocketbook_count = 0;
 }
 
-bool in_pocketbook(const AnswerTables& tables, const char* nine_digits) {
-  std::uint32_t value = number_value(nine_digits);
+bool in_pocketbook(const AnswerTables& tables, const NumberFields& fields) {
+  auto value = static_cast<std::uint32_t>(fields.area * 1000000 + fields.group * 10000 + fields.serial);
   if (!tables.area_listed[value / 1000000]) return false;
   return std::binary_search(tables.pocketbook, tables.pocketbook + tables.pocketbook_count,
                             value);

@@ -33,6 +33,8 @@ struct AnswerTables {
   // The place vek prints for each area, without the line feed of its line.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
+  // Whether each area and group passes the high-group test.
+  bool issued[kHighestArea + 1][kGroupSlots];
   // Only for the groups that pass the high-group test: vek asks for no other.
   TableYears years[kHighestArea + 1][kGroupSlots];
   // From VEKDATES.DAT, when the data has one.
@@ -56,5 +58,5 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
 
 void free_answer_tables(AnswerTables* tables);
 
-// Whether the nine digits are on the pocketbook list.
-bool in_pocketbook(const AnswerTables& tables, const char* nine_digits);
+// Whether the number of these fields is on the pocketbook list.
+bool in_pocketbook(const AnswerTables& tables, const NumberFields& fields);

@@ -133,21 +133,22 @@ const char* vek_data_date(const vek_data* data) { return data->tables.date; }
 
 void vek_check(const vek_data* data, const char* text, size_t length, vek_answer* answer) {
   *answer = vek_answer{VEK_MALFORMED, VEK_BLANK, -1, -1, -1, nullptr, 0, 0};
-  char digits[kDigitsExamined + 1];
   if (text == nullptr) return;
-  std::size_t kept = extract_digits_into(text, length, digits);
-  if (kept != kNumberDigits) {
-    if (kept > 0) answer->reasons = kept < kNumberDigits ? VEK_TOO_FEW_DIGITS : VEK_TOO_MANY_DIGITS;
-    return;
+  NumberFields fields;
+  if (!common_spelling_fields(text, length, &fields)) {
+    char digits[kDigitsExamined + 1];
+    std::size_t kept = extract_digits_into(text, length, digits);
+    if (kept != kNumberDigits) {
+      if (kept > 0) answer->reasons = kept < kNumberDigits ? VEK_TOO_FEW_DIGITS : VEK_TOO_MANY_DIGITS;
+      return;
+    }
+    fields = compute_fields(digits);
   }
 
   const AnswerTables& tables = data->tables;
-  NumberFields fields = compute_fields(digits);
   unsigned reasons = failed_field_rules(fields);
-  if (reasons == 0 && !passes_high_group(tables.high_groups, fields.area, fields.group)) {
-    reasons |= VEK_NOT_ISSUED;
-  }
-  if (in_pocketbook(tables, digits)) reasons |= VEK_POCKETBOOK;
+  if (reasons == 0 && !tables.issued[fields.area][fields.group]) reasons |= VEK_NOT_ISSUED;
+  if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
 
   answer->verdict = reasons == 0 ? VEK_VALID : VEK_NOT_VALID;
   answer->reasons = reasons;

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "number/decimal_field.h"
 #include "number/digits.h"
 
 namespace {
@@ -18,8 +17,43 @@ NumberFields compute_fields(const char* nine_digits) {
   NumberFields fields;
   fields.area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
   fields.group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
-  fields.serial = decimal_field_value(d + 5);
+  // What reading the four digits as a decimal field gives.
+  fields.serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
+                                            10 * digit(d[7]) + digit(d[8]));
   return fields;
+}
+
+namespace {
+
+// Ten and above for a byte that is no ASCII digit.
+unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+}  // namespace
+
+bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
+  // Where the nine digits stand in each spelling.
+  static constexpr std::size_t kSeparated[kNumberDigits] = {0, 1, 2, 4, 5, 7, 8, 9, 10};
+  static constexpr std::size_t kPlain[kNumberDigits] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  const std::size_t* at;
+  if (length == kNumberDigits) {
+    at = kPlain;
+  } else if (length == kNumberDigits + 2 && digit_value(text[3]) >= 10 && text[3] != '\0' &&
+             digit_value(text[6]) >= 10 && text[6] != '\0') {
+    at = kSeparated;
+  } else {
+    return false;
+  }
+  unsigned v[kNumberDigits];
+  bool other = false;
+  for (std::size_t k = 0; k < kNumberDigits; ++k) {
+    v[k] = digit_value(text[at[k]]);
+    other |= v[k] >= 10;
+  }
+  if (other) return false;
+  fields->area = static_cast<std::int16_t>(100 * v[0] + 10 * v[1] + v[2]);
+  fields->group = static_cast<std::int16_t>(10 * v[3] + v[4]);
+  fields->serial = static_cast<std::int16_t>(1000 * v[5] + 100 * v[6] + 10 * v[7] + v[8]);
+  return true;
 }
 
 unsigned failed_field_rules(const NumberFields& fields) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The highest area number the field rules accept.
@@ -13,6 +14,12 @@ struct NumberFields {
 
 // Splits a string of exactly nine ASCII digits into its fields.
 NumberFields compute_fields(const char* nine_digits);
+
+// The fields of a text of length bytes spelt "ddd-dd-dddd", with any byte
+// but a digit or NUL between the fields, or "ddddddddd": the spellings most
+// texts have, read without a pass over each byte. False for any other text;
+// when true, the fields are those its digits give.
+bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields);
 
 // The field rules, each a bit of what failed_field_rules returns.
 inline constexpr unsigned kAreaRule = 1;    // area 000, or above kHighestArea
