@@ -45,6 +45,9 @@ def texts(pocketbook):
     forms = ["%03d-%02d-%04d", "%03d%02d%04d", "%03d %02d %04d"]
     for k in range(1500):
         out.append(forms[k % 3] % (rng.randrange(1000), rng.randrange(100), rng.randrange(10000)))
+    # Characters of two bytes before the digits: as UTF-8, they take the
+    # last digits, or all of them, past the bytes vek looks at.
+    out += ["\u00e9" * 11 + "123-45-6789", "\u00e9" * 12 + "123-45-6789", "\u00e9" * 16 + "123-45-6789"]
     return out
 
 
