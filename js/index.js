@@ -203,7 +203,8 @@ class Data {
 
   // The keys of the answers of texts from up to to, into keys, and the
   // places of those answers learnt now, while the data set is open: a
-  // place's key points into it. The other texts are learnt when read.
+  // place's key points into it. The engine names the first answer with each
+  // place, and only those are looked at. The other texts are learnt when read.
   #checkChunk(all, from, to, keys) {
     const e = this.#engine;
     const count = to - from;
@@ -224,40 +225,36 @@ class Data {
       blocks.push(at);
       return at;
     };
+    let firsts;
     try {
       const textsAt = allocate(Math.max(room, 1));
       const lengthsAt = allocate(count * 4);
       const keysAt = allocate(count * width * 4);
-      this.#put(all, from, to, plain, textsAt, room, lengthsAt);
-      e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt);
+      const firstsAt = allocate(e._web_places_most() * 4);
+      this.#put(all, from, to, plain, textsAt, lengthsAt);
+      const placeCount = e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt, firstsAt);
       keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
+      firsts = e.HEAP32.slice(firstsAt >> 2, (firstsAt >> 2) + placeCount);
     } finally {
       for (const at of blocks) e._free(at);
     }
     const places = this.#texts[kPlace];
-    for (let at = from * width + kPlace; at < to * width; at += width) {
-      if (places.get(keys[at]) === undefined) this.#learn(keys, at - kPlace, kPlace, true);
+    for (const first of firsts) {
+      const key = (from + first) * width;
+      if (places.get(keys[key + kPlace]) === undefined) this.#learn(keys, key, kPlace, true);
     }
   }
 
-  // The texts from up to to, in the room bytes at textsAt one after another,
-  // and their lengths in bytes at lengthsAt: each one's first bytes, as many
-  // as vekscan keeps of a line (the engine stops at a NUL, as vek does).
-  // plain when they are all strings no longer than that.
-  #put(all, from, to, plain, textsAt, room, lengthsAt) {
+  // The texts from up to to, one after another at textsAt, and their lengths
+  // in bytes at lengthsAt: each one's first bytes, as many as vekscan keeps
+  // of a line (the engine stops at a NUL, as vek does). plain when they are
+  // all strings no longer than that.
+  #put(all, from, to, plain, textsAt, lengthsAt) {
     const e = this.#engine;
     const kept = e._web_text_kept();
-    // Short strings, as most are, in one encoding; ASCII when each unit
-    // became a byte, so that their lengths are their bytes'.
-    if (plain) {
-      const joined = all.slice(from, to).join("");
-      const into = e.HEAPU8.subarray(textsAt, textsAt + room);
-      if (encoder.encodeInto(joined, into).written === joined.length) {
-        const lengths = e.HEAP32;
-        for (let k = from, at = lengthsAt >> 2; k < to; k++) lengths[at++] = all[k].length;
-        return;
-      }
-    }
+    // Short ASCII strings, as most are, a unit a byte: no string or view is
+    // made for them, which the collector would have to pass over.
+    if (plain && putAscii(e.HEAPU8, e.HEAP32, all, from, to, textsAt, lengthsAt)) return;
     const heap = e.HEAPU8;
     const lengths = e.HEAP32;
     let end = textsAt;
@@ -351,6 +348,25 @@ class BatchAnswer {
   [Symbol.for("nodejs.util.inspect.custom")]() {
     return this.toJSON();
   }
+}
+
+// The strings from up to to, each a unit a byte, at textsAt, and their
+// lengths at lengthsAt; false, at the first unit above 0x7f, for them to be
+// encoded as UTF-8 instead.
+function putAscii(heap, lengths, all, from, to, textsAt, lengthsAt) {
+  let end = textsAt;
+  for (let k = from, at = lengthsAt >> 2; k < to; k++) {
+    const text = all[k];
+    const length = text.length;
+    for (let i = 0; i < length; i++) {
+      const unit = text.charCodeAt(i);
+      if (unit > 0x7f) return false;
+      heap[end + i] = unit;
+    }
+    end += length;
+    lengths[at++] = length;
+  }
+  return true;
 }
 
 function describe(value) {

@@ -40,6 +40,9 @@ vek_answer last;
 RecordAnswer judged;
 long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
+// Areas 000 to 999.
+constexpr int kAreas = 1000;
+
 }  // namespace
 
 const vek_data* shipped_data() { return data; }
@@ -152,11 +155,20 @@ enum AnswerKey {
 // How many bytes of a text are checked and kept, as vekscan keeps of a line.
 int web_text_kept() { return static_cast<int>(kInputKept); }
 
+// At most this many places in one call of web_check_texts: one an area.
+int web_places_most() { return kAreas; }
+
 // Checks the count texts at texts, text k the lengths[k] bytes after text
 // k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of
-// each, and writes the keys of their answers at keys.
-void web_check_texts(const vek_data* set, const char* texts, const std::int32_t* lengths,
-                     int count, std::int32_t* keys) {
+// each, and writes the keys of their answers at keys. Returns how many
+// places the answers have, and writes at firsts, for each, which answer is
+// the first with it: the package learns those, not each answer's.
+int web_check_texts(const vek_data* set, const char* texts, const std::int32_t* lengths,
+                    int count, std::int32_t* keys, std::int32_t* firsts) {
+  // An area has one place.
+  static bool seen[kAreas];
+  std::fill(seen, seen + kAreas, false);
+  int places = 0;
   const char* at = texts;
   for (int k = 0; k < count; ++k) {
     std::size_t length = static_cast<std::size_t>(lengths[k]);
@@ -177,8 +189,13 @@ void web_check_texts(const vek_data* set, const char* texts, const std::int32_t*
     key[kKeyToday] = judged.dating.today;
     key[kKeyIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
     key[kKeyIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
+    if (answer.place != nullptr && !seen[answer.area]) {
+      seen[answer.area] = true;
+      firsts[places++] = k;
+    }
     at += length;
   }
+  return places;
 }
 
 // vekscan's JSON line for the answer whose keys are at key, with no input:
