@@ -60,6 +60,25 @@ const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "year
 
 const kPlace = kFields.indexOf("place");
 
+// Each field's key, from an answer's words at keys[at...] as the engine's
+// web_check_texts packs them (pack_answer in engine.cc): fewer words than
+// fields, since a million answers' words are copied out of the engine.
+const kWordPlace = 2;
+function fieldKey(keys, at, f) {
+  switch (f) {
+    case 0: return keys[at] & 0x3;
+    case 1: return (keys[at] >>> 5) & 0xfff;
+    case 2: return (keys[at + 1] & 0x3ff) - 1;
+    case 3: return ((keys[at] >>> 17) & 0x7f) - 1;
+    case 4: return ((keys[at + 1] >>> 10) & 0x3fff) - 1;
+    case 5: return keys[at + kWordPlace];
+    case 6: return keys[at + 3];
+    case 7: return (keys[at] >>> 2) & 0x7;
+    case 8: return keys[at + 4];
+    default: return keys[at + 5];
+  }
+}
+
 // Each field's keys that its cache holds in an array, as the first and how
 // many: the verdict, the reasons' bits, the fields (-1 when malformed) and
 // today take a few values each; a place's key is where it lies in the data,
@@ -178,7 +197,7 @@ class Data {
       }
     }
     // The keys of all the answers in one array, which they share.
-    const width = kFields.length;
+    const width = this.#engine._web_answer_words();
     const keys = new Int32Array(all.length * width);
     const source = { keys, texts: this.#texts, learn: (key, f) => this.#learn(keys, key, f, false) };
     const answers = new Array(all.length);
@@ -208,7 +227,7 @@ class Data {
   #checkChunk(all, from, to, keys) {
     const e = this.#engine;
     const count = to - from;
-    const width = kFields.length;
+    const width = e._web_answer_words();
     const kept = e._web_text_kept();
     let room = 0;
     let plain = true;
@@ -241,7 +260,7 @@ class Data {
     const places = this.#texts[kPlace];
     for (const first of firsts) {
       const key = (from + first) * width;
-      if (places.get(keys[key + kPlace]) === undefined) this.#learn(keys, key, kPlace, true);
+      if (places.get(keys[key + kWordPlace]) === undefined) this.#learn(keys, key, kPlace, true);
     }
   }
 
@@ -279,13 +298,13 @@ class Data {
   // the data set is open.
   #learn(keys, key, f, withPlace) {
     const e = this.#engine;
-    const width = kFields.length;
+    const width = e._web_answer_words();
     const rowAt = e._malloc(width * 4);
     if (rowAt === 0) throw new Error("vek: out of memory");
     let row;
     try {
       e.HEAP32.set(keys.subarray(key, key + width), rowAt >> 2);
-      if (!withPlace) e.HEAP32[(rowAt >> 2) + kPlace] = 0;
+      if (!withPlace) e.HEAP32[(rowAt >> 2) + kWordPlace] = 0;
       const line = e.UTF8ToString(e._web_row(rowAt));
       if (line === "") throw new Error("vek: out of memory");
       row = JSON.parse(line);
@@ -294,8 +313,8 @@ class Data {
     }
     // The reasons are shared by the answers that have them, as they are.
     Object.freeze(row.reasons);
-    for (let g = 0; g < width; g++) {
-      if (withPlace || g !== kPlace) this.#texts[g].set(keys[key + g], row[kFields[g]]);
+    for (let g = 0; g < kFields.length; g++) {
+      if (withPlace || g !== kPlace) this.#texts[g].set(fieldKey(keys, key, g), row[kFields[g]]);
     }
     return row[kFields[f]];
   }
@@ -316,7 +335,7 @@ class BatchAnswer {
 
   #text(f) {
     const source = this.#source;
-    const text = source.texts[f].get(source.keys[this.#at + f]);
+    const text = source.texts[f].get(fieldKey(source.keys, this.#at, f));
     return text !== undefined ? text : source.learn(this.#at, f);
   }
 

@@ -143,17 +143,67 @@ vek_data* web_open_at(const char* dir) { return vek_open(dir, message, sizeof me
 void web_close(vek_data* set) { vek_close(set); }
 const char* web_data_date(const vek_data* set) { return vek_data_date(set); }
 
-// What web_check_texts writes for each text: one int32 for each field of
-// vekscan's row, each a key to the field's text that web_row gives, so that
-// the package makes each text once. A field's text depends on its key alone
-// (area, group and serial are -1 and place 0 when malformed).
-enum AnswerKey {
-  kKeyVerdict, kKeyReasons, kKeyArea, kKeyGroup, kKeySerial, kKeyPlace, kKeyYears,
-  kKeyToday, kKeyIssuedAfter, kKeyIssuedBy, kAnswerKeys
+// What web_check_texts writes for each text: six int32s that hold a key for
+// each field of vekscan's row, a key to the field's text that web_row gives,
+// so that the package makes each text once. A field's text depends on its
+// key alone (area, group and serial are -1 and place 0 when malformed). The
+// package's fieldKey reads the same layout: a million answers' keys are
+// copied out of the engine, and their size is much of checkAll's time.
+namespace {
+
+enum AnswerWord {
+  kWordCodes, kWordFields, kWordPlace, kWordYears, kWordIssuedAfter, kWordIssuedBy, kAnswerWords
 };
+// kWordCodes: the verdict in bits 0-1, today in 2-4, the reasons in 5-16
+// and the group + 1 in 17-23; kWordFields: the area + 1 in bits 0-9 and the
+// serial + 1 in 10-23.
+constexpr int kTodayShift = 2, kReasonsShift = 5, kGroupShift = 17, kSerialShift = 10;
+constexpr std::uint32_t kVerdictMask = 0x3, kTodayMask = 0x7, kReasonsMask = 0xfff,
+                        kGroupMask = 0x7f, kAreaMask = 0x3ff, kSerialMask = 0x3fff;
+
+std::uint32_t bits(int value, int shift) { return static_cast<std::uint32_t>(value) << shift; }
+
+// A field's bits, -1 (malformed) as 0.
+int field_of(std::uint32_t bits) { return static_cast<int>(bits) - 1; }
+
+void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
+  const vek_answer& answer = judged.answer;
+  word[kWordCodes] = static_cast<std::int32_t>(
+      bits(answer.verdict, 0) | bits(judged.dating.today, kTodayShift) |
+      (answer.reasons & kReasonsMask) << kReasonsShift | bits(answer.group + 1, kGroupShift));
+  word[kWordFields] =
+      static_cast<std::int32_t>(bits(answer.area + 1, 0) | bits(answer.serial + 1, kSerialShift));
+  word[kWordPlace] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(answer.place));
+  word[kWordYears] = answer.first_year * 10000 + answer.last_year;
+  word[kWordIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
+  word[kWordIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
+}
+
+RecordAnswer unpack_answer(const std::int32_t* word) {
+  auto codes = static_cast<std::uint32_t>(word[kWordCodes]);
+  auto fields = static_cast<std::uint32_t>(word[kWordFields]);
+  RecordAnswer judged{};
+  judged.answer.verdict = static_cast<int>(codes & kVerdictMask);
+  judged.answer.reasons = codes >> kReasonsShift & kReasonsMask;
+  judged.answer.area = field_of(fields & kAreaMask);
+  judged.answer.group = field_of(codes >> kGroupShift & kGroupMask);
+  judged.answer.serial = field_of(fields >> kSerialShift & kSerialMask);
+  judged.answer.place = reinterpret_cast<const char*>(static_cast<std::intptr_t>(word[kWordPlace]));
+  judged.answer.first_year = word[kWordYears] / 10000;
+  judged.answer.last_year = word[kWordYears] % 10000;
+  judged.dating.today = static_cast<int>(codes >> kTodayShift & kTodayMask);
+  judged.dating.issued_after = word[kWordIssuedAfter];
+  judged.dating.issued_by = word[kWordIssuedBy];
+  return judged;
+}
+
+}  // namespace
 
 // How many bytes of a text are checked and kept, as vekscan keeps of a line.
 int web_text_kept() { return static_cast<int>(kInputKept); }
+
+// How many int32s web_check_texts writes for each answer.
+int web_answer_words() { return kAnswerWords; }
 
 // At most this many places in one call of web_check_texts: one an area.
 int web_places_most() { return kAreas; }
@@ -178,17 +228,7 @@ int web_check_texts(const vek_data* set, const char* texts, const std::int32_t* 
     RecordAnswer judged =
         answer_record(set, record, reinterpret_cast<const unsigned char*>(at), nullptr);
     const vek_answer& answer = judged.answer;
-    std::int32_t* key = keys + static_cast<std::ptrdiff_t>(k) * kAnswerKeys;
-    key[kKeyVerdict] = answer.verdict;
-    key[kKeyReasons] = static_cast<std::int32_t>(answer.reasons);
-    key[kKeyArea] = answer.area;
-    key[kKeyGroup] = answer.group;
-    key[kKeySerial] = answer.serial;
-    key[kKeyPlace] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(answer.place));
-    key[kKeyYears] = answer.first_year * 10000 + answer.last_year;
-    key[kKeyToday] = judged.dating.today;
-    key[kKeyIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
-    key[kKeyIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
+    pack_answer(judged, keys + static_cast<std::ptrdiff_t>(k) * kAnswerWords);
     if (answer.place != nullptr && !seen[answer.area]) {
       seen[answer.area] = true;
       firsts[places++] = k;
@@ -198,15 +238,10 @@ int web_check_texts(const vek_data* set, const char* texts, const std::int32_t* 
   return places;
 }
 
-// vekscan's JSON line for the answer whose keys are at key, with no input:
+// vekscan's JSON line for the answer whose keys are at words, with no input:
 // where the package takes each field's text from. "" when memory runs out.
-const char* web_row(const std::int32_t* key) {
-  RecordAnswer judged{};
-  judged.answer = vek_answer{key[kKeyVerdict], static_cast<unsigned>(key[kKeyReasons]),
-                             key[kKeyArea], key[kKeyGroup], key[kKeySerial],
-                             reinterpret_cast<const char*>(static_cast<std::intptr_t>(key[kKeyPlace])),
-                             key[kKeyYears] / 10000, key[kKeyYears] % 10000};
-  judged.dating = vek_dating{key[kKeyToday], key[kKeyIssuedAfter], key[kKeyIssuedBy]};
+const char* web_row(const std::int32_t* words) {
+  RecordAnswer judged = unpack_answer(words);
   static RowBuffer row;
   row.size = 0;
   Record record{};
