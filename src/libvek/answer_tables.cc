@@ -57,8 +57,9 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   tables->date[kHighGroupHeaderSize] = '\0';
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
-      tables->issued[area][group] = passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
-                                                      static_cast<std::int16_t>(group));
+      tables->issued[area][group] =
+          passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
+                            static_cast<std::int16_t>(group));
     }
   }
   return true;

@@ -33,7 +33,8 @@ struct AnswerTables {
   // The place vek prints for each area, without the line feed of its line.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
-  // Whether each area and group passes the high-group test.
+  // Whether each area and group passes the high-group test: a read, where
+  // the test itself ranks both groups.
   bool issued[kHighestArea + 1][kGroupSlots];
   // Only for the groups that pass the high-group test: vek asks for no other.
   TableYears years[kHighestArea + 1][kGroupSlots];

@@ -9,6 +9,9 @@ namespace {
 
 std::int16_t digit(char c) { return static_cast<std::int16_t>(c - '0'); }
 
+// Ten and above for a byte that is no ASCII digit.
+unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
 }  // namespace
 
 NumberFields compute_fields(const char* nine_digits) {
@@ -22,13 +25,6 @@ NumberFields compute_fields(const char* nine_digits) {
                                             10 * digit(d[7]) + digit(d[8]));
   return fields;
 }
-
-namespace {
-
-// Ten and above for a byte that is no ASCII digit.
-unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
-
-}  // namespace
 
 bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
   // Where the nine digits stand in each spelling.
