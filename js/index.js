@@ -158,6 +158,8 @@ class Data {
     this.#engine = e;
     this.#set = set;
     this.#texts = kDenseKeys.map(([low, count]) => new TextCache(low, count));
+    // Key 0 is no place: the engine names only the answers with one.
+    this.#texts[kPlace].set(0, null);
     this.#date = e.UTF8ToString(e._web_data_date(set));
   }
 
