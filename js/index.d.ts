@@ -41,7 +41,7 @@ export interface Answer {
  * `Object.keys`, spreading, `structuredClone` and `deepEqual` see none of
  * them. `toJSON()` gives them as a plain object, the one `check` gives, and
  * so `JSON.stringify` writes them; Node's `console.log` shows them. It stays
- * readable after `close()`, and keeps its call's keys (40 bytes an answer)
+ * readable after `close()`, and keeps its call's keys (24 bytes an answer)
  * for as long as it is kept itself.
  */
 export interface BatchAnswer extends Answer {
