@@ -11,6 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inspect } from "node:util";
+import { runInNewContext } from "node:vm";
 import { open } from "vek";
 
 const root = process.env.VEK_ROOT;
@@ -173,7 +174,14 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
   const bytes = (text) => new TextEncoder().encode(text);
   const long = "123-45-6789" + "x".repeat(2989);
   const kept = long.slice(0, 256);
-  // [what, the texts, texts answered alike]
+  // An array whose first text is short when first read, and long after.
+  const changing = () => {
+    let reads = 0;
+    const texts = ["", "001-08-1234"];
+    Object.defineProperty(texts, 0, { get: () => (reads++ === 0 ? "078-05-1120" : long) });
+    return texts;
+  };
+  // [what, the texts (or what makes them, for checkAll alone), texts answered alike]
   const cases = [
     ["a length of 3", [bytesAs(ShortBytes, "078-05-1120"), "001-08-1234"], ["078-05-1120", "001-08-1234"]],
     ["a length and size of 10**9", [bytesAs(HugeBytes, "001-08-1234"), "078-05-1120"], ["001-08-1234", "078-05-1120"]],
@@ -182,14 +190,18 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
     ["a long one whose length is 3", [bytesAs(ShortBytes, long), "078-05-1120"], [kept, "078-05-1120"]],
     ["a view into a larger buffer", [new Uint8Array(bytes("12078-05-11203").buffer, 2, 11)], ["078-05-1120"]],
     ["a Buffer", [Buffer.from("001-08-1234 and more")], ["001-08-1234 and more"]],
+    ["another realm's", [runInNewContext(`new Uint8Array(${JSON.stringify([...bytes("078-05-1120")])})`)],
+     ["078-05-1120"]],
+    ["a text read once", changing, ["078-05-1120", "001-08-1234"]],
     ["a string of 3,000 characters", [long, "078-05-1120", "001-08-1234"], [kept, "078-05-1120", "001-08-1234"]],
     ["bytes of 3,000", [bytes(long), "078-05-1120"], [kept, "078-05-1120"]],
     ["3,000 characters, not ASCII", ["\u00e9".repeat(3000), "078-05-1120"], ["\u00e9".repeat(128), "078-05-1120"]],
   ];
   for (const [what, texts, alike] of cases) {
     const want = alike.map((text) => data.check(text));
-    assert.deepEqual(data.checkAll(texts).map((answer) => answer.toJSON()), want, what);
-    assert.deepEqual(texts.map((text) => data.check(text)), want, what);
+    const batch = typeof texts === "function" ? texts() : texts;
+    assert.deepEqual(data.checkAll(batch).map((answer) => answer.toJSON()), want, what);
+    if (batch === texts) assert.deepEqual(texts.map((text) => data.check(text)), want, what);
   }
   assert.equal(data.check("078-05-1120").verdict, "not-valid");
   // Data given as such bytes opens as the bytes it holds.
