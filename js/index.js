@@ -53,6 +53,28 @@ const kChunk = 8192;
 
 const encoder = new TextEncoder();
 
+// A Uint8Array's bytes, from its own storage: the getters of TypedArray's
+// prototype, taken here once, read what the array holds, where a length or
+// subarray of its own (a subclass's) could say anything.
+const typedArray = Object.getPrototypeOf(Uint8Array.prototype);
+const uncurry = (get) => Function.prototype.call.bind(get);
+const getterOf = (name) => uncurry(Object.getOwnPropertyDescriptor(typedArray, name).get);
+const kindOf = getterOf(Symbol.toStringTag);
+const bufferOf = getterOf("buffer");
+const offsetOf = getterOf("byteOffset");
+const sizeOf = getterOf("byteLength");
+const Bytes = Uint8Array;
+
+// Whether value is a Uint8Array, a subclass's or another realm's too: by
+// its kind, which it cannot change.
+const isBytes = (value) => kindOf(value) === "Uint8Array";
+
+// A plain view of a Uint8Array's first bytes, at most most of them.
+function viewOf(bytes, most = Infinity) {
+  const size = Math.min(sizeOf(bytes), most);
+  return size === 0 ? new Bytes(0) : new Bytes(bufferOf(bytes), offsetOf(bytes), size);
+}
+
 // The fields of vekscan's rows that the engine gives a key for, in the
 // order of its keys.
 const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "years", "today",
@@ -103,12 +125,14 @@ export async function open(options = {}) {
   if (files !== undefined && (files === null || typeof files !== "object")) {
     throw new TypeError("open: files must be an object of file names and their bytes");
   }
-  for (const [name, bytes] of Object.entries(files ?? {})) {
+  // Each file read once, as a plain view of its bytes.
+  const given = Object.entries(files ?? {}).map(([name, bytes]) => {
     if (name === "" || name === "." || name === ".." || name.includes("/")) {
       throw new TypeError(`open: ${JSON.stringify(name)} is not a file name`);
     }
-    if (!(bytes instanceof Uint8Array)) throw new TypeError(`open: ${name} must be a Uint8Array`);
-  }
+    if (!isBytes(bytes)) throw new TypeError(`open: ${name} must be a Uint8Array`);
+    return [name, viewOf(bytes)];
+  });
   const e = await engine();
   let dir = "/data";
   if (files !== undefined) {
@@ -116,7 +140,7 @@ export async function open(options = {}) {
     // name the files as vek's do.
     dir = `/given/${++opened}`;
     e.FS.mkdirTree(dir);
-    for (const [name, bytes] of Object.entries(files)) e.FS.writeFile(`${dir}/${name}`, bytes);
+    for (const [name, bytes] of given) e.FS.writeFile(`${dir}/${name}`, bytes);
   }
   let set;
   e.FS.chdir(dir);
@@ -126,7 +150,7 @@ export async function open(options = {}) {
     e.FS.chdir("/");
     // vek_open has read them whole.
     if (files !== undefined) {
-      for (const name of Object.keys(files)) e.FS.unlink(`${dir}/${name}`);
+      for (const [name] of given) e.FS.unlink(`${dir}/${name}`);
       e.FS.rmdir(dir);
     }
   }
@@ -175,7 +199,7 @@ class Data {
    * @returns {Answer}
    */
   check(text) {
-    if (typeof text !== "string" && !(text instanceof Uint8Array)) {
+    if (typeof text !== "string" && !isBytes(text)) {
       throw new TypeError(`check: a string or Uint8Array is needed, not ${describe(text)}`);
     }
     return Object.freeze(this.checkAll([text])[0].toJSON());
@@ -192,12 +216,6 @@ class Data {
     }
     this.#open();
     const all = Array.isArray(texts) ? texts : Array.from(texts);
-    for (let k = 0; k < all.length; k++) {
-      const text = all[k];
-      if (typeof text !== "string" && !(text instanceof Uint8Array)) {
-        throw new TypeError(`checkAll: text ${k} is ${describe(text)}, not a string or Uint8Array`);
-      }
-    }
     // The keys of all the answers in one array, which they share.
     const width = this.#engine._web_answer_words();
     const keys = new Int32Array(all.length * width);
@@ -231,13 +249,26 @@ class Data {
     const count = to - from;
     const width = e._web_answer_words();
     const kept = e._web_text_kept();
+    // Each text read once, and its bytes' length from their storage: what
+    // the room is made for is what is put there.
+    const chunk = new Array(count);
     let room = 0;
     let plain = true;
     for (let k = from; k < to; k++) {
       const text = all[k];
-      const length = text.length;
-      plain &&= typeof text === "string" && length <= kept;
-      room += Math.min(length, kept) * (typeof text === "string" ? 3 : 1);
+      if (typeof text === "string") {
+        const length = text.length;
+        plain &&= length <= kept;
+        room += Math.min(length, kept) * 3;
+        chunk[k - from] = text;
+      } else if (isBytes(text)) {
+        const bytes = viewOf(text, kept);
+        plain = false;
+        room += bytes.length;
+        chunk[k - from] = bytes;
+      } else {
+        throw new TypeError(`checkAll: text ${k} is ${describe(text)}, not a string or Uint8Array`);
+      }
     }
     const blocks = [];
     const allocate = (size) => {
@@ -252,7 +283,7 @@ class Data {
       const lengthsAt = allocate(count * 4);
       const keysAt = allocate(count * width * 4);
       const firstsAt = allocate(e._web_places_most() * 4);
-      this.#put(all, from, to, plain, textsAt, lengthsAt);
+      this.#put(chunk, plain, textsAt, lengthsAt);
       const placeCount = e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt, firstsAt);
       keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
       firsts = e.HEAP32.slice(firstsAt >> 2, (firstsAt >> 2) + placeCount);
@@ -266,30 +297,29 @@ class Data {
     }
   }
 
-  // The texts from up to to, one after another at textsAt, and their lengths
-  // in bytes at lengthsAt: each one's first bytes, as many as vekscan keeps
-  // of a line (the engine stops at a NUL, as vek does). plain when they are
-  // all strings no longer than that.
-  #put(all, from, to, plain, textsAt, lengthsAt) {
+  // The texts, one after another at textsAt, and their lengths in bytes at
+  // lengthsAt: each string's first bytes, as many as vekscan keeps of a line
+  // (the engine stops at a NUL, as vek does), and each view's bytes. plain
+  // when they are all strings no longer than that.
+  #put(texts, plain, textsAt, lengthsAt) {
     const e = this.#engine;
     const kept = e._web_text_kept();
     // Short ASCII strings, as most are, a unit a byte: no string or view is
     // made for them, which the collector would have to pass over.
-    if (plain && putAscii(e.HEAPU8, e.HEAP32, all, from, to, textsAt, lengthsAt)) return;
+    if (plain && putAscii(e.HEAPU8, e.HEAP32, texts, textsAt, lengthsAt)) return;
     const heap = e.HEAPU8;
     const lengths = e.HEAP32;
     let end = textsAt;
-    for (let k = from, at = lengthsAt >> 2; k < to; k++) {
-      const text = all[k];
+    for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) {
+      const text = texts[k];
       const start = end;
       if (typeof text === "string") {
         const length = Math.min(text.length, kept);
         end += encoder.encodeInto(length < text.length ? text.slice(0, length) : text,
                                   heap.subarray(end, end + 3 * length)).written;
       } else {
-        const bytes = text.subarray(0, kept);
-        heap.set(bytes, end);
-        end += bytes.length;
+        heap.set(text, end);
+        end += text.length;
       }
       lengths[at++] = end - start;
     }
@@ -371,13 +401,13 @@ class BatchAnswer {
   }
 }
 
-// The strings from up to to, each a unit a byte, at textsAt, and their
-// lengths at lengthsAt; false, at the first unit above 0x7f, for them to be
-// encoded as UTF-8 instead.
-function putAscii(heap, lengths, all, from, to, textsAt, lengthsAt) {
+// The strings, each a unit a byte, at textsAt, and their lengths at
+// lengthsAt; false, at the first unit above 0x7f, for them to be encoded as
+// UTF-8 instead.
+function putAscii(heap, lengths, texts, textsAt, lengthsAt) {
   let end = textsAt;
-  for (let k = from, at = lengthsAt >> 2; k < to; k++) {
-    const text = all[k];
+  for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) {
+    const text = texts[k];
     const length = text.length;
     for (let i = 0; i < length; i++) {
       const unit = text.charCodeAt(i);

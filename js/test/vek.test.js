@@ -11,6 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inspect } from "node:util";
+import { runInNewContext } from "node:vm";
 import { open } from "vek";
 
 const root = process.env.VEK_ROOT;
@@ -147,12 +148,82 @@ test("data vek refuses rejects with vek's message", async () => {
   (await open({ files: fixture })).close();
 });
 
+// Uint8Arrays whose own length, size or subarray say what is not so.
+class ShortBytes extends Uint8Array {
+  get length() { return 3; }
+}
+class HugeBytes extends Uint8Array {
+  get length() { return 1e9; }
+  get byteLength() { return 1e9; }
+}
+class OtherBytes extends Uint8Array {
+  get byteLength() { return 0; }
+  subarray() { return new Uint8Array(300).fill(0x31); }
+}
+
+// text's UTF-8 bytes in a Kind of Uint8Array.
+function bytesAs(Kind, text) {
+  const bytes = typeof text === "string" ? new TextEncoder().encode(text) : text;
+  const made = new Kind(bytes.byteLength);
+  Uint8Array.prototype.set.call(made, bytes);
+  return made;
+}
+
+test("a text is the bytes it holds, whatever its length says, and one of 3,000 characters overruns nothing", async () => {
+  const data = await open();
+  const bytes = (text) => new TextEncoder().encode(text);
+  const long = "123-45-6789" + "x".repeat(2989);
+  const kept = long.slice(0, 256);
+  // An array whose first text is short when first read, and long after.
+  const changing = () => {
+    let reads = 0;
+    const texts = ["", "001-08-1234"];
+    Object.defineProperty(texts, 0, { get: () => (reads++ === 0 ? "078-05-1120" : long) });
+    return texts;
+  };
+  // [what, the texts (or what makes them, for checkAll alone), texts answered alike]
+  const cases = [
+    ["a length of 3", [bytesAs(ShortBytes, "078-05-1120"), "001-08-1234"], ["078-05-1120", "001-08-1234"]],
+    ["a length and size of 10**9", [bytesAs(HugeBytes, "001-08-1234"), "078-05-1120"], ["001-08-1234", "078-05-1120"]],
+    ["a size of 0 and a subarray of its own", [bytesAs(OtherBytes, "078-05-1120"), "001-08-1234"],
+     ["078-05-1120", "001-08-1234"]],
+    ["a long one whose length is 3", [bytesAs(ShortBytes, long), "078-05-1120"], [kept, "078-05-1120"]],
+    ["a view into a larger buffer", [new Uint8Array(bytes("12078-05-11203").buffer, 2, 11)], ["078-05-1120"]],
+    ["a Buffer", [Buffer.from("001-08-1234 and more")], ["001-08-1234 and more"]],
+    ["another realm's", [runInNewContext(`new Uint8Array(${JSON.stringify([...bytes("078-05-1120")])})`)],
+     ["078-05-1120"]],
+    ["a text read once", changing, ["078-05-1120", "001-08-1234"]],
+    ["a string of 3,000 characters", [long, "078-05-1120", "001-08-1234"], [kept, "078-05-1120", "001-08-1234"]],
+    ["bytes of 3,000", [bytes(long), "078-05-1120"], [kept, "078-05-1120"]],
+    ["3,000 characters, not ASCII", ["\u00e9".repeat(3000), "078-05-1120"], ["\u00e9".repeat(128), "078-05-1120"]],
+  ];
+  for (const [what, texts, alike] of cases) {
+    const want = alike.map((text) => data.check(text));
+    const batch = typeof texts === "function" ? texts() : texts;
+    assert.deepEqual(data.checkAll(batch).map((answer) => answer.toJSON()), want, what);
+    if (batch === texts) assert.deepEqual(texts.map((text) => data.check(text)), want, what);
+  }
+  assert.equal(data.check("078-05-1120").verdict, "not-valid");
+  // Data given as such bytes opens as the bytes it holds.
+  const fixture = filesOf(join(vectors, "fixture"));
+  for (const Kind of [ShortBytes, HugeBytes, OtherBytes]) {
+    const given = await open({ files: { ...fixture, "VEKHIGH.DAT": bytesAs(Kind, fixture["VEKHIGH.DAT"]) } });
+    assert.equal(given.date, new TextDecoder().decode(fixture["VEKHIGH.DAT"].subarray(0, 8)), Kind.name);
+    given.close();
+  }
+  data.close();
+});
+
 test("anything but text, and data that is not bytes, is a TypeError", async () => {
   const data = await open();
-  for (const text of [undefined, null, 123, 123456789n, {}, ["001-08-1234"], new Uint16Array(3),
-                      new ArrayBuffer(9), Symbol("001-08-1234"), () => "001-08-1234"]) {
-    assert.throws(() => data.check(text), TypeError, String(text?.toString?.() ?? text));
-    assert.throws(() => data.checkAll(["001-08-1234", text]), TypeError, String(text?.toString?.() ?? text));
+  // Things like strings or bytes whose length says anything, too.
+  const notTexts = [undefined, null, 123, 123456789n, {}, ["001-08-1234"], new Uint16Array(3),
+                    new ArrayBuffer(9), Symbol("001-08-1234"), () => "001-08-1234",
+                    new String("001-08-1234"), { length: 11, toString: () => "001-08-1234" },
+                    Object.create(Uint8Array.prototype), new Uint8ClampedArray(11)];
+  for (const [k, text] of notTexts.entries()) {
+    assert.throws(() => data.check(text), TypeError, `not a text ${k}`);
+    assert.throws(() => data.checkAll(["001-08-1234", text]), TypeError, `not a text ${k}`);
   }
   for (const texts of [undefined, null, 5, "001-08-1234", { length: 1, 0: "001-08-1234" }]) {
     assert.throws(() => data.checkAll(texts), TypeError, String(texts));
@@ -161,6 +232,7 @@ test("anything but text, and data that is not bytes, is a TypeError", async () =
   for (const options of [null, "data", { files: null }, { files: "data" },
                          { files: { ...fixture, "VEKHIGH.DAT": "text" } },
                          { files: { ...fixture, "VEKHIGH.DAT": fixture["VEKHIGH.DAT"].buffer } },
+                         { files: { ...fixture, "VEKHIGH.DAT": Object.create(Uint8Array.prototype) } },
                          { files: { "../VEKHIGH.DAT": fixture["VEKHIGH.DAT"] } },
                          { files: { "..": fixture["VEKHIGH.DAT"] } }]) {
     await assert.rejects(open(options), TypeError, JSON.stringify(options)?.slice(0, 60));

@@ -125,6 +125,12 @@ int fail(const std::string& problem) {
   return 0;
 }
 
+// Refuses a scan's options: the last scan stays as it was.
+int refuse(const char* problem) {
+  scan.problem = problem;
+  return 0;
+}
+
 // One record's answer: counted, its CSV row written, and kept for its values.
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
@@ -162,30 +168,35 @@ extern "C" {
 // takes them (bits by 1 << VEK_VALID...), masked as by vekscan --mask when
 // mask, and with keep starting with the record's fields as with vekscan
 // --keep; the counts and the rows shown cover all, unmasked. False, with
-// web_scan_problem, when the scan cannot start.
+// web_scan_problem, when the scan cannot start; options it refuses leave
+// the last scan's rows.
 int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* column,
                    const char* born_column, unsigned only, int mask, int keep) {
-  free_scan();
-  scan.messages.clear();
+  // Options refused before the last scan is touched: a download asked for
+  // again with other options leaves the rows shown as they are.
   scan.problem.clear();
-  scan.tally = Tally{};
-  scan.csv = column[0] != '\0';
+  bool csv = column[0] != '\0';
   bool born = born_column[0] != '\0';
-  scan.column = CsvColumn{0, kNoColumn};
+  CsvColumn columns{0, kNoColumn};
   bool by_name = false;
   bool born_by_name = false;
-  if (scan.csv && !take_column(column, &scan.column.index, &by_name)) return fail(kColumnTakes);
-  if (born && !take_column(born_column, &scan.column.born, &born_by_name)) return fail(kBornTakes);
+  if (csv && !take_column(column, &columns.index, &by_name)) return refuse(kColumnTakes);
+  if (born && !take_column(born_column, &columns.born, &born_by_name)) return refuse(kBornTakes);
+  if (born && !csv) {
+    return refuse("a birth-date column is read from CSV input: give the numbers' column too");
+  }
+  if (keep != 0 && !csv) {
+    return refuse("a record's fields are kept from CSV input: give the numbers' column too");
+  }
+  if ((only & kOnlyAll) == 0) return refuse("the download needs the rows of one verdict or more");
+  free_scan();
+  scan.messages.clear();
+  scan.tally = Tally{};
+  scan.csv = csv;
+  scan.column = columns;
   scan.columns = row_columns(false, born, false);
   scan.download = row_columns(false, born, mask != 0);
   scan.only = only & kOnlyAll;
-  if (born && !scan.csv) {
-    return fail("a birth-date column is read from CSV input: give the numbers' column too");
-  }
-  if (keep != 0 && !scan.csv) {
-    return fail("a record's fields are kept from CSV input: give the numbers' column too");
-  }
-  if (scan.only == 0) return fail("the download needs the rows of one verdict or more");
   source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();

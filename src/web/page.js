@@ -18,7 +18,10 @@ const kWhy = {
 const kMonths = ["January", "February", "March", "April", "May", "June", "July", "August",
                  "September", "October", "November", "December"];
 
-let results = null;  // the last scan's CSV rows, for the download
+// The last scan's CSV rows, for the download, and the download's options
+// they were made with; the download being made again with others.
+let results = null;
+let making = null;
 // The engine's names: verdicts, reasons and their bits, today, before birth, counts.
 let names = { verdicts: [], reasons: [], reason_bits: [], today: [], before_birth: [], counts: [] };
 let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
@@ -85,6 +88,7 @@ worker.onmessage = (event) => {
   else if (m.type === "progress") showProgress(m);
   else if (m.type === "scanned") showResults(m);
   else if (m.type === "rows") showRows(m);
+  else if (m.type === "download") saveDownload(m);
   else if (m.type === "failed") $("data-date").textContent = "The data cannot be used: " + m.message;
 };
 worker.postMessage({ type: "open" });
@@ -118,6 +122,10 @@ function showOnly() {
 // The ticked verdicts, by 1 << their number, as the engine takes them.
 const onlyBits = () => [...$("only").querySelectorAll("input")]
   .reduce((bits, box, k) => bits | (box.checked ? 1 << k : 0), 0);
+
+// The download's options as they stand: the verdicts ticked, Mask and Keep.
+const downloadOptions = () => ({ only: onlyBits(), mask: $("mask").checked, keep: $("keep").checked });
+const sameOptions = (a, b) => a.only === b.only && a.mask === b.mask && a.keep === b.keep;
 
 $("one").addEventListener("submit", (event) => {
   event.preventDefault();
@@ -204,6 +212,7 @@ $("many").addEventListener("submit", async (event) => {
   const file = $("numbers-file").files[0];
   const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
   results = null;
+  making = null;
   scanId += 1;
   $("results").hidden = true;
   $("scan-alert").hidden = true;
@@ -212,8 +221,7 @@ $("many").addEventListener("submit", async (event) => {
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
   worker.postMessage({ type: "scan", id: scanId, bytes, column: $("column").value.trim(),
-                       born: $("born-column").value.trim(), only: onlyBits(), mask: $("mask").checked,
-                       keep: $("keep").checked },
+                       born: $("born-column").value.trim(), ...downloadOptions() },
                      [bytes]);
 });
 
@@ -244,7 +252,7 @@ function showResults(m) {
     $("scan-alert").hidden = false;
     return;
   }
-  results = m.rows;
+  results = { rows: m.rows, options: m.options };
   const count = (of, name) => m.counts[names.counts.findIndex(([o, n]) => o === of && n === name)];
   const records = count("records", "");
   $("scan-status").textContent =
@@ -379,13 +387,40 @@ $("only-bad").addEventListener("change", () => {
   askRows(0);
 });
 
+// The download, made with the options as they stand when it is asked for:
+// when they are not those of the rows at hand, the rows are made again.
+let asks = 0;
 $("download").addEventListener("click", () => {
   if (!results) return;
+  const options = downloadOptions();
+  if (sameOptions(options, results.options)) {
+    save(results.rows);
+    return;
+  }
+  if (making && sameOptions(making.options, options)) return;
+  making = { ask: ++asks, options };
+  worker.postMessage({ type: "download", id: scanId, ask: making.ask, ...options });
+});
+
+function saveDownload(m) {
+  if (m.id !== scanId || making === null || m.ask !== making.ask) return;
+  making = null;
+  if (m.problem) {
+    $("scan-alert").textContent = `The download was not made: ${m.problem}.`;
+    $("scan-alert").hidden = false;
+    return;
+  }
+  $("scan-alert").hidden = true;
+  results = { rows: m.rows, options: m.options };
+  save(m.rows);
+}
+
+function save(rows) {
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([results], { type: "text/csv" }));
+  link.href = URL.createObjectURL(new Blob([rows], { type: "text/csv" }));
   link.download = "vek-results.csv";
   document.body.append(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-});
+}

@@ -1,7 +1,8 @@
 // The page's worker: runs the engine, so that a long list never stops the
 // page. It follows the engine's code, the package's engine.js without its
 // export, in the same script. It keeps the last scan's rows in the engine
-// and hands the page a page of them at a time, as values.
+// and hands the page a page of them at a time, as values; and the scan's
+// bytes, to make its download again when its options have changed.
 "use strict";
 
 const enginePromise = createEngine().then((engine) => {
@@ -40,17 +41,21 @@ function check(engine, text, born) {
   };
 }
 
-// The last scan: its number, and the rows the filter shows, made when first asked.
-let scanned = { id: 0, filtered: null };
+// The last scan: its number; its bytes and columns, from which a download
+// with other options is made again; the rows the filter shows, made when
+// first asked.
+let scanned = { id: 0, bytes: null, column: "", born: "", filtered: null };
 
-function scan(engine, id, bytes, column, born, only, mask, keep) {
-  scanned = { id, filtered: null };
+// The download's options, as the page gives them and is given them back.
+const optionsOf = ({ only, mask, keep }) => ({ only, mask, keep });
+
+// Checks bytes as vekscan checks a file, with these columns and the
+// download's options; the problem, or the download's CSV rows. What makes
+// the rows shown and the counts stays in the engine.
+function make(engine, bytes, column, born, { only, mask, keep }, progress) {
   const input = new Uint8Array(bytes);
   const at = engine._malloc(Math.max(input.length, 1));
-  if (at === 0) {
-    postMessage({ type: "scanned", id, problem: "the file is too large to be checked in this page" });
-    return;
-  }
+  if (at === 0) return { problem: "the file is too large to be checked in this page" };
   engine.HEAPU8.set(input, at);
   try {
     // The columns as vekscan -c and --born take them, by the engine's own rule.
@@ -61,27 +66,51 @@ function scan(engine, id, bytes, column, born, only, mask, keep) {
       const now = Date.now();
       if (now - last > 100) {
         last = now;
-        postMessage({ type: "progress", id, done: engine._web_scan_bytes_read(), total: input.length,
-                      records: engine._web_scan_count(0) });
+        progress(engine._web_scan_bytes_read(), input.length, engine._web_scan_count(0));
       }
     }
     const problem = engine.UTF8ToString(engine._web_scan_problem());
-    if (problem !== "") {
-      postMessage({ type: "scanned", id, problem });
-      return;
-    }
+    if (problem !== "") return { problem };
     const rowsAt = engine._web_scan_rows();
-    const rows = engine.HEAPU8.slice(rowsAt, rowsAt + engine._web_scan_rows_size());
-    const counts = namesOf(engine).counts.map((_, k) => engine._web_scan_count(k));
-    const rowCount = engine._web_scan_row_count();
-    const columns = rowCount > 0 ? Object.keys(rowOf(engine, 0)) : [];
-    postMessage({ type: "scanned", id, problem: "", rows: rows.buffer, counts, rowCount, columns,
-                  born: born !== "", messages: engine.UTF8ToString(engine._web_scan_messages()) },
-                [rows.buffer]);
+    return { problem: "", rows: engine.HEAPU8.slice(rowsAt, rowsAt + engine._web_scan_rows_size()).buffer };
   } finally {
     engine._web_scan_end();
     engine._free(at);
   }
+}
+
+function scan(engine, request) {
+  const { id, bytes, column, born } = request;
+  scanned = { id, bytes, column, born, filtered: null };
+  const made = make(engine, bytes, column, born, request, (done, total, records) =>
+    postMessage({ type: "progress", id, done, total, records }));
+  if (made.problem !== "") {
+    scanned.bytes = null;
+    postMessage({ type: "scanned", id, problem: made.problem });
+    return;
+  }
+  const counts = namesOf(engine).counts.map((_, k) => engine._web_scan_count(k));
+  const rowCount = engine._web_scan_row_count();
+  const columns = rowCount > 0 ? Object.keys(rowOf(engine, 0)) : [];
+  postMessage({ type: "scanned", id, problem: "", rows: made.rows, options: optionsOf(request), counts,
+                rowCount, columns, born: born !== "",
+                messages: engine.UTF8ToString(engine._web_scan_messages()) },
+              [made.rows]);
+}
+
+// The last scan's download made again with the options the page has now:
+// the same bytes and columns give the same rows shown and counts.
+function download(engine, request) {
+  const { id, ask } = request;
+  if (id !== scanned.id || scanned.bytes === null) return;
+  const made = make(engine, scanned.bytes, scanned.column, scanned.born, request, () => {});
+  scanned.filtered = null;
+  if (made.problem !== "") {
+    postMessage({ type: "download", id, ask, problem: made.problem });
+    return;
+  }
+  postMessage({ type: "download", id, ask, problem: "", rows: made.rows, options: optionsOf(request) },
+              [made.rows]);
 }
 
 // Row k of the last scan, as the engine writes it in JSON.
@@ -129,8 +158,9 @@ onmessage = (event) => {
     } else if (request.type === "check") {
       postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
-      scan(engine, request.id, request.bytes, request.column, request.born, request.only, request.mask,
-           request.keep);
+      scan(engine, request);
+    } else if (request.type === "download") {
+      download(engine, request);
     } else if (request.type === "rows") {
       rows(engine, request.id, request.from, request.count, request.filter);
     }
@@ -139,6 +169,9 @@ onmessage = (event) => {
     // A scan that broke off gives no rows, nor a page of rows that could not be made;
     // anything else leaves the page without the engine.
     if (request.type === "scan") postMessage({ type: "scanned", id: request.id, problem: message });
+    else if (request.type === "download") {
+      postMessage({ type: "download", id: request.id, ask: request.ask, problem: message });
+    }
     else if (request.type === "rows") postMessage({ type: "rows", id: request.id, filter: request.filter, problem: message });
     else postMessage({ type: "failed", message });
   });

@@ -96,6 +96,8 @@ test("one number: the page shows exactly what vek prints, and why", async () => 
     ["12345", "Nine digits are needed"],
     ["123-45-67890", "Nine digits are needed"],
     ["", "Nine digits are needed"],
+    // vek reads its first 32 bytes: the number past them is not read, and not trimmed to.
+    [" ".repeat(40) + "001-08-1234", "Nine digits are needed"],
   ];
   for (const [number, why] of cases) {
     const want = runVek(number);
@@ -137,7 +139,8 @@ const kTodaySays = {
 };
 
 test("one number: what it can be today, when its group was issued, and the birth-date test are vekscan's", async () => {
-  // [number, birth date, the birth-date test: yes, no, unread (unreadable), untested]
+  // [number, birth date, the birth-date test: yes, no, unread (unreadable), untested,
+  //  and some of what the page says of it today, word for word]
   const cases = [
     ["000-12-3456", "", "untested"],
     ["666-12-3456", "", "untested"],
@@ -159,7 +162,9 @@ test("one number: what it can be today, when its group was issued, and the birth
     // The group on the first list, the one open at the last, one between.
     ["001-01-0001", "", "untested"],
     ["001-11-0001", "2020-01-01", "no"],
-    ["001-08-1234", "", "untested"],
+    ["001-08-1234", "", "untested", "Its group was issued between October 2008 and August 2010."],
+    // Its whole group was issued by the first list.
+    ["545-82-1234", "", "untested", "Its whole group had been issued by SSA's first list, of November 2003."],
     // Its issued_by is 2010-08-02: the day before, the day, the day after.
     ["001-08-1234", "2010-08-01", "no"],
     ["001-08-1234", "2010-08-02", "no"],
@@ -187,7 +192,7 @@ test("one number: what it can be today, when its group was issued, and the birth
   assert.deepEqual(new Set(rows.map((r) => r.today)),
                    new Set(["malformed", ...Object.keys(kTodaySays)].filter((t) => t !== "unknown")));
   const { context, page, errors } = await openPage();
-  for (const [k, [number, born, test]] of cases.entries()) {
+  for (const [k, [number, born, test, says]] of cases.entries()) {
     const want = rows[k];
     const got = await check(page, number, born);
     const what = `${JSON.stringify(number)} born ${JSON.stringify(born)}: ${got.today} | ${got.birth}`;
@@ -208,6 +213,7 @@ test("one number: what it can be today, when its group was issued, and the birth
     if (test === "unread") assert.match(got.birth, /cannot be read/, what);
     if (test === "untested") assert.doesNotMatch(got.birth, /this birth date|cannot be read/, what);
     if (born === "" || want.today === "malformed") assert.equal(got.birth, "", what);
+    if (says) assert.ok(got.today.endsWith(" " + says), what);
   }
   // The date as read, and a bare year as its first day.
   assert.match((await check(page, "001-08-1234", "8/03/2010")).birth, /August 3, 2010/);
@@ -309,7 +315,20 @@ function numbers(count) {
   return lines.join("\n") + "\n";
 }
 
-async function downloadFor(page, file, column = "", born = "") {
+// The verdicts, as the page's boxes name them.
+const kVerdicts = ["valid", "not-valid", "malformed"];
+
+// Ticks the download's options: the verdicts in only, Mask and Keep.
+async function setOptions(page, { only = kVerdicts, mask = false, keep = false } = {}) {
+  for (const verdict of kVerdicts) {
+    await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
+  }
+  await page.getByLabel("Mask the numbers in the download").setChecked(mask);
+  await page.getByLabel("Keep each record's fields in the download").setChecked(keep);
+}
+
+// Checks the file, then, once change has run, downloads the results.
+async function downloadFor(page, file, column = "", born = "", change = async () => {}) {
   await page.getByLabel("Numbers file").setInputFiles(file);
   await page.getByLabel("CSV column").fill(column);
   await page.getByLabel("Birth-date column", { exact: true }).fill(born);
@@ -317,6 +336,12 @@ async function downloadFor(page, file, column = "", born = "") {
   await page.locator("#results").evaluate((results) => { results.hidden = true; });
   await page.getByRole("button", { name: "Check all" }).click();
   await page.locator("#results").waitFor({ state: "visible", timeout: 60000 });
+  await change();
+  return downloadNow(page);
+}
+
+// The results downloaded, as the page has them now.
+async function downloadNow(page) {
   const [download] = await Promise.all([
     page.waitForEvent("download"),
     page.getByRole("button", { name: "Download results" }).click(),
@@ -343,6 +368,31 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
   assert.ok((await downloadFor(page, csv, "ssn")).equals(wantCsv), "-c ssn differs");
   await context.close();
 });
+
+// A download its options refuse, asked for once change has run after the
+// check: its alert's words, once the results are still there, and no file.
+async function failedDownload(page, change) {
+  let saved = false;
+  const saw = () => { saved = true; };
+  page.on("download", saw);
+  await change();
+  await page.getByRole("button", { name: "Download results" }).click();
+  const alert = page.locator("#scan-alert");
+  await alert.waitFor({ state: "visible" });
+  assert.equal(await alert.getAttribute("role"), "alert");
+  assert.ok(await page.locator("#results").isVisible());
+  // The rows are still there to be shown.
+  const place = await page.locator("#rows-place").textContent();
+  const rows = await shownRows(page);
+  assert.ok(rows.length > 0);
+  await page.getByLabel("Only the not-valid and malformed rows").check();
+  await page.getByLabel("Only the not-valid and malformed rows").uncheck();
+  await page.locator("#rows-place").getByText(place, { exact: true }).waitFor();
+  assert.deepEqual(await shownRows(page), rows);
+  page.off("download", saw);
+  assert.equal(saved, false);
+  return alert.textContent();
+}
 
 // A scan that cannot run: its alert's words, once it shows no results and
 // offers no download.
@@ -421,16 +471,18 @@ function vekscanCounts(stderr) {
   return counts;
 }
 
-// The page's counts: the table's, and the records of its status.
+// The page's counts: the records of its status, and the table's, in order.
 async function pageCounts(page) {
-  const counts = {};
+  const status = await page.locator("#scan-status").textContent();
+  const counts = { records: Number(/^Checked ([\d,]+) records/.exec(status)[1].replaceAll(",", "")) };
   for (const row of await page.locator("#counts tr").all()) {
     counts[await row.locator("th").textContent()] = Number((await row.locator("td").textContent()).replaceAll(",", ""));
   }
-  const status = await page.locator("#scan-status").textContent();
-  counts.records = Number(/^Checked ([\d,]+) records/.exec(status)[1].replaceAll(",", ""));
   return counts;
 }
+
+// Counts by name, in the order given.
+const inOrder = (counts) => Object.entries(counts);
 
 test("many numbers: CSV columns by number or name, birth dates, counts and an unclosed quote are vekscan's", async () => {
   const { context, page } = await openPage();
@@ -456,7 +508,7 @@ test("many numbers: CSV columns by number or name, birth dates, counts and an un
     assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
     const wantCounts = vekscanCounts(want.stderr.toString());
     assert.ok(wantCounts["reason: pocketbook"] > 0 && wantCounts.malformed > 0, what);
-    assert.deepEqual(await pageCounts(page), wantCounts, what);
+    assert.deepEqual(inOrder(await pageCounts(page)), inOrder(wantCounts), what);
     const status = await page.locator("#scan-status").textContent();
     const unclosed = [...want.stderr.toString().matchAll(/:(\d+): unclosed quote/g)].map((m) => `line ${m[1]}: unclosed quote`);
     assert.deepEqual(status.match(/line \d+: unclosed quote/g) ?? [], unclosed, what);
@@ -647,12 +699,15 @@ async function turnTo(page, act, place) {
 
 test("every row can be shown, a page at a time, and the filter shows only the not-valid and malformed", async () => {
   const file = join(scratch, "thousand.csv");
-  writeFileSync(file, peopleCsv(1000));
+  // Its first record is not valid, and so the filter's first row too.
+  const [head, , ...records] = peopleCsv(1001).split("\r\n");
+  writeFileSync(file, [head, ...records].join("\r\n"));
   const want = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file],
                                  { cwd: dataDir }).stdout.toString("utf8"));
   const [header, ...rows] = want;
   const bad = rows.filter((row) => row[header.indexOf("verdict")] !== "valid");
   assert.ok(bad.length > 100 && bad.length < rows.length - 100);
+  assert.equal(bad[0], rows[0]);
   for (const width of kWidths) {
     const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
     await downloadFor(page, file, "ssn", "born");
@@ -721,27 +776,30 @@ test("the download of some verdicts' rows, masked or not, is what vekscan --only
   writeFileSync(file, peopleCsv(200));
   const { context, page, errors } = await openPage();
   const all = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", file], { cwd: dataDir });
-  const verdicts = ["valid", "not-valid", "malformed"];
-  // [the verdicts ticked, --mask]
-  const cases = [[["valid"], false], [["not-valid", "malformed"], true], [["malformed"], false],
-                 [verdicts, true], [verdicts, false]];
-  for (const [only, mask] of cases) {
-    for (const verdict of verdicts) {
-      await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
-    }
-    await page.getByLabel("Mask the numbers in the download").setChecked(mask);
+  const verdicts = kVerdicts;
+  // [the verdicts ticked, --mask, ticked after the check, which had every verdict and the other Mask]
+  const cases = [[["valid"], false, false], [["not-valid", "malformed"], true, false], [["malformed"], false, false],
+                 [verdicts, true, false], [verdicts, false, false],
+                 [verdicts, true, true], [["valid"], false, true], [["not-valid", "malformed"], true, true],
+                 [verdicts, false, true]];
+  for (const [only, mask, after] of cases) {
+    const chosen = () => setOptions(page, { only, mask });
+    await (after ? setOptions(page, { mask: !mask }) : chosen());
     const options = ["--only", only.join(","), ...(mask ? ["--mask"] : [])];
-    const what = options.join(" ");
+    const what = options.join(" ") + (after ? ", ticked after the check" : "");
     const want = spawnSync(vekscan, ["-s", "-f", "csv", "-c", "ssn", "--born", "born", ...options, file],
                            { cwd: dataDir });
-    const got = await downloadFor(page, file, "ssn", "born");
+    const got = await downloadFor(page, file, "ssn", "born", after ? chosen : undefined);
     assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
+    if (mask) assert.doesNotMatch(got.toString(), /\d{3}-?\d{2}-?\d{4}/, `${what}: a whole number`);
     assert.deepEqual(await pageCounts(page), vekscanCounts(all.stderr.toString()), what);
     // The rows shown are all records', unmasked.
     await page.locator("#rows-place").getByText("of 200.").waitFor();
     assert.equal(await page.locator("#rows td.col-input").first().textContent(), "001-08-1234", what);
   }
-  for (const verdict of verdicts) await page.getByRole("checkbox", { name: verdict, exact: true }).uncheck();
+  // No verdict ticked: before the check, no results; after it, no download, and the results stay.
+  assert.match(await failedDownload(page, () => setOptions(page, { only: [] })),
+               /^The download was not made: the download needs the rows of one verdict or more\.$/);
   assert.match(await failedScan(page, file, "ssn", "born"), /needs the rows of one verdict or more/);
   assert.deepEqual(errors, []);
   await context.close();
@@ -753,26 +811,64 @@ test("the download with each record's fields is what vekscan --keep writes, with
   writeFileSync(file, peopleCsv(120).replace("name,ssn,born", "verdict,ssn,born") +
     '"short","001-08-1234"\r\n"long","078-05-1120",1990,"one more, quoted"\r\n');
   const { context, page, errors } = await openPage();
-  // [-c, --born, --mask, the verdicts ticked]
-  const cases = [["ssn", "", false, ["valid", "not-valid", "malformed"]], ["2", "born", false, ["valid"]],
-                 ["ssn", "born", true, ["valid", "not-valid", "malformed"]], ["2", "", true, ["not-valid", "malformed"]]];
-  for (const [column, born, mask, only] of cases) {
-    for (const verdict of ["valid", "not-valid", "malformed"]) {
-      await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
-    }
-    await page.getByLabel("Mask the numbers in the download").setChecked(mask);
-    await page.getByLabel("Keep each record's fields in the download").check();
+  // [-c, --born, --mask, the verdicts ticked, Keep and these ticked after the check, which had
+  //  neither Keep nor this Mask, and every verdict]
+  const cases = [["ssn", "", false, kVerdicts, false], ["2", "born", false, ["valid"], false],
+                 ["ssn", "born", true, kVerdicts, false], ["2", "", true, ["not-valid", "malformed"], false],
+                 ["ssn", "born", true, kVerdicts, true], ["2", "", false, ["not-valid"], true]];
+  for (const [column, born, mask, only, after] of cases) {
+    const chosen = () => setOptions(page, { only, mask, keep: true });
+    await (after ? setOptions(page, { mask: !mask }) : chosen());
     const options = ["-c", column, ...(born ? ["--born", born] : []), "--keep", "--only", only.join(","),
                      ...(mask ? ["--mask"] : [])];
+    const what = options.join(" ") + (after ? ", ticked after the check" : "");
     const want = spawnSync(vekscan, ["-f", "csv", ...options, file], { cwd: dataDir }).stdout;
-    assert.ok(want.toString().startsWith("verdict,ssn,born,line,"), options.join(" "));
-    const got = await downloadFor(page, file, column, born);
-    assert.ok(got.equals(want), `${options.join(" ")}: the page's CSV differs from vekscan's`);
+    assert.ok(want.toString().startsWith("verdict,ssn,born,line,"), what);
+    const got = await downloadFor(page, file, column, born, after ? chosen : undefined);
+    assert.ok(got.equals(want), `${what}: the page's CSV differs from vekscan's`);
+    if (mask) assert.doesNotMatch(got.toString(), /\d{3}-?\d{2}-?\d{4}/, `${what}: a whole number`);
   }
   // vekscan keeps fields of CSV input only.
   const plain = join(scratch, "keep.txt");
   writeFileSync(plain, "001-08-1234\n");
   assert.match(await failedScan(page, plain), /fields are kept from CSV input/);
+  // Keep ticked after lines were checked: no download, and the results stay; the rows as
+  // they were made, once Keep is unticked again.
+  await setOptions(page);
+  const lines = await downloadFor(page, plain);
+  assert.match(await failedDownload(page, () => setOptions(page, { keep: true })),
+               /^The download was not made: a record's fields are kept from CSV input/);
+  await setOptions(page);
+  assert.ok((await downloadNow(page)).equals(lines));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a masked download names no area, group, serial, place, years or dates of issue; verdict, reasons, today and before birth stay", async () => {
+  const file = join(scratch, "masked.csv");
+  writeFileSync(file, peopleCsv(60));
+  const [header, ...whole] = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file],
+                                               { cwd: dataDir }).stdout.toString("utf8"));
+  const hidden = ["area", "group", "serial", "place", "years", "issued_after", "issued_by"];
+  const kept = ["line", "verdict", "reasons", "today", "before_birth"];
+  for (const name of [...hidden, ...kept]) {
+    assert.ok(whole.some((row) => row[header.indexOf(name)] !== ""), `no ${name} to hide or keep`);
+  }
+  const { context, page, errors } = await openPage();
+  // [Keep, Mask ticked after the check]
+  for (const [keep, after] of [[false, false], [true, false], [false, true], [true, true]]) {
+    const what = `${keep ? "with" : "without"} Keep, Mask ticked ${after ? "after" : "before"} the check`;
+    await setOptions(page, { mask: !after, keep });
+    const got = csvRows((await downloadFor(page, file, "ssn", "born",
+                                           () => setOptions(page, { mask: true, keep }))).toString("utf8"));
+    const [names, ...rows] = got;
+    assert.equal(rows.length, whole.length, what);
+    for (const [k, row] of rows.entries()) {
+      const field = (name) => row[names.indexOf(name)];
+      for (const name of hidden) assert.equal(field(name), "", `${what}, row ${k + 1}: ${name}`);
+      for (const name of kept) assert.equal(field(name), whole[k][header.indexOf(name)], `${what}, row ${k + 1}: ${name}`);
+    }
+  }
   assert.deepEqual(errors, []);
   await context.close();
 });
