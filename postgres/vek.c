@@ -177,7 +177,9 @@ keep_opened(vek_data *data, const char *directory, const char *identity)
 static void
 share_identity(void)
 {
-	const char *identity = opened_identity != NULL ? opened_identity : "";
+	/* Only for the folder the setting names: the workers open that one. */
+	const char *identity = opened_identity != NULL && data_directory_setting != NULL &&
+		strcmp(opened_directory, data_directory_setting) == 0 ? opened_identity : "";
 
 	if (IsParallelWorker() || IsInParallelMode())
 		return;

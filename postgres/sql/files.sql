@@ -65,14 +65,25 @@ DROP TABLE swap_input;
 
 -- A place as vekscan's rows show it: U+FFFD for each byte that starts no
 -- character of UTF-8; valid text, which upper() and convert_to() take.
-\! mkdir "$VEK_SCRATCH/places" && cp "$VEK_FIXTURE"/* "$VEK_SCRATCH/places/" && printf '001:003:New \377\376 Hamp\303\n004:007:Ma\342\202ine \355\240\200\n050:134:Nouveau \303\251 \360\237\230\200\n135:158:\300\257 \364\220\200\200\n' >"$VEK_SCRATCH/places/VEKWHERE.LST"
+\! mkdir "$VEK_SCRATCH/places" && cp "$VEK_FIXTURE"/* "$VEK_SCRATCH/places/" && printf '001:003:New \377\376 Hamp\303\n004:007:Ma\342\202ine \355\240\200\n050:134:Nouveau \303\251 \360\237\230\200\n135:158:\300\257 \364\220\200\200\n700:728:Qu\303\251bec\n' >"$VEK_SCRATCH/places/VEKWHERE.LST"
 \set places :scratch '/places'
 SET vek.data_directory = :'places';
 SELECT c.text, a.place, upper(a.place), octet_length(a.place), encode(convert_to(a.place, 'UTF8'), 'hex')
-FROM (VALUES ('001-01-0001'), ('004-01-0001'), ('050-01-0001'), ('135-01-0001')) AS c(text),
+FROM (VALUES ('001-01-0001'), ('004-01-0001'), ('050-01-0001'), ('135-01-0001'), ('700-01-0001')) AS c(text),
      LATERAL vek_check(c.text) a;
+-- In a LATIN1 database, in LATIN1; U+FFFD, which LATIN1 lacks, an ERROR.
+\set regress_db :DBNAME
+CREATE DATABASE regress_vek_latin1 TEMPLATE template0 ENCODING 'LATIN1' LOCALE 'C';
+\c regress_vek_latin1
+CREATE EXTENSION vek;
+SET vek.data_directory = :'places';
+SELECT octet_length(a.place), encode(convert_to(a.place, 'LATIN1'), 'hex') FROM vek_check('700-01-0001') a;
+SELECT octet_length(a.place) FROM vek_check('001-01-0001') a;
+\c :regress_db
+DROP DATABASE regress_vek_latin1;
 
 -- VEKHIGH.DAT's header as vek_data_date reads it: a date, or NULL.
+SET datestyle = ISO;
 \! n=0; for h in 20110624 20120229 20110229 20110230 20110431 20111301 20110000 '2011 6 2' +2011062 2011062x; do n=$((n+1)); d="$VEK_SCRATCH/header-$n"; mkdir "$d" && cp "$VEK_SHIPPED"/FAKEVEKS.LST "$VEK_SHIPPED"/VEKWHERE.LST "$VEK_SHIPPED"/VEKWHEN.DAT "$d/" && { printf '%s' "$h"; tail -c +9 "$VEK_SHIPPED/VEKHIGH.DAT"; } >"$d/VEKHIGH.DAT"; done
 CREATE FUNCTION data_date_in(directory text) RETURNS date LANGUAGE plpgsql AS $$
 BEGIN
