@@ -1,4 +1,4 @@
--- The conformance vectors of tests/vectors: vekscan's rows for 4,001 texts
+-- The conformance vectors of tests/vectors: vekscan's rows for 4,003 texts
 -- on the shipped data, the dated fixture and the fixture without its dating
 -- file, loaded with COPY and compared with vek_check's answers field by
 -- field, and with vek_valid's and vek_today's. Zero differences, or a fault.

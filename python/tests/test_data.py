@@ -57,6 +57,43 @@ def test_refused_data_raises_data_error_with_vek_message(fixture_dir: Path, dama
     assert str(raised.value) == f"{fixture_dir / file}: {reason}"
 
 
+# A place as vekscan's rows show it: U+FFFD for each byte that starts no
+# character of UTF-8.
+PLACES = [
+    (b"New \xff\xfe Hamp\xc3", "New \ufffd\ufffd Hamp\ufffd"),
+    (b"New \xe2\x82 Hampshire", "New \ufffd\ufffd Hampshire"),
+    (b"\xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80", "\ufffd" * 3 + " " + "\ufffd" * 2 + " " + "\ufffd" * 4),
+    ("Nouveau-Hampshire \u00e9\U0001F600".encode(), "Nouveau-Hampshire \u00e9\U0001F600"),
+]
+
+
+@pytest.mark.parametrize(("place", "shown"), PLACES)
+def test_a_place_that_is_no_utf8_reads_as_vekscan_shows_it(engine: str, fixture_dir: Path, place: bytes,
+                                                             shown: str) -> None:
+    where = fixture_dir / "VEKWHERE.LST"
+    where.write_bytes(where.read_bytes().replace(b"New Hampshire", place))
+    with vek.open(fixture_dir) as data:
+        assert data.check("001-08-1234").place == shown
+        assert [a.place for a in data.check_all(["001-08-1234", "123-45-6789"])] == [shown, "New York"]
+
+
+# A NUL anywhere ends the name libvek would be given: the folder before it
+# would be read.
+NAMES_WITH_NUL = [
+    lambda d: f"{d}\0",
+    lambda d: f"{d}\0/elsewhere",
+    lambda d: f"\0{d}",
+    lambda d: os.fsencode(f"{d}\0x"),
+    lambda d: Path(f"{d}\0x"),
+]
+
+
+@pytest.mark.parametrize("name", NAMES_WITH_NUL)
+def test_a_folder_name_with_a_nul_is_refused(fixture_dir: Path, name) -> None:
+    with pytest.raises(ValueError, match="NUL"):
+        vek.open(name(fixture_dir))
+
+
 def test_data_has_its_date_and_closes(fixture_dir: Path) -> None:
     with vek.open(VECTOR_SETS["shipped.tsv"]) as data:
         assert data.date == "20110624"

@@ -112,3 +112,18 @@ def test_check_column_checks_a_missing_value_as_an_empty_text() -> None:
     with vek.open(VECTOR_SETS["shipped.tsv"]) as data:
         frame = data.check_column(pandas.Series(["001-08-1234", None, float("nan"), pandas.NA]))
     assert frame["verdict"].tolist() == ["valid", "malformed", "malformed", "malformed"]
+
+
+@pytest.mark.parametrize("lone", ["\ud800", "\udbff", "\udc00", "\udfff"])
+@pytest.mark.parametrize("name", list(VECTOR_SETS))
+def test_a_lone_surrogate_answers_as_the_rows_of_its_u_fffd(engine: str, name: str, lone: str) -> None:
+    # UTF-8 cannot hold a lone surrogate: inputs.txt holds the U+FFFD the
+    # npm package writes for one, and so must the package answer it.
+    lines = [(k, text.decode("utf-8")) for k, text in enumerate(texts()) if "\ufffd".encode() in text]
+    assert len(lines) >= 2
+    want = rows(name)
+    given = [text.replace("\ufffd", lone) for _, text in lines]
+    with vek.open(VECTOR_SETS[name]) as data:
+        answers = data.check_all(given)
+        assert answers == check_each(data, given)
+    assert [row_of(answer) for answer in answers] == [want[k][2:] for k, _ in lines]

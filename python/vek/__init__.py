@@ -14,8 +14,10 @@ data, through libvek, the C library of its answers::
 
 ``vek.check`` uses the data libvek finds by itself (the installed data, in
 ``share/vek``); ``vek.open(dir)`` reads another directory's. A text is str
-(encoded as UTF-8) or bytes; only its digits and its length count, as for
-the program's argument. ``Data.check_all`` checks many texts in a few calls
+(encoded as UTF-8; a lone surrogate from surrogateescape as the byte it
+stands for, any other as U+FFFD, as the npm package encodes it) or bytes;
+only its digits and its length in bytes count, as for the program's
+argument. ``Data.check_all`` checks many texts in a few calls
 into the library, and ``Data.check_column`` a pandas Series.
 
 libvek is loaded from the file named by the environment variable
@@ -24,6 +26,7 @@ the prefix it was installed into, or by the system's own search
 (``libvek.so.1``; ``vek.dll`` on Windows).
 """
 
+import codecs
 import ctypes
 import datetime
 import os
@@ -159,7 +162,7 @@ class _Places(dict):
     text lives in the data."""
 
     def __missing__(self, address: int) -> str | None:
-        place = ctypes.string_at(address).decode("utf-8", "replace") if address else None
+        place = ctypes.string_at(address).decode("utf-8", _ERRORS) if address else None
         self[address] = place
         return place
 
@@ -218,11 +221,50 @@ class _Handle(int):
         close(self)
 
 
+def _texts_errors(error: UnicodeError) -> tuple[bytes | str, int]:
+    """Encoding, the bytes of the surrogates in a str as the npm package's
+    TextEncoder writes a JS string's: a high one then a low one as the
+    character they make, any other as U+FFFD; but U+DC80 to U+DCFF, which
+    surrogateescape makes of a byte that is no UTF-8, as that byte again. Decoding a place, U+FFFD for each byte that starts no character, as
+    vekscan's rows show it."""
+    if isinstance(error, UnicodeDecodeError):
+        return "\ufffd", error.start + 1
+    if not isinstance(error, UnicodeEncodeError):
+        raise error
+    # str's own slice: a subclass's __getitem__ is not asked.
+    codes = list(map(ord, str.__getitem__(error.object, slice(error.start, error.end))))
+    out = bytearray()
+    k = 0
+    while k < len(codes):
+        code = codes[k]
+        k += 1
+        if 0xD800 <= code <= 0xDBFF and k < len(codes) and 0xDC00 <= codes[k] <= 0xDFFF:
+            # A pair, as a JS string holds a character above U+FFFF.
+            out += chr(0x10000 + ((code - 0xD800) << 10) + codes[k] - 0xDC00).encode()
+            k += 1
+        elif 0xDC80 <= code <= 0xDCFF:
+            out.append(code - 0xDC00)
+        else:
+            out += b"\xef\xbf\xbd"
+    return bytes(out), error.end
+
+
+_ERRORS = "vek.errors"
+codecs.register_error(_ERRORS, _texts_errors)
+_WHOLE = slice(None)
+
+
 def _encoded(text: object) -> bytes:
+    """A text's bytes, as a bytes object of their own. From str's and bytes'
+    own methods, never a subclass's, whose __len__ or encode may say
+    anything: libvek is given the lengths of exactly these bytes."""
     if isinstance(text, str):
-        return text.encode("utf-8", "surrogateescape")
+        try:
+            return str.encode(text)
+        except UnicodeEncodeError:
+            return str.encode(text, "utf-8", _ERRORS)
     if isinstance(text, bytes):
-        return text
+        return text if type(text) is bytes else bytes.__getitem__(text, _WHOLE)
     raise TypeError(f"vek: a text is str or bytes, not {type(text).__name__}")
 
 
@@ -234,7 +276,8 @@ def _packed(part: list) -> tuple[bytes, array]:
         pass
     else:
         if joined.isascii():
-            return joined.encode("ascii"), array(_SIZE_CODE, map(len, part))
+            # join read each str's own storage; so does str.__len__.
+            return joined.encode("ascii"), array(_SIZE_CODE, map(str.__len__, part))
     raw = list(map(_encoded, part))
     return b"".join(raw), array(_SIZE_CODE, map(len, raw))
 
@@ -306,15 +349,15 @@ class Data:
         """vek's answer for one text: str (encoded as UTF-8) or bytes."""
         # One call into libvek, and the rest table lookups: this is the
         # per-number cost a loop pays.
-        if isinstance(text, str):
+        if type(text) is str:
             try:
                 raw = text.encode()
             except UnicodeEncodeError:
-                raw = text.encode("utf-8", "surrogateescape")
-        elif isinstance(text, bytes):
+                raw = text.encode("utf-8", _ERRORS)
+        elif type(text) is bytes:
             raw = text
         else:
-            raise TypeError(f"vek: a text is str or bytes, not {type(text).__name__}")
+            raw = _encoded(text)
         handle = self._handle
         if handle is None:
             raise ValueError("vek: check on closed data")

@@ -48,6 +48,10 @@ def texts(pocketbook):
     # Characters of two bytes before the digits: as UTF-8, they take the
     # last digits, or all of them, past the bytes vek looks at.
     out += ["\u00e9" * 11 + "123-45-6789", "\u00e9" * 12 + "123-45-6789", "\u00e9" * 16 + "123-45-6789"]
+    # U+FFFD, three bytes, as the npm and Python packages write a lone
+    # surrogate, which UTF-8 cannot hold: their tests check the surrogate
+    # against these rows. Eight of them take the last digits past the 32 bytes.
+    out += ["\ufffd 001-08-1234", "\ufffd" * 8 + "001-08-1234"]
     return out
 
 
