@@ -5,10 +5,14 @@
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   file(STRINGS "${CPACK_VEK_CHANGELOG}" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*>  " "" date "${trailer}")
-  execute_process(COMMAND date -u -d "${date}" +%s OUTPUT_VARIABLE epoch
-    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "no date in the last line of ${CPACK_VEK_CHANGELOG}'s entry: '${trailer}'")
+  # date takes an empty text for today.
+  set(epoch)
+  if(date)
+    execute_process(COMMAND date -u -d "${date}" +%s OUTPUT_VARIABLE epoch
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${CPACK_VEK_CHANGELOG}: no date in its latest entry's last line: '${trailer}'")
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
