@@ -93,7 +93,7 @@ TEST(Vekdata, CommandLine) {
       {{"build", "lists", "missing"},
        nullptr,
        "",
-       "vekdata: missing/VEKHIGH.DAT: No such file or directory\n",
+       "vekdata: missing/.vekdata.lock: No such file or directory\n",
        1},
       {{"build", "lists", "taken"}, nullptr, "", "vekdata: taken/VEKHIGH.DAT: Is a directory\n", 1},
       {{"build", "empty", "."}, nullptr, "", "vekdata: empty: no lists (*.txt)\n", 1},
@@ -106,7 +106,7 @@ TEST(Vekdata, CommandLine) {
     EXPECT_EQ(got.err, c.err) << command;
     EXPECT_EQ(got.status, c.status) << command;
   }
-  EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
+  EXPECT_EQ(names_in("taken"), (std::set<std::string>{".vekdata.lock", "VEKHIGH.DAT"}));
 }
 
 // A FIFO would hold the open until a writer came, a device never ends: dump,
@@ -155,7 +155,9 @@ TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   RunResult built = run_vekdata({"build", "lists", "out"});
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.out + built.err, "");
-  const std::set<std::string> kBuilt = {"VEKDATES.DAT", "VEKHIGH.DAT", "VEKWHEN.DAT"};
+  // The lock stays for the next build.
+  const std::set<std::string> kBuilt = {".vekdata.lock", "VEKDATES.DAT", "VEKHIGH.DAT",
+                                        "VEKWHEN.DAT"};
   EXPECT_EQ(names_in("out"), kBuilt);
   EXPECT_EQ(read_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
   ASSERT_GT(read_here("out/VEKWHEN.DAT").size(), 2048u);
