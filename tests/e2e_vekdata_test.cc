@@ -63,6 +63,13 @@ TEST(Vekdata, CommandLine) {
   std::filesystem::create_directory("empty");
   std::filesystem::create_directories("taken/VEKHIGH.DAT");
   write_file("VEKWHEN.DAT", std::string(5, '\0'));
+  // Whole data but for one problem: a build's leftover.
+  std::filesystem::create_directory("one");
+  write_file("one/VEKHIGH.DAT", high_group_file(737, all_issued));
+  write_file("one/FAKEVEKS.LST", "078051120\n");
+  write_file("one/VEKWHERE.LST", "001:003:New Hampshire\n");
+  write_file("one/VEKWHEN.DAT", year_file({{1, 99, 36, 50}}));
+  write_file("one/VEKWHEN.DAT.new", "");
   struct Case {
     std::vector<std::string> args;
     const char* stdout_path;
@@ -90,6 +97,8 @@ TEST(Vekdata, CommandLine) {
        "",
        1},
       {{"check", "empty"}, "/dev/full", "", "vekdata: standard output: write failed\n", 1},
+      {{"check", "one"}, nullptr,
+       "one/VEKWHEN.DAT.new: an unfinished build: run vekdata build again\n", "", 1},
       {{"build", "lists", "missing"},
        nullptr,
        "",

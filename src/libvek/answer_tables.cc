@@ -103,9 +103,9 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   if (contradicted > 0) {
     const TableYears& years = tables->years[area_met][group_met];
     set_data_error(error, kYearFileName,
-                   "years contradict %s for %d groups, e.g. area %03d group %02d (%d-%d)",
-                   kIssueDatesFileName, contradicted, area_met, group_met, years.first,
-                   years.last);
+                   "years contradict %s for %d group%s, e.g. area %03d group %02d (%d-%d)",
+                   kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", area_met,
+                   group_met, years.first, years.last);
     return false;
   }
   tables->dated = true;

@@ -282,8 +282,8 @@ void check_years_against_dates(Checker* c, const IssueDates& dates, const std::s
     }
   }
   if (contradicted > 0) {
-    problem(c, years_path, "years contradict %s for %d groups, the first: %s",
-            kIssueDatesFileName, contradicted, first);
+    problem(c, years_path, "years contradict %s for %d group%s, the first: %s",
+            kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", first);
   }
 }
 
