@@ -159,6 +159,10 @@ TEST(CheckDataDir, DatingFile) {
        "./VEKWHEN.DAT: years contradict VEKDATES.DAT for 5 groups, the first: area 001 group 01 "
        "issued 1936-2012, but VEKDATES.DAT shows a later group by 2011-05-27\n",
        year_file({{1, 9, 36, 12}, {1, 99, 11, 11}, {2, 99, 40, 40}})},
+      // Told about as damaged, and not weighed against the dates.
+      {"a damaged record", good,
+       "./VEKWHEN.DAT: offset 0: group 9, first year 36 or last year 120 is outside 0-99\n",
+       year_file({{1, 9, 36, 120}, {1, 99, 11, 11}, {2, 99, 40, 40}})},
       {"issued after the list that shows the group", good,
        "./VEKWHEN.DAT: years contradict VEKDATES.DAT for 1 group, the first: area 002 group 99 "
        "issued 2012-2012, but VEKDATES.DAT shows it issued by 2011-05-27\n",
