@@ -8,9 +8,11 @@
 
 Locking lock_file(const char* path, bool wait, FileLock* lock) {
   *lock = FileLock{-1};
+  // Read only: the lock is all it is for, and a lock file that another
+  // user made, readable by all, serves as well.
   int fd;
   do {
-    fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Locking::failed;
   int taken;

@@ -7,7 +7,7 @@
 Locking lock_file(const char* path, bool wait, FileLock* lock) {
   *lock = FileLock{-1};
   // A reparse point is opened itself, not what it points at.
-  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileA(path, GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                             nullptr);
