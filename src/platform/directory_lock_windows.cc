@@ -12,7 +12,10 @@ Locking lock_file(const char* path, bool wait, FileLock* lock) {
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    DWORD reason = GetLastError();
+    errno = reason == ERROR_ACCESS_DENIED                                    ? EACCES
+            : reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND ? ENOENT
+                                                                               : EIO;
     return Locking::failed;
   }
   OVERLAPPED at{};

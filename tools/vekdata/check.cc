@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
-#include <vector>
 
 #include "derive.h"
 #include "install_files.h"
@@ -246,29 +245,30 @@ void check_years_against_dates(Checker* c, const IssueDates& dates, const std::s
   std::string bytes;
   std::string error;
   if (!read_whole_file(years_path, &bytes, &error)) return;  // told about already
-  std::vector<YearRecord> records;
-  for (std::size_t at = 0; at + kYearRecordSize <= bytes.size(); at += kYearRecordSize) {
-    records.push_back(decode_year_record(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
-  }
+  const auto* records = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t end = bytes.size() - bytes.size() % kYearRecordSize;
   // Said once, with the first such group: one build against another's
   // dates contradicts thousands.
   int contradicted = 0;
   char first[160] = "";
-  std::size_t start = 0;  // the area's first record
+  std::size_t start = 0;  // where the area's lookups may start, as libvek's do
   for (int area = 1; area <= kHighestArea; ++area) {
-    while (start < records.size() && records[start].area < area) ++start;
+    while (start < end && decode_year_record(records + start).area < area) {
+      start += kYearRecordSize;
+    }
     for (int group = 1; group <= 99; ++group) {
       if (dates.first[area][group] == kNoList) continue;
-      const YearRecord* answer = nullptr;
-      for (std::size_t k = start; k < records.size() && records[k].area == area; ++k) {
-        if (!year_record_in_range(records[k])) break;
-        if (group_rank(static_cast<std::int16_t>(group)) <= group_rank(records[k].group)) {
-          answer = &records[k];
-          break;
-        }
+      DataFile table;
+      start_data_memory(&table, records + start, end - start, years_path.c_str(),
+                        FileMode::binary);
+      YearRecord record;
+      DataError damaged;  // told about already
+      if (find_years_of_issue(&table, start, static_cast<std::int16_t>(area),
+                              static_cast<std::int16_t>(group), &record,
+                              &damaged) != Lookup::found) {
+        continue;
       }
-      if (answer == nullptr) continue;
-      YearsOfIssue years = years_of_record(*answer);
+      YearsOfIssue years = years_of_record(record);
       std::uint32_t list_date;
       YearsAgainstDates against = years_against_dates(years, dates, area, group, &list_date);
       if (against == YearsAgainstDates::agree || contradicted++ > 0) continue;
