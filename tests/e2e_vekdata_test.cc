@@ -63,6 +63,13 @@ TEST(Vekdata, CommandLine) {
   std::filesystem::create_directory("empty");
   std::filesystem::create_directories("taken/VEKHIGH.DAT");
   write_file("VEKWHEN.DAT", std::string(5, '\0'));
+  // Whole data but for one problem: a build's leftover.
+  std::filesystem::create_directory("one");
+  write_file("one/VEKHIGH.DAT", high_group_file(737, all_issued));
+  write_file("one/FAKEVEKS.LST", "078051120\n");
+  write_file("one/VEKWHERE.LST", "001:003:New Hampshire\n");
+  write_file("one/VEKWHEN.DAT", year_file({{1, 99, 36, 50}}));
+  write_file("one/VEKWHEN.DAT.new", "");
   struct Case {
     std::vector<std::string> args;
     const char* stdout_path;
@@ -90,10 +97,12 @@ TEST(Vekdata, CommandLine) {
        "",
        1},
       {{"check", "empty"}, "/dev/full", "", "vekdata: standard output: write failed\n", 1},
+      {{"check", "one"}, nullptr,
+       "one/VEKWHEN.DAT.new: an unfinished build: run vekdata build again\n", "", 1},
       {{"build", "lists", "missing"},
        nullptr,
        "",
-       "vekdata: missing/VEKHIGH.DAT: No such file or directory\n",
+       "vekdata: missing/.vekdata.lock: No such file or directory\n",
        1},
       {{"build", "lists", "taken"}, nullptr, "", "vekdata: taken/VEKHIGH.DAT: Is a directory\n", 1},
       {{"build", "empty", "."}, nullptr, "", "vekdata: empty: no lists (*.txt)\n", 1},
@@ -106,7 +115,7 @@ TEST(Vekdata, CommandLine) {
     EXPECT_EQ(got.err, c.err) << command;
     EXPECT_EQ(got.status, c.status) << command;
   }
-  EXPECT_EQ(names_in("taken"), std::set<std::string>{"VEKHIGH.DAT"});
+  EXPECT_EQ(names_in("taken"), (std::set<std::string>{".vekdata.lock", "VEKHIGH.DAT"}));
 }
 
 // A FIFO would hold the open until a writer came, a device never ends: dump,
@@ -155,7 +164,9 @@ TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   RunResult built = run_vekdata({"build", "lists", "out"});
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.out + built.err, "");
-  const std::set<std::string> kBuilt = {"VEKDATES.DAT", "VEKHIGH.DAT", "VEKWHEN.DAT"};
+  // The lock stays for the next build.
+  const std::set<std::string> kBuilt = {".vekdata.lock", "VEKDATES.DAT", "VEKHIGH.DAT",
+                                        "VEKWHEN.DAT"};
   EXPECT_EQ(names_in("out"), kBuilt);
   EXPECT_EQ(read_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
   ASSERT_GT(read_here("out/VEKWHEN.DAT").size(), 2048u);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "derive.h"
 #include "fixture_data.h"
 #include "number/group_rank.h"
 #include "scratch_dir.h"
+#include "ssa_list.h"
 
 namespace {
 
@@ -248,11 +251,48 @@ TEST(Dating, OpenRefusesADamagedDatingFile) {
   std::string good = damaged([](IssueDates*) {});
   std::string bad_magic = good;
   bad_magic[0] = 'X';
+  // Bytes of the file itself: a little-endian count or layout, a date past the count.
+  auto poked = [&good](std::size_t at, std::initializer_list<unsigned char> bytes) {
+    std::string file = good;
+    for (unsigned char byte : bytes) file[at++] = static_cast<char>(byte);
+    return file;
+  };
+  IssueDates most{};
+  most.list_count = kMostLists;
+  for (int k = 0; k < kMostLists - 1; ++k) most.list_date[k] = (1755 + k) * 10000 + 101;
+  most.list_date[kMostLists - 1] = 20100301;
+  std::memset(most.first, kNoList, sizeof most.first);
+  std::memset(most.later, kNoList, sizeof most.later);
+  date_groups(&most, 1, 99, kMostLists - 1);
+  // The fixture's years, or others; opened when the message is "".
   struct Refused {
     std::string content;
     std::string message;
+    std::string years = fixture_years();
   };
   const Refused cases[] = {
+      {issue_dates_file(most), ""},
+      {poked(10, {0x00, 0x01}), "VEKDATES.DAT: list count 256, not 1 to 255"},
+      {poked(8, {0x00, 0x00}), "VEKDATES.DAT: not a dating file of layout 1"},
+      {poked(8, {0x01, 0x01}), "VEKDATES.DAT: not a dating file of layout 1"},
+      {poked(kIssueDatesListsAt + 4 * 3, {0x01}),
+       "VEKDATES.DAT: list date 3 (1) out of order or not a date"},
+      {damaged([](IssueDates* d) { d->list_date[0] = 19000229; }),
+       "VEKDATES.DAT: list date 0 (19000229) out of order or not a date"},
+      {damaged([](IssueDates* d) { d->list_date[0] = 20000229; }), ""},
+      {damaged([](IssueDates* d) { d->list_date[0] = 20010229; }),
+       "VEKDATES.DAT: list date 0 (20010229) out of order or not a date"},
+      {damaged([](IssueDates* d) { d->first[1][0] = 0; d->later[1][0] = 1; }),
+       "VEKDATES.DAT: area 001 group 00: bad list index"},
+      // Years against the dates of 2010: groups 01 to 09 of area 001 had a
+      // later group by 2010-01-04, and all were shown then.
+      {good, "", year_file({{1, 9, 36, 10}, {1, 97, 10, 10}, {1, 99, 10, 11}})},
+      {good,
+       "VEKWHEN.DAT: years contradict VEKDATES.DAT for 5 groups, e.g. area 001 group 01 (1936-2011)",
+       year_file({{1, 9, 36, 11}})},
+      {good,
+       "VEKWHEN.DAT: years contradict VEKDATES.DAT for 1 group, e.g. area 001 group 99 (2011-2011)",
+       year_file({{1, 97, 36, 10}, {1, 99, 11, 11}})},
       {"", "VEKDATES.DAT: 0 bytes, not 181032"},
       {good + "x", "VEKDATES.DAT: 181033 bytes, not 181032"},
       {bad_magic, "VEKDATES.DAT: not a dating file of layout 1"},
@@ -278,12 +318,53 @@ TEST(Dating, OpenRefusesADamagedDatingFile) {
     write_fixture();
     write_file("VEKHIGH.DAT", high_group_file(737, fixture_high_group, "20100301"));
     write_file("VEKDATES.DAT", c.content);
+    write_file("VEKWHEN.DAT", c.years);
     std::string message;
     vek_data* data = open_here(&message);
-    EXPECT_EQ(data, nullptr) << c.message;
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(data == nullptr, !c.message.empty()) << c.message;
+    if (data == nullptr) {
+      EXPECT_EQ(message, c.message);
+    }
     vek_close(data);
   }
+}
+
+// VEKWHEN.DAT built from the 60 newest of SSA's 92 lists, beside the shipped
+// files built from all of them: its years contradict VEKDATES.DAT's dates,
+// and the data is refused, naming VEKWHEN.DAT.
+TEST(Dating, OpenRefusesYearsOfOtherLists) {
+  const std::filesystem::path lists_dir = VEK_SOURCE_DIR "/../shared/ssa-high-groups";
+  if (!shipped_data_here() || !std::filesystem::is_directory(lists_dir)) {
+    GTEST_SKIP() << "no " << lists_dir;
+  }
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(lists_dir)) {
+    if (entry.path().extension() == ".txt") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  ASSERT_EQ(paths.size(), 92u);
+  std::vector<SsaList> lists(60);
+  std::string error;
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    ASSERT_TRUE(read_ssa_list(paths[32 + k], &lists[k], &error)) << error;
+  }
+  ASSERT_TRUE(order_lists(&lists, &error)) << error;
+  std::vector<YearRecord> records = derive_year_records(lists);
+  std::string years(records.size() * kYearRecordSize, '\0');
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    encode_year_record(records[k], reinterpret_cast<unsigned char*>(&years[k * kYearRecordSize]));
+  }
+  ScratchDir dir;
+  for (const char* name : {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST", "VEKDATES.DAT"}) {
+    std::filesystem::copy_file(std::filesystem::path(VEK_SOURCE_DIR "/data") / name, name);
+  }
+  write_file("VEKWHEN.DAT", years);
+  std::string message;
+  vek_data* data = open_here(&message);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(message, "VEKWHEN.DAT: years contradict VEKDATES.DAT for 42304 groups, e.g. area 001 "
+                     "group 01 (1936-2006)");
+  vek_close(data);
 }
 
 TEST(Dating, ManyThreadsDateOneDataAtOnce) {

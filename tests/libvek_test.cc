@@ -76,6 +76,7 @@ TEST(Library, AnswersOnTheFixture) {
       {"987-65-4320", VEK_NOT_VALID, VEK_AREA | VEK_POCKETBOOK, 987, 65, 4320, none, 0, 0},
       {"", VEK_MALFORMED, VEK_BLANK, -1, -1, -1, none, 0, 0},
       {"123-45-678", VEK_MALFORMED, VEK_TOO_FEW_DIGITS, -1, -1, -1, none, 0, 0},
+      {"5", VEK_MALFORMED, VEK_TOO_FEW_DIGITS, -1, -1, -1, none, 0, 0},
       {"123-45-67890", VEK_MALFORMED, VEK_TOO_MANY_DIGITS, -1, -1, -1, none, 0, 0},
       {"123-45-678                      9", VEK_MALFORMED, VEK_TOO_FEW_DIGITS, -1, -1, -1, none, 0, 0},
       {"123-45-678                     9", VEK_VALID, 0, 123, 45, 6789, "New York", 1998, 2003},
@@ -309,6 +310,41 @@ TEST(Library, OpenWithoutADirectoryReadsTheCurrentOneFirst) {
   ASSERT_NE(data, nullptr) << message;
   EXPECT_STREQ(vek_data_date(data), "HEADER!!");
   vek_close(data);
+}
+
+// With no data here, beside the program or in a share/vek beside the
+// library (the build's has none), the message is vek's own.
+TEST(Library, OpenWithoutADirectoryOrDataAnywhere) {
+  ScratchDir dir;
+  char message[256] = "";
+  EXPECT_EQ(vek_open(nullptr, message, sizeof message), nullptr);
+  EXPECT_STREQ(message, "VEKHIGH.DAT: No such file or directory");
+}
+
+// The pocketbook check finds each listed number by its own area.
+TEST(Library, PocketbookNumbersOfAnArea) {
+  struct Listed {
+    std::string list;
+    std::string text;
+    unsigned reasons;
+  };
+  const Listed cases[] = {
+      {"123450001\n123450000\n", "123-45-0001", VEK_POCKETBOOK},
+      {"123450001\n123450000\n", "123-45-0000", VEK_SERIAL | VEK_POCKETBOOK},
+      {"123450001\n123450000\n", "123-45-0002", 0},
+      {"123450001\n001010001\n", "001-01-0001", VEK_POCKETBOOK},
+  };
+  for (const Listed& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    write_file("FAKEVEKS.LST", c.list);
+    Opened opened = open_here();
+    ASSERT_NE(opened.data, nullptr) << opened.message;
+    vek_answer got;
+    vek_check(opened.data, c.text.data(), c.text.size(), &got);
+    EXPECT_EQ(got.reasons, c.reasons) << c.list << c.text;
+    vek_close(opened.data);
+  }
 }
 
 TEST(Library, ManyThreadsCheckOneDataAtOnce) {

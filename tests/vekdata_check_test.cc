@@ -138,13 +138,35 @@ TEST(CheckDataDir, DatingFile) {
     damage(&d);
     return issue_dates_file(d);
   };
+  // VEKWHEN.DAT is write_good_files' unless a case gives its own.
   struct Damaged {
     const char* name;
     std::string content;
     std::string problems;
+    std::string years = "";
   };
+  const std::string good = dates([](IssueDates*) {});
   const Damaged cases[] = {
-      {"agrees", dates([](IssueDates*) {}), ""},
+      {"agrees", good, ""},
+      {"undated where VEKHIGH.DAT has it issued, with a later list before it",
+       dates([](IssueDates* d) { d->first[5][99] = kNoList; }),
+       "./VEKDATES.DAT: area 005 group 97: its later list is not group 99's first\n"
+       "./VEKDATES.DAT: area 005 group 99 is undated, but VEKHIGH.DAT says issued\n"},
+      // Every group shown on the first list, of 2011-05-27, each next one too.
+      {"years up to the lists' own", good, "",
+       year_file({{1, 97, 36, 11}, {1, 99, 11, 11}, {2, 99, 40, 40}})},
+      {"years past the list that shows a later group", good,
+       "./VEKWHEN.DAT: years contradict VEKDATES.DAT for 5 groups, the first: area 001 group 01 "
+       "issued 1936-2012, but VEKDATES.DAT shows a later group by 2011-05-27\n",
+       year_file({{1, 9, 36, 12}, {1, 99, 11, 11}, {2, 99, 40, 40}})},
+      // Told about as damaged, and not weighed against the dates.
+      {"a damaged record", good,
+       "./VEKWHEN.DAT: offset 0: group 9, first year 36 or last year 120 is outside 0-99\n",
+       year_file({{1, 9, 36, 120}, {1, 99, 11, 11}, {2, 99, 40, 40}})},
+      {"issued after the list that shows the group", good,
+       "./VEKWHEN.DAT: years contradict VEKDATES.DAT for 1 group, the first: area 002 group 99 "
+       "issued 2012-2012, but VEKDATES.DAT shows it issued by 2011-05-27\n",
+       year_file({{1, 99, 11, 11}, {2, 97, 40, 40}, {2, 99, 12, 12}})},
       {"a later list for the last group", dates([](IssueDates* d) { d->later[2][99] = 1; }),
        "./VEKDATES.DAT: area 002 group 99: a later list after the last group\n"},
       {"a group shown before the one before it",
@@ -177,6 +199,7 @@ TEST(CheckDataDir, DatingFile) {
     write_good_files();
     write_file("VEKHIGH.DAT", high_group_file(737, all_issued, "20110624"));
     write_file("VEKDATES.DAT", c.content);
+    if (!c.years.empty()) write_file("VEKWHEN.DAT", c.years);
     EXPECT_EQ(check_here(), named_here(c.problems)) << c.name;
   }
 }

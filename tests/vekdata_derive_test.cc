@@ -98,11 +98,26 @@ TEST(AreasLeftOut, CountsTheAreasAbove728TheListNames) {
 }
 
 TEST(OrderLists, RefusesAGroupThatGoesBackAndTwoListsOfOneDate) {
-  std::vector<SsaList> back = {list_of(20031103, {{5, 10}}), list_of(20031201, {{5, 9}})};
+  // Areas above 728 too: VEKDATES.DAT dates them.
+  struct Back {
+    int area;
+    std::string error;
+  };
+  const Back backs[] = {
+      {5, "20031201.txt:7: area 005 goes back in the issuing order, from group 10 in "
+          "20031103.txt to 09"},
+      {772, "20031201.txt:7: area 772 goes back in the issuing order, from group 10 in "
+            "20031103.txt to 09"},
+      {999, "20031201.txt:7: area 999 goes back in the issuing order, from group 10 in "
+            "20031103.txt to 09"},
+  };
   std::string error;
-  EXPECT_FALSE(order_lists(&back, &error));
-  EXPECT_EQ(error, "20031201.txt:7: area 005 goes back in the issuing order, from group 10 in "
-                   "20031103.txt to 09");
+  for (const Back& c : backs) {
+    std::vector<SsaList> back = {list_of(20031103, {{c.area, 10}}),
+                                 list_of(20031201, {{c.area, 9}})};
+    EXPECT_FALSE(order_lists(&back, &error)) << c.area;
+    EXPECT_EQ(error, c.error);
+  }
 
   std::vector<SsaList> twice = {list_of(20031103, {}), list_of(20031103, {})};
   EXPECT_FALSE(order_lists(&twice, &error));

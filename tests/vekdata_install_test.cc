@@ -98,7 +98,7 @@ TEST(InstallBuiltFiles, AFailedWriteLeavesTheOldFilesAndNoTemporary) {
   std::filesystem::create_directory(std::string("C.DAT") + kTemporarySuffix);
   std::string error;
   EXPECT_FALSE(install_built_files(".", files.data(), files.size(), kRecorded, &error));
-  EXPECT_NE(error.find("C.DAT: "), std::string::npos) << error;
+  EXPECT_NE(error.find("C.DAT.new: "), std::string::npos) << error;
   for (int k = 0; k < 3; ++k) EXPECT_EQ(contents(kNames[k]), "old");
   EXPECT_FALSE(std::filesystem::exists(std::string("A.DAT") + kTemporarySuffix));
 }

@@ -78,6 +78,36 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
                    kHighGroupFileName, tables->date);
     return false;
   }
+  // Years of other lists than the dates' (a VEKWHEN.DAT of another build)
+  // would give answers that the dating contradicts.
+  int contradicted = 0;
+  int area_met = 0, group_met = 0;
+  for (int area = 1; area <= kHighestArea; ++area) {
+    for (int group = 1; group < kGroupSlots; ++group) {
+      const TableYears& years = tables->years[area][group];
+      if (!tables->issued[area][group] || years.first == 0 ||
+          tables->dates.first[area][group] == kNoList) {
+        continue;
+      }
+      std::uint32_t list_date;
+      if (years_against_dates(YearsOfIssue{years.first, years.last}, tables->dates, area, group,
+                              &list_date) == YearsAgainstDates::agree) {
+        continue;
+      }
+      if (contradicted++ == 0) {
+        area_met = area;
+        group_met = group;
+      }
+    }
+  }
+  if (contradicted > 0) {
+    const TableYears& years = tables->years[area_met][group_met];
+    set_data_error(error, kYearFileName,
+                   "years contradict %s for %d group%s, e.g. area %03d group %02d (%d-%d)",
+                   kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", area_met,
+                   group_met, years.first, years.last);
+    return false;
+  }
   tables->dated = true;
   return true;
 }

@@ -53,8 +53,9 @@ bool fill_places(DataFile* list, AnswerTables* tables, DataError* error);
 // After fill_high_groups.
 bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error);
 
-// After fill_high_groups: a dating file from other lists than VEKHIGH.DAT's
-// is refused, since its answers would contradict vek's.
+// After fill_years: a dating file from other lists than VEKHIGH.DAT's is
+// refused, since its answers would contradict vek's, and so is one whose
+// dates VEKWHEN.DAT's years contradict (that message names VEKWHEN.DAT).
 bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* error);
 
 void free_answer_tables(AnswerTables* tables);

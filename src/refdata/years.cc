@@ -74,3 +74,19 @@ Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t gro
   std::fputs(text, out);
   return answer;
 }
+
+YearsAgainstDates years_against_dates(const YearsOfIssue& years, const IssueDates& dates,
+                                      int area, int group, std::uint32_t* list_date) {
+  std::uint8_t shown = dates.first[area][group];
+  std::uint8_t later = dates.later[area][group];
+  *list_date = 0;
+  if (shown != kNoList && years.first > static_cast<int>(dates.list_date[shown] / 10000)) {
+    *list_date = dates.list_date[shown];
+    return YearsAgainstDates::first_after_shown;
+  }
+  if (later != kNoList && years.last > static_cast<int>(dates.list_date[later] / 10000)) {
+    *list_date = dates.list_date[later];
+    return YearsAgainstDates::last_after_later;
+  }
+  return YearsAgainstDates::agree;
+}

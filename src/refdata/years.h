@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "refdata/data_file.h"
+#include "refdata/issue_dates.h"
 #include "refdata/printed_lines.h"
 
 inline constexpr const char* kYearFileName = "VEKWHEN.DAT";
@@ -47,3 +48,14 @@ Lookup find_years_of_issue(DataFile* file, std::size_t offset, std::int16_t area
 // VEKWHEN.DAT.
 Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
                              DataError* error);
+
+// How a group's years in VEKWHEN.DAT stand against VEKDATES.DAT, which
+// dates the group by SSA's lists: a group is first issued no later than the
+// list that first shows it, and last issued no later than the list that
+// first shows a later group. The two files of one build always agree.
+enum class YearsAgainstDates { agree, first_after_shown, last_after_later };
+
+// For a group that dates shows issued; *list_date is the list the years go
+// past, when they disagree.
+YearsAgainstDates years_against_dates(const YearsOfIssue& years, const IssueDates& dates,
+                                      int area, int group, std::uint32_t* list_date);

@@ -239,8 +239,57 @@ void check_dates_against_high_groups(Checker* c, const std::string& path, const 
   }
 }
 
+// Each dated group's years, as vek finds them, against its dates: the years
+// of another build's lists go past them.
+void check_years_against_dates(Checker* c, const IssueDates& dates, const std::string& years_path) {
+  std::string bytes;
+  std::string error;
+  if (!read_whole_file(years_path, &bytes, &error)) return;  // told about already
+  const auto* records = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t end = bytes.size() - bytes.size() % kYearRecordSize;
+  // Said once, with the first such group: one build against another's
+  // dates contradicts thousands.
+  int contradicted = 0;
+  char first[160] = "";
+  std::size_t start = 0;  // where the area's lookups may start, as libvek's do
+  for (int area = 1; area <= kHighestArea; ++area) {
+    while (start < end && decode_year_record(records + start).area < area) {
+      start += kYearRecordSize;
+    }
+    for (int group = 1; group <= 99; ++group) {
+      if (dates.first[area][group] == kNoList) continue;
+      DataFile table;
+      start_data_memory(&table, records + start, end - start, years_path.c_str(),
+                        FileMode::binary);
+      YearRecord record;
+      DataError damaged;  // told about already
+      if (find_years_of_issue(&table, start, static_cast<std::int16_t>(area),
+                              static_cast<std::int16_t>(group), &record,
+                              &damaged) != Lookup::found) {
+        continue;
+      }
+      YearsOfIssue years = years_of_record(record);
+      std::uint32_t list_date;
+      YearsAgainstDates against = years_against_dates(years, dates, area, group, &list_date);
+      if (against == YearsAgainstDates::agree || contradicted++ > 0) continue;
+      std::snprintf(first, sizeof first, "area %03d group %02d issued %d-%d, but %s shows %s by "
+                    "%04lu-%02lu-%02lu", area, group, years.first, years.last,
+                    kIssueDatesFileName,
+                    against == YearsAgainstDates::first_after_shown ? "it issued" : "a later group",
+                    static_cast<unsigned long>(list_date / 10000),
+                    static_cast<unsigned long>(list_date / 100 % 100),
+                    static_cast<unsigned long>(list_date % 100));
+    }
+  }
+  if (contradicted > 0) {
+    problem(c, years_path, "years contradict %s for %d group%s, the first: %s",
+            kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", first);
+  }
+}
+
 // The dating file is not vek's: data without it is still whole.
-void check_issue_dates(Checker* c, const std::string& path, const std::string& high_path) {
+void check_issue_dates(Checker* c, const std::string& path, const std::string& high_path,
+                       const std::string& years_path) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
   std::string bytes;
@@ -254,6 +303,7 @@ void check_issue_dates(Checker* c, const std::string& path, const std::string& h
   }
   for (int area = 1; area < kDatedAreas; ++area) check_area_dates(c, path, *dates, area);
   check_dates_against_high_groups(c, path, *dates, high_path);
+  check_years_against_dates(c, *dates, years_path);
 }
 
 }  // namespace
@@ -270,6 +320,7 @@ int check_data_dir(const std::string& dir, std::FILE* out) {
   check_pocketbook(&c, in_dir(kPocketbookFileName));
   check_places(&c, in_dir(kPlaceFileName));
   check_years(&c, in_dir(kYearFileName));
-  check_issue_dates(&c, in_dir(kIssueDatesFileName), in_dir(kHighGroupFileName));
+  check_issue_dates(&c, in_dir(kIssueDatesFileName), in_dir(kHighGroupFileName),
+                    in_dir(kYearFileName));
   return c.problems;
 }

@@ -4,14 +4,23 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/new_file.h"
+
 namespace {
 
 bool write_temporary(const std::string& path, const BuiltFile& file, const DiskSync& sync,
                      std::string* error) {
   std::string temporary = path + kTemporarySuffix;
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  // One left by a build cut short goes, by its name: a link there is
+  // removed, never written through. The lock keeps other builds away.
+  // A directory there is not one; it stays, and the creation fails.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(temporary, ec))) {
+    std::filesystem::remove(temporary, ec);
+  }
+  std::FILE* f = ec ? nullptr : create_new_file(temporary.c_str());
   if (f == nullptr) {
-    *error = path + ": " + std::strerror(errno);
+    *error = temporary + ": " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
   bool ok = std::fwrite(file.bytes, 1, file.size, f) == file.size && sync.file(f);

@@ -19,13 +19,18 @@ struct BuiltFile {
 // renamed into place only when every file is whole.
 inline constexpr const char* kTemporarySuffix = ".new";
 
+// A build holds the lock of this file in its directory while it puts its
+// files in place, so that two builds never mix theirs. It stays there.
+inline constexpr const char* kBuildLockName = ".vekdata.lock";
+
 // How the steps reach the disk: the platform's, or a test's record of them.
 struct DiskSync {
   bool (*file)(std::FILE* file);   // a file's bytes
   bool (*directory)(const char* dir);  // the names in a directory
 };
 
-// Writes each file under its temporary name and syncs it, syncs the
+// Writes each file under its temporary name, made new (one left there is
+// removed first, a link by its name only), and syncs it, syncs the
 // directory, renames each into place, and syncs the directory again. A
 // failure removes the temporaries not yet renamed and fills *error with
 // the final file and the reason. steps, when not negative, stops after that

@@ -15,6 +15,7 @@
 #include "derive.h"
 #include "dump.h"
 #include "install_files.h"
+#include "platform/directory_lock.h"
 #include "platform/flush_to_disk.h"
 #include "ssa_list.h"
 
@@ -86,8 +87,19 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
   const BuiltFile built[] = {{kHighGroupFileName, high, sizeof high},
                              {kYearFileName, years.data(), years.size()},
                              {kIssueDatesFileName, dating.data(), dating.size()}};
+  // One build at a time puts its files in out_dir: a second one waits.
+  std::string lock_path = (std::filesystem::path(out_dir) / kBuildLockName).string();
+  FileLock lock;
+  Locking locking = lock_file(lock_path.c_str(), false, &lock);
+  if (locking == Locking::busy) {
+    std::fprintf(stderr, "vekdata: %s: waiting for another build to finish\n", out_dir.c_str());
+    locking = lock_file(lock_path.c_str(), true, &lock);
+  }
+  if (locking != Locking::held) return fail(lock_path + ": " + std::strerror(errno));
   const DiskSync sync{flush_to_disk, flush_directory};
-  if (!install_built_files(out_dir, built, std::size(built), sync, &error)) return fail(error);
+  bool installed = install_built_files(out_dir, built, std::size(built), sync, &error);
+  unlock_file(&lock);
+  if (!installed) return fail(error);
   // Said once, so that the loss is seen rather than silent.
   if (int left_out = areas_left_out(lists.back())) {
     std::printf("vekdata: %d areas above %d in the newest list (%d) left out of %s and %s: they "
