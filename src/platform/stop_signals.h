@@ -4,8 +4,9 @@
 #include <cstdio>
 
 // From here on SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and
-// Ctrl-Break) no longer end the program at once: the first is noted, and a
-// read_input waiting for input returns. Called before the program starts a
+// Ctrl-Break) no longer end the program at once: the first is noted, a
+// read_input waiting for input returns, and the next read_input and
+// stop_signal see it, whatever is read. Called before the program starts a
 // thread; its threads share the arrangement. A signal ignored when the
 // program started stays ignored.
 void catch_stop_signals();
