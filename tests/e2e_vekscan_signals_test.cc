@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +170,65 @@ TEST(VekscanSignals, ASignalAtTheStartIsNotLost) {
         EXPECT_EQ(read_file_here("out"), "old rows\n") << what;
         EXPECT_EQ(names_here(), before) << what;
       }
+    }
+  }
+}
+
+// True once the program has path open; false when that takes seconds.
+bool has_open(int pid, const std::string& path, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const std::filesystem::path wanted = std::filesystem::absolute(path);
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+      if (std::filesystem::read_symlink(entry.path(), ignored) == wanted) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+struct FifoCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string rows;
+};
+
+// A FILE that is a FIFO no one writes to yet: the run waits for its writer
+// until a signal stops it, with the rows of the FILEs before it.
+TEST(VekscanSignals, StopARunWaitingForAFifosWriter) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  write_file("a", "123-45-6789\n");
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  const FifoCase cases[] = {
+      {"alone", {"fifo"}, vekscan_header()},
+      {"after a regular file, at -j 1", {"-j", "1", "a", "fifo"},
+       vekscan_header(true) + valid_row(1, "a")},
+      {"with -c", {"-c", "1", "--no-header", "fifo"}, ""},
+  };
+  for (const FifoCase& c : cases) {
+    for (const StopSignal& stop : kStopSignals) {
+      const std::string what = std::string(c.name) + ", " + stop.name;
+      int out[2];
+      ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+      Started run = start_vekscan(c.args, out[1]);
+      close(out[1]);
+      ASSERT_GE(run.pid, 0);
+      EXPECT_TRUE(has_open(run.pid, "fifo", 2)) << what;
+      kill(run.pid, stop.signal);
+      EXPECT_EQ(wait_within(run.pid, kPromptly), 128 + stop.signal) << what;
+      EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n")
+          << what;
+      std::string rows;
+      char chunk[4096];
+      for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
+        rows.append(chunk, static_cast<std::size_t>(got));
+      }
+      close(out[0]);
+      EXPECT_EQ(rows, c.rows) << what;
     }
   }
 }

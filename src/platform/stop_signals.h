@@ -17,6 +17,11 @@ void catch_stop_signals();
 // *error EINTR.
 std::size_t read_input(std::FILE* stream, unsigned char* buf, std::size_t size, int* error);
 
+// Opens path for reading in binary mode, as fopen(path, "rb") does, but
+// without waiting: a FIFO's wait for its writer is then read_input's, which
+// a stop signal ends. nullptr, with errno set, when it cannot.
+std::FILE* open_input_file(const char* path);
+
 // The stop signal noted first, or 0.
 int stop_signal();
 

@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -81,6 +82,23 @@ std::size_t read_input(std::FILE* stream, unsigned char* buf, std::size_t size, 
       return 0;
     }
   }
+}
+
+std::FILE* open_input_file(const char* path) {
+  // O_NONBLOCK: a FIFO with no writer yet does not hold the open; the
+  // reads are plain ones again after it. O_NOCTTY: a terminal named here
+  // does not become ours.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb")
+                                                                               : nullptr;
+  if (file == nullptr) {
+    int reason = errno;
+    close(fd);
+    errno = reason;
+  }
+  return file;
 }
 
 int stop_signal() {
