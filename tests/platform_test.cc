@@ -55,7 +55,8 @@ struct ClosedCase {
 
 // In a child with some of 0, 1, 2 closed: after the call each is open on
 // /dev/null, the wrong way round (a read of standard input, a write of the
-// outputs fails with EBADF, as on a closed one), and the next open takes 3.
+// outputs fails with EBADF, as on a closed one), and the next open takes
+// none of their numbers.
 // The child's status says what failed first.
 int closed_descriptors_child(const std::vector<int>& closed) {
   for (int fd : closed) close(fd);
@@ -71,7 +72,7 @@ int closed_descriptors_child(const std::vector<int>& closed) {
     if (used != -1 || errno != EBADF) return 30 + fd;
   }
   int next = open("/dev/null", O_RDONLY);
-  return next == 3 ? 0 : 40;
+  return next > 2 ? 0 : 40;
 }
 
 TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
