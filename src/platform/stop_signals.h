@@ -5,8 +5,8 @@
 
 // From here on SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and
 // Ctrl-Break) no longer end the program at once: the first is noted, a
-// read_input waiting for input returns, and the next read_input and
-// stop_signal see it, whatever is read. Called before the program starts a
+// read_input waiting for input returns, and the next one sees it, whatever
+// is read: what was read before it is all used. Called before the program starts a
 // thread; its threads share the arrangement. A signal ignored when the
 // program started stays ignored.
 void catch_stop_signals();
@@ -24,6 +24,10 @@ std::FILE* open_input_file(const char* path);
 
 // The stop signal noted first, or 0.
 int stop_signal();
+
+// The same, a stop signal that came while no read was waiting noted first:
+// for a look before any input is read.
+int take_stop_signal();
 
 // Lets in at once a stop signal that came while no read was waiting: for
 // the end of a run, when nothing is left to read.

@@ -101,7 +101,9 @@ std::FILE* open_input_file(const char* path) {
   return file;
 }
 
-int stop_signal() {
+int stop_signal() { return noted.load(); }
+
+int take_stop_signal() {
   take_pending();
   return noted.load();
 }

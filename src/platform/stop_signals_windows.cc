@@ -47,6 +47,8 @@ std::FILE* open_input_file(const char* path) { return std::fopen(path, "rb"); }
 
 int stop_signal() { return noted.load(); }
 
+int take_stop_signal() { return noted.load(); }
+
 void let_stop_signals_in() {}
 
 const char* signal_name(int signal) { return signal == SIGINT ? "SIGINT" : "SIGBREAK"; }

@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
     say("%s", message);
     return kStatusTrouble;
   }
-  if (int signal = stop_signal()) return interrupted(data, signal);
+  if (int signal = take_stop_signal()) return interrupted(data, signal);
   Output out;
   if (!open_output(&out, options.output)) {
     vek_close(data);
