@@ -11,6 +11,7 @@
 #include "number/fields.h"
 #include "platform/interrupt_keys.h"
 #include "platform/paths.h"
+#include "platform/standard_descriptors.h"
 #include "refdata/data_directory.h"
 #include "refdata/high_group.h"
 #include "refdata/place.h"
@@ -88,6 +89,7 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  open_standard_descriptors();
   // A buffer of our own spares stdio its allocation and its probe of the
   // terminal; the answer is a few lines, written at the end or before a
   // message or the tone.

@@ -6,11 +6,20 @@
 // A file made whole under a temporary name beside its own, then renamed
 // over it: a reader sees the old file or the new one, never part of one.
 
-// Creates a new file in path's directory, named path and a suffix no file
-// there has yet, open for writing in binary mode, with the mode of the file
-// path names, if any; its name is put in temporary, of size bytes. nullptr,
-// with errno set, when it cannot, or path names a directory (EISDIR).
-std::FILE* create_beside(const char* path, char* temporary, std::size_t size);
+enum class Creation {
+  created,      // *file is the new file, open for writing in binary mode
+  failed,       // errno says why: EISDIR for a directory, EACCES for a file
+                // the user may not write
+  not_regular,  // path names a FIFO, a device: it is left alone
+};
+
+// Creates a new file in path's directory, named ".PROGRAM-PID-N" (program,
+// the process's id and a count), short whatever path's own name, and puts
+// its name in temporary, of size bytes. It has the mode of the file path
+// names, if any. Nothing is made when path names what the user could not
+// open for writing, or what is not a regular file.
+Creation create_beside(const char* path, const char* program, std::FILE** file,
+                       char* temporary, std::size_t size);
 
 // Renames temporary to path, replacing what path names, and asks the
 // system to put the rename on the disk. False, with errno set, when the

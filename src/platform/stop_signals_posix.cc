@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -16,6 +17,9 @@ constexpr const char* kStopSignalNames[] = {"SIGINT", "SIGTERM", "SIGHUP"};
 std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only store");
 
+// The signals caught: those not ignored when the program started.
+sigset_t caught;
+
 // The signals are blocked in every thread but one waiting in ppoll, with
 // this mask: a signal then always ends the wait it comes in, and no other
 // call of any thread is cut short by it.
@@ -26,34 +30,41 @@ void note(int signal) {
   noted.compare_exchange_strong(none, signal);
 }
 
-sigset_t stop_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kStopSignals) sigaddset(&set, signal);
-  return set;
+// Notes a caught signal that came while every thread had it blocked. A
+// regular file, and a pipe that always has input, never wait in ppoll: the
+// signal would stay pending to the end of the run.
+void take_pending() {
+  timespec now{0, 0};
+  int signal = sigtimedwait(&caught, nullptr, &now);
+  if (signal > 0) note(signal);
 }
 
 }  // namespace
 
 void catch_stop_signals() {
-  sigset_t set = stop_set();
-  pthread_sigmask(SIG_BLOCK, &set, &waiting_mask);
+  sigemptyset(&caught);
+  for (int signal : kStopSignals) {
+    struct sigaction before {};
+    // As nohup and a shell's background jobs want.
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaddset(&caught, signal);
+  }
+  // Blocked before the handler is set: one that comes in between waits.
+  pthread_sigmask(SIG_BLOCK, &caught, &waiting_mask);
   for (int signal : kStopSignals) sigdelset(&waiting_mask, signal);
   struct sigaction action {};
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: the wait for input returns
   for (int signal : kStopSignals) {
-    struct sigaction before {};
-    // As nohup and a shell's background jobs want.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+    if (sigismember(&caught, signal)) sigaction(signal, &action, nullptr);
   }
 }
 
 std::size_t read_input(std::FILE* stream, unsigned char* buf, std::size_t size, int* error) {
   int fd = fileno(stream);
   for (;;) {
+    take_pending();
     if (noted.load() != 0) {
       *error = EINTR;
       return 0;
@@ -73,12 +84,31 @@ std::size_t read_input(std::FILE* stream, unsigned char* buf, std::size_t size, 
   }
 }
 
+std::FILE* open_input_file(const char* path) {
+  // O_NONBLOCK: a FIFO with no writer yet does not hold the open; the
+  // reads are plain ones again after it. O_NOCTTY: a terminal named here
+  // does not become ours.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb")
+                                                                               : nullptr;
+  if (file == nullptr) {
+    int reason = errno;
+    close(fd);
+    errno = reason;
+  }
+  return file;
+}
+
 int stop_signal() { return noted.load(); }
 
-void let_stop_signals_in() {
-  sigset_t set = stop_set();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+int take_stop_signal() {
+  take_pending();
+  return noted.load();
 }
+
+void let_stop_signals_in() { pthread_sigmask(SIG_UNBLOCK, &caught, nullptr); }
 
 const char* signal_name(int signal) {
   for (std::size_t k = 0; k < sizeof kStopSignals / sizeof kStopSignals[0]; ++k) {

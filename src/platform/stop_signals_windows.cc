@@ -42,7 +42,12 @@ std::size_t read_input(std::FILE* stream, unsigned char* buf, std::size_t size, 
   return got;
 }
 
+// No open waits here for a pipe's writer.
+std::FILE* open_input_file(const char* path) { return std::fopen(path, "rb"); }
+
 int stop_signal() { return noted.load(); }
+
+int take_stop_signal() { return noted.load(); }
 
 void let_stop_signals_in() {}
 

@@ -1,5 +1,7 @@
 #include "platform/tone.h"
 
+#include "platform/console_speaker.h"
+
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -26,10 +28,15 @@ void open_terminal() {
 
 }  // namespace
 
+long console_speaker_divisor(int hz) { return kTimerClockHz / hz; }
+
 void tone_sound(int hz) {
   if (terminal < 0) open_terminal();
   if (terminal < 0) return;  // no terminal: stay silent
-  if (console_speaker && hz > 0 && ioctl(terminal, KIOCSOUND, kTimerClockHz / hz) == 0) return;
+  if (console_speaker && hz > 0 &&
+      ioctl(terminal, KIOCSOUND, console_speaker_divisor(hz)) == 0) {
+    return;
+  }
   // Not a console: the terminal bell stands in for each tone. A bell that
   // cannot be rung is not worth a message.
   [[maybe_unused]] ssize_t rung = write(terminal, "\a", 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "options.h"
+#include "platform/standard_descriptors.h"
 #include "platform/stop_signals.h"
 #include "scan.h"
 #include "vek/vek.h"
@@ -63,9 +64,17 @@ void print_stats(const vek_data* data, const Options& options, const ScanResult&
   say("data of %s; %.0f records a second", vek_data_date(data), rate);
 }
 
+// The end of a run a stop signal cut short: FILE is as it was.
+int interrupted(vek_data* data, int signal) {
+  vek_close(data);
+  say("interrupted by %s", signal_name(signal));
+  return 128 + signal;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  open_standard_descriptors();
   Options options;
   const char* problem = nullptr;
   switch (parse_options(argc, argv, &options, &problem)) {
@@ -83,14 +92,16 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  // Caught from the start of the run, so that none is lost, and before
+  // -o's new file exists, so that none leaves it.
+  catch_stop_signals();
   char message[512];
   vek_data* data = vek_open(options.data_dir, message, sizeof message);
   if (data == nullptr) {
     say("%s", message);
     return kStatusTrouble;
   }
-  // Signals are caught before -o's new file exists, so that none leaves it.
-  catch_stop_signals();
+  if (int signal = take_stop_signal()) return interrupted(data, signal);
   Output out;
   if (!open_output(&out, options.output)) {
     vek_close(data);
@@ -98,15 +109,12 @@ int main(int argc, char* argv[]) {
   }
   ScanResult result = scan_files(data, options, &out);
   let_stop_signals_in();
-  bool ok = !result.trouble && !result.output_failed && sync_output(&out);
+  // A stopped run's file is not worth putting on the disk.
+  bool ok = stop_signal() == 0 && !result.trouble && !result.output_failed && sync_output(&out);
   // A signal from here on comes after the run: FILE is replaced or not.
   int signal = stop_signal();
   ok = finish_output(&out, ok && signal == 0) && ok;
-  if (signal != 0) {
-    vek_close(data);
-    say("interrupted by %s", signal_name(signal));
-    return 128 + signal;
-  }
+  if (signal != 0) return interrupted(data, signal);
   if (options.stats) print_stats(data, options, result);
   vek_close(data);
 

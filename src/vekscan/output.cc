@@ -6,6 +6,7 @@
 #include "platform/flush_to_disk.h"
 #include "platform/replace_file.h"
 #include "progress.h"
+#include "refdata/data_file.h"
 
 namespace {
 
@@ -25,8 +26,17 @@ bool open_output(Output* out, const char* path) {
     return true;
   }
   errno = 0;
-  out->stream = create_beside(path, out->temporary, sizeof out->temporary);
-  return out->stream != nullptr || failed(path);
+  out->stream = nullptr;
+  switch (create_beside(path, "vekscan", &out->stream, out->temporary, sizeof out->temporary)) {
+    case Creation::created:
+      return true;
+    case Creation::not_regular:
+      say("%s: %s", path, kNotRegularFile);
+      return false;
+    case Creation::failed:
+      break;
+  }
+  return failed(path);
 }
 
 bool flush_output(Output* out) {

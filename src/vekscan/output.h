@@ -9,10 +9,12 @@ struct Output {
   std::FILE* stream;
   const char* name;  // in messages: FILE, or "standard output"
   const char* path;  // -o's FILE; nullptr for standard output
-  char temporary[4096 + 64];
+  char temporary[4096 + 64];  // FILE's directory and a short name
 };
 
-// Opens where the rows go; false, after a message, when it cannot.
+// Opens where the rows go; false, after a message, when it cannot, or FILE
+// is what the rows must not replace (not a regular file, or one the user
+// may not write).
 bool open_output(Output* out, const char* path);
 
 // Writes out what is buffered; false, after a message, when that fails.

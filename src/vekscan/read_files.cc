@@ -31,7 +31,7 @@ std::FILE* open_input(const char* name) {
     use_binary_mode(stdin);
     return stdin;
   }
-  return std::fopen(name, "rb");
+  return open_input_file(name);
 }
 
 void close_file(Reader* r) {

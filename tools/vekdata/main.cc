@@ -17,6 +17,7 @@
 #include "install_files.h"
 #include "platform/directory_lock.h"
 #include "platform/flush_to_disk.h"
+#include "platform/standard_descriptors.h"
 #include "ssa_list.h"
 
 namespace {
@@ -112,6 +113,7 @@ int build(const std::string& lists_dir, const std::string& out_dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  open_standard_descriptors();
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::fputs(kUsage, stdout);
     return finish_output(0);
