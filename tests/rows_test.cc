@@ -84,19 +84,22 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
   };
   const MaskCase cases[] = {
       {"123-45-6789", Format::tsv,
-       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\tNew York\t1998-2003\tunknown\t\t\n"},
+       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\tunknown\t\t\n"},
       {"123-45-6789", Format::csv,
-       "1,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,\r\n"},
+       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,,\r\n"},
       {"123-45-6789", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-6789\",\"number\":\"***-**-6789\",\"verdict\":\"valid\","
-       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":\"New York\","
-       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
+       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "\"years\":null,\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
       {"SSN 078-05-1120 (pocketbook)", Format::tsv,
        "1\t***-**-1120\t***-**-1120\tnot-valid\tpocketbook\t\t\t\t\t\tmisused\t\t\n"},
       // Malformed: the last four of its digits, or fewer, and no other text.
       {"12345678901234", Format::tsv,
        "1\t***-**-1234\t\tmalformed\ttoo-many-digits\t\t\t\t\t\tmalformed\t\t\n"},
       {"Doe, 12", Format::csv, "1,***-**-12,,malformed,too-few-digits,,,,,,malformed,,\r\n"},
+      // Digits past the 32 bytes vek reads are not the number's.
+      {"12                              3456789", Format::tsv,
+       "1\t***-**-12\t\tmalformed\ttoo-few-digits\t\t\t\t\t\tmalformed\t\t\n"},
       {"Jane Doe", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-\",\"number\":null,\"verdict\":\"malformed\","
        "\"reasons\":[\"blank\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
@@ -162,7 +165,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
        "\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\",\"years\":\"1998-2003\","
        "\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
       {"masked: the checked field too", Format::tsv, masked, {"7", "123-45-6789", "Doe"},
-       "7\t***-**-6789\tDoe\t1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\tNew York\t1998-2003\t"
+       "7\t***-**-6789\tDoe\t1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\t"
        "unknown\t\t\n"},
   };
   for (const KeepCase& c : cases) {
