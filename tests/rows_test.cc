@@ -181,7 +181,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
   EXPECT_EQ(header_of(Format::jsonl, keep, {"id"}), "");
 }
 
-TEST(Rows, EveryFormatIsValidUtf8) {
+TEST(Rows, EveryFormatIsValidUtf8AndFreeOfControls) {
   struct Utf8Case {
     std::string text;
     Format format;
@@ -200,6 +200,18 @@ TEST(Rows, EveryFormatIsValidUtf8) {
       {"\xff,1", Format::csv, "\"" + fffd + ",1\""},
       {"\xc3\xa9\"1", Format::csv, "\"\xc3\xa9\"\"1\""},
       {"\xff\t1\\", Format::tsv, fffd + "\\t1\\\\"},
+      // No control character as it is: C0 but the format's own, DEL, C1.
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\r\n\t", Format::tsv,
+       "\\x1B]0;t\\x07\\x01\\x7F\\xC2\\x80\\xC2\\x9B\\xC2\\x9F\xc2\xa0\\r\\n\\t"},
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\t", Format::csv,
+       fffd + "]0;t" + fffd + fffd + fffd + fffd + fffd + fffd + "\xc2\xa0\t"},
+      {"\x1b\r\x7f", Format::csv, "\"" + fffd + "\r" + fffd + "\""},
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\r\n\t\x1f", Format::jsonl,
+       "\"\\u001b]0;t\\u0007\\u0001\\u007f\\u0080\\u009b\\u009f\xc2\xa0\\r\\n\\t\\u001f\""},
+      // Eight plain bytes then DEL: the word at a time sees it too.
+      {"12345678\x7f", Format::tsv, "12345678\\x7F"},
+      {"12345678\x7f", Format::csv, "12345678" + fffd},
+      {"12345678\x7f", Format::jsonl, "\"12345678\\u007f\""},
   };
   for (const Utf8Case& c : cases) {
     std::string row = row_of(c.text, c.format, plain_columns());
@@ -208,6 +220,7 @@ TEST(Rows, EveryFormatIsValidUtf8) {
     want += separator;
     want += c.input;
     want += separator;
+    if (c.format == Format::jsonl) want = "{\"line\":1,\"input\":" + c.input + ",";
     EXPECT_EQ(row.substr(0, want.size()), want) << c.text;
   }
 }

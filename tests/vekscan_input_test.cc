@@ -409,6 +409,18 @@ TEST(VekscanInput, ShowsTheHeadersNamesSafelyAndBounded) {
       {"an empty header", "\n", 512, ""},
       {"more than fit", many + "\n", 40, "c0, c1, c2, c3, c4, c5, c6, c7, c8, ..."},
       {"a first name that does not fit", long_name + "\n", 8, "..."},
+      {"the last C1 control, and the character after it", "\xC2\x9F,\xC2\xA0\n", 512,
+       "\\xC2\\x9F, \xC2\xA0"},
+      // 64 names of "x" fill 190 bytes: ", ..." after the 64th does not fit.
+      {"more fields than are kept, and room for all but what says so", [] {
+         std::string wide;
+         for (std::size_t k = 0; k <= kKeptFields; ++k) wide += "x,";
+         return wide + "\n";
+       }(), 193, [] {
+         std::string shown = "x";
+         for (std::size_t k = 1; k + 1 < kKeptFields; ++k) shown += ", x";
+         return shown + ", ...";
+       }()},
   };
   for (const NamesCase& c : cases) {
     auto file = open_source(c.header, Setting{});
