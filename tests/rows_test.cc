@@ -208,10 +208,10 @@ TEST(Rows, EveryFormatIsValidUtf8AndFreeOfControls) {
       {"\x1b\r\x7f", Format::csv, "\"" + fffd + "\r" + fffd + "\""},
       {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\r\n\t\x1f", Format::jsonl,
        "\"\\u001b]0;t\\u0007\\u0001\\u007f\\u0080\\u009b\\u009f\xc2\xa0\\r\\n\\t\\u001f\""},
-      // Eight plain bytes then DEL: the word at a time sees it too.
-      {"12345678\x7f", Format::tsv, "12345678\\x7F"},
-      {"12345678\x7f", Format::csv, "12345678" + fffd},
-      {"12345678\x7f", Format::jsonl, "\"12345678\\u007f\""},
+      // DEL among eight bytes that are looked at as one word.
+      {"1234567\x7f" "9", Format::tsv, "1234567\\x7F9"},
+      {"1234567\x7f" "9", Format::csv, "1234567" + fffd + "9"},
+      {"1234567\x7f" "9", Format::jsonl, "\"1234567\\u007f9\""},
   };
   for (const Utf8Case& c : cases) {
     std::string row = row_of(c.text, c.format, plain_columns());
