@@ -405,7 +405,9 @@ TEST(Vekscan, TodayAndBirthDates) {
              "123-43-0001,\n"
              "123-45-6789,2020-01-01\n"
              "123-47-6789,2020-01-01\n"
-             "900-70-1234,2020-01-01\n");
+             "900-70-1234,2020-01-01\n"
+             "123-43-0001,1/2/20001\n"
+             "123-43-0001,2000-01x05\n");
   RunResult got = run_command(vekscan_command({"-c", "ssn", "--born", "born", "-s", "people.csv"}));
   const std::vector<std::string> issued_43 = {"valid",  "",           "123",       "43",
                                               "0001",   "New York",   "1998-2003", "issued",
@@ -427,16 +429,17 @@ TEST(Vekscan, TodayAndBirthDates) {
                        ""},
                       {"assignable", "", "", ""}) +
                 dated({"15", "900-70-1234", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
-                      {"itin", "", "", ""}));
+                      {"itin", "", "", ""}) +
+                row_43(16, "") + row_43(17, ""));
   std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
                                        "; N records a second");
-  EXPECT_EQ(err, error_text("vekscan: 14 records: 12 valid, 2 not-valid, 0 malformed\n"
+  EXPECT_EQ(err, error_text("vekscan: 16 records: 14 valid, 2 not-valid, 0 malformed\n"
                             "vekscan: reasons: 1 area, 0 group, 0 serial, 1 not-issued, "
                             "0 pocketbook, 0 blank, 0 too-few-digits, 0 too-many-digits, "
                             "0 unclosed-quote\n"
                             "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
-                            "12 issued, 1 assignable, 0 unknown\n"
-                            "vekscan: before birth: 5 yes, 4 no; 2 birth dates unreadable\n"
+                            "14 issued, 1 assignable, 0 unknown\n"
+                            "vekscan: before birth: 5 yes, 4 no; 4 birth dates unreadable\n"
                             "vekscan: data of 20100301; N records a second\n"));
   EXPECT_EQ(got.status, 1);
 
@@ -680,7 +683,7 @@ TEST(Vekscan, KeepTheRecordsFields) {
   const std::string csv_valid = "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n";
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,x\n"},
-      {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""},
+      {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""}, {"wider.csv", "id,ssn,\n4,x\n"},
       {"wide.csv", "1,123-45-6789\n2,x,extra\n3\n"}};
   const std::string two_files = "id\tssn\tfile\t" + kHeader + "1\t123-45-6789\ta.csv\t" +
                                 valid_123(2) + "2\tx\tb.csv\t" + malformed(2, "x", "blank");
@@ -718,6 +721,11 @@ TEST(Vekscan, KeepTheRecordsFields) {
        two_files, "", 1},
       {"a FILE with another header is refused", {"--keep", "-c", "ssn", "a.csv", "other.csv", "b.csv"},
        "", files, two_files, "vekscan: other.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"a FILE with one more column, an empty one, is refused", {"--keep", "-c", "ssn", "a.csv",
+       "wider.csv", "b.csv"}, "", files, two_files,
+       "vekscan: wider.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"-q writes no fields: headers need not be the same", {"--keep", "-c", "ssn", "-q", "a.csv",
+       "other.csv"}, "", files, "", "", 0},
       {"the header from the first FILE that has one", {"--keep", "-c", "2", "missing.csv", "empty.csv",
        "b.csv"}, "", files,
        "id\tssn\tfile\t" + kHeader + "2\tx\tb.csv\t" + malformed(2, "x", "blank"),
