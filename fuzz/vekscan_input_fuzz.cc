@@ -3,8 +3,9 @@
 // delimiter, the encoding, --keep and a header, the rest is the file. Every
 // record comes out once, in order, with the line, the text and the kept
 // fields a plain model of the reading rules gives; every row is strict
-// UTF-8, every JSON row parses strictly, and a masked row shows no more of a
-// number than ***-**-dddd.
+// UTF-8 with no control character but its format's own, every JSON row
+// parses strictly, and a masked row shows no more of a number than
+// ***-**-dddd.
 
 #include <algorithm>
 #include <cctype>
@@ -35,11 +36,13 @@ std::vector<ModelRecord> model_lines(std::string_view input) {
   std::vector<ModelRecord> records;
   std::uint64_t line = 0;
   while (!input.empty()) {
-    std::size_t feed = input.find('\n');
-    std::string text(input.substr(0, feed));
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    records.push_back({++line, text, false, {}});
-    input = feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
+    // LF, CR LF or a CR alone.
+    std::size_t end = input.find_first_of("\r\n");
+    records.push_back({++line, std::string(input.substr(0, end)), false, {}});
+    if (end == std::string_view::npos) break;
+    std::size_t after = end + 1;
+    if (input[end] == '\r' && after < input.size() && input[after] == '\n') ++after;
+    input = input.substr(after);
   }
   return records;
 }
@@ -78,8 +81,8 @@ std::vector<ModelRecord> model_csv(std::string_view input, std::size_t column, c
       } else if (c == '\n') {
         ++k;
         break;
-      } else if (c == '\r' && (k + 1 == input.size() || input[k + 1] == '\n')) {
-        k += 2;
+      } else if (c == '\r') {
+        k += k + 1 < input.size() && input[k + 1] == '\n' ? 2 : 1;
         break;
       } else {
         field_start = false;
@@ -109,12 +112,48 @@ std::string utf8(std::uint32_t code) {
   return out;
 }
 
-// Each byte of raw as the characters kept of it: itself in UTF-8 input.
+// A code point as UTF-8, up to four bytes.
+std::string utf8_of(std::uint32_t code) {
+  if (code < 0x10000) return utf8(code);
+  std::string out;
+  out += static_cast<char>(0xF0 | code >> 18);
+  out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+  out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+  out += static_cast<char>(0x80 | (code & 0x3F));
+  return out;
+}
+
+// UTF-16 as UTF-8, a unit at a time: a pair's halves together, a half
+// alone and an odd last byte U+FFFD.
+std::string decoded_utf16(std::string_view raw, bool le) {
+  std::string out;
+  auto unit = [&](std::size_t k) -> std::uint32_t {
+    auto a = static_cast<unsigned char>(raw[k]), b = static_cast<unsigned char>(raw[k + 1]);
+    return le ? a | b << 8 : a << 8 | b;
+  };
+  std::size_t k = 0;
+  for (; k + 2 <= raw.size(); k += 2) {
+    std::uint32_t code = unit(k);
+    if (code >= 0xD800 && code <= 0xDBFF && k + 4 <= raw.size() && unit(k + 2) >= 0xDC00 &&
+        unit(k + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(k + 2) - 0xDC00);
+      k += 2;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    out += utf8_of(code);
+  }
+  if (k < raw.size()) out += utf8_of(0xFFFD);
+  return out;
+}
+
+// Each byte of raw as the characters kept of it: itself in UTF-8 input
+// (UTF-16 is decoded before).
 std::vector<std::string> characters(std::string_view raw, Encoding encoding) {
   std::vector<std::string> out;
   for (char c : raw) {
     auto byte = static_cast<unsigned char>(c);
-    if (encoding == Encoding::utf8) {
+    if (encoding != Encoding::latin1 && encoding != Encoding::cp1252) {
       out.emplace_back(1, c);
     } else if (encoding == Encoding::cp1252 && byte >= 0x80 && byte < 0xA0) {
       out.push_back(utf8(kCp1252High[byte - 0x80]));
@@ -203,6 +242,24 @@ bool valid_utf8(std::string_view t) {
   return true;
 }
 
+// No control character but those of the format's own: TSV's tabs and its
+// line feed, CSV's tab, CR and LF; none in JSON; no DEL, no C1.
+bool free_of_controls(std::string_view row, Format format) {
+  for (std::size_t k = 0; k < row.size(); ++k) {
+    auto c = static_cast<unsigned char>(row[k]);
+    if (c == 0x7F) return false;
+    if (c == 0xC2 && k + 1 < row.size() && static_cast<unsigned char>(row[k + 1]) < 0xA0) {
+      return false;
+    }
+    if (c >= 0x20) continue;
+    bool own = format == Format::csv ? c == '\t' || c == '\r' || c == '\n'
+             : format == Format::tsv ? c == '\t' || (c == '\n' && k + 1 == row.size())
+                                     : c == '\n' && k + 1 == row.size();
+    if (!own) return false;
+  }
+  return true;
+}
+
 // A number as --mask shows it: "***-**-" and at most four digits.
 bool masked(std::string_view t) {
   if (t.substr(0, 7) != "***-**-" || t.size() > 11) return false;
@@ -278,13 +335,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                   : (bytes[0] >> 3) % 3 == 1 ? Format::tsv : Format::csv;
   const char kDelimiters[] = {',', ';', '\t', '|'};
   char delimiter = kDelimiters[bytes[1] & 3];
-  Encoding encoding = (bytes[1] >> 2) % 3 == 0 ? Encoding::utf8
-                      : (bytes[1] >> 2) % 3 == 1 ? Encoding::latin1 : Encoding::cp1252;
+  constexpr Encoding kEncodings[] = {Encoding::utf8,  Encoding::latin1,  Encoding::cp1252,
+                                     Encoding::utf16, Encoding::utf16le, Encoding::utf16be};
+  Encoding encoding = kEncodings[(bytes[1] >> 2) % 6];
   bool keep = csv && (bytes[1] & 0x10) != 0;
   bool header = csv && (bytes[1] & 0x20) != 0;
   std::string_view input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+  // UTF-16 by the encoding, or by its mark in UTF-8 and UTF-16; decoded
+  // before it is split.
+  bool le_mark = input.starts_with("\xFF\xFE"), be_mark = input.starts_with("\xFE\xFF");
+  bool utf16 = encoding == Encoding::utf16le || encoding == Encoding::utf16be ||
+               encoding == Encoding::utf16 ||
+               (encoding == Encoding::utf8 && (le_mark || be_mark));
+  bool le = encoding == Encoding::utf16le ||
+            (encoding != Encoding::utf16be && !be_mark);
+  std::string decoded = utf16 ? decoded_utf16(input, le) : std::string(input);
+  std::string_view text_input = decoded;
   // A byte order mark at the start is no part of any record.
-  std::string_view text_input = input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input;
+  if (text_input.starts_with("\xEF\xBB\xBF")) text_input.remove_prefix(3);
   std::vector<ModelRecord> expected =
       csv ? model_csv(text_input, column, delimiter) : model_lines(text_input);
   // A header is read past, never a record.
@@ -338,6 +406,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       std::string_view row(rows.data, rows.size);
       FUZZ_CHECK(!row.empty() && row.back() == '\n');
       FUZZ_CHECK(valid_utf8(row));
+      FUZZ_CHECK(free_of_controls(row, format));
       bool fields = answer.answer.verdict != VEK_MALFORMED;
       if (mask && format == Format::jsonl) {
         // The input and number as --mask shows them, and no fields.

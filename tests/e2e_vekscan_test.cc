@@ -38,7 +38,7 @@ const std::string kCsvHeader =
 const std::string kUsageText =
     "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
     "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
-    "               [--mask] [--encoding utf8|latin1|cp1252] [--no-header] [FILE...]\n";
+    "               [--mask] [--encoding NAME] [--no-header] [FILE...]\n";
 
 std::string tsv(std::vector<std::string> columns) {
   std::string row;
@@ -149,8 +149,8 @@ TEST(Vekscan, Tsv) {
        kHeader + valid_123(1) + valid_123(2, "123 45 6789"), "", 0},
       {"a carriage return at the very end", {}, "123-45-6789\r", {}, kHeader + valid_123(1), "",
        0},
-      {"backslash, tab and carriage return inside a line", {}, "12\\3\t45\r6789\n", {},
-       kHeader + valid_123(1, "12\\\\3\\t45\\r6789"), "", 0},
+      {"backslash and tab inside a line", {}, "12\\3\t45-6789\n", {},
+       kHeader + valid_123(1, "12\\\\3\\t45-6789"), "", 0},
       {"the ninth digit after the 32nd character", {},
        "123-45-678                      9\n123-45-678                     9\n", {},
        kHeader + malformed(1, "123-45-678                      9", "too-few-digits") +
@@ -229,13 +229,13 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
        "\"issued_after\":null,\"issued_by\":null}\n",
        "", 0},
-      {"JSON lines: control bytes 0x10 to 0x1F, and DEL as it is", {"-f", "jsonl"},
-       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\x7f", "blank"), "", 1},
+      {"JSON lines: control bytes 0x10 to 0x1F, and DEL", {"-f", "jsonl"},
+       "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\\u007f", "blank"), "", 1},
       {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
        json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
-      {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header"},
-       "1,2\n1\r2\n1\"2\n", {},
+      {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header",
+       "-c", "1"}, "\"1,2\"\n\"1\r2\"\n1\"2\n", {},
        csv_malformed(1, "\"1,2\"", "too-few-digits") + csv_malformed(2, "\"1\r2\"", "too-few-digits") + csv_malformed(3, "\"1\"\"2\"", "too-few-digits"),
        "", 1},
       // Windows allows no quote in a file name.
@@ -275,8 +275,10 @@ TEST(Vekscan, CsvInput) {
        "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
        valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
        "", 0},
-      {"a carriage return alone inside a field, quoted or not", {"-c", "2", "--no-header"},
-       "a,\"1\r2,3\"\nb,4\r5\n", {}, malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4\\r5", "too-few-digits"),
+      {"a carriage return alone inside quotes is text, outside ends the record",
+       {"-c", "2", "--no-header"}, "a,\"1\r2,3\"\nb,4\r5\n", {},
+       malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4", "too-few-digits") +
+           malformed(3, "", "blank"),
        "", 1},
       {"a carriage return at the very end, as without -c", {"-c", "1", "--no-header"},
        "123-45-6789\r", {}, valid_123(1), "", 0},
@@ -403,7 +405,9 @@ TEST(Vekscan, TodayAndBirthDates) {
              "123-43-0001,\n"
              "123-45-6789,2020-01-01\n"
              "123-47-6789,2020-01-01\n"
-             "900-70-1234,2020-01-01\n");
+             "900-70-1234,2020-01-01\n"
+             "123-43-0001,1/2/20001\n"
+             "123-43-0001,2000-01x05\n");
   RunResult got = run_command(vekscan_command({"-c", "ssn", "--born", "born", "-s", "people.csv"}));
   const std::vector<std::string> issued_43 = {"valid",  "",           "123",       "43",
                                               "0001",   "New York",   "1998-2003", "issued",
@@ -425,16 +429,17 @@ TEST(Vekscan, TodayAndBirthDates) {
                        ""},
                       {"assignable", "", "", ""}) +
                 dated({"15", "900-70-1234", "900-70-1234", "not-valid", "area", "900", "70", "1234", "", ""},
-                      {"itin", "", "", ""}));
+                      {"itin", "", "", ""}) +
+                row_43(16, "") + row_43(17, ""));
   std::string err = std::regex_replace(got.err, std::regex("; [0-9]+ records a second"),
                                        "; N records a second");
-  EXPECT_EQ(err, error_text("vekscan: 14 records: 12 valid, 2 not-valid, 0 malformed\n"
+  EXPECT_EQ(err, error_text("vekscan: 16 records: 14 valid, 2 not-valid, 0 malformed\n"
                             "vekscan: reasons: 1 area, 0 group, 0 serial, 1 not-issued, "
                             "0 pocketbook, 0 blank, 0 too-few-digits, 0 too-many-digits, "
                             "0 unclosed-quote\n"
                             "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
-                            "12 issued, 1 assignable, 0 unknown\n"
-                            "vekscan: before birth: 5 yes, 4 no; 2 birth dates unreadable\n"
+                            "14 issued, 1 assignable, 0 unknown\n"
+                            "vekscan: before birth: 5 yes, 4 no; 4 birth dates unreadable\n"
                             "vekscan: data of 20100301; N records a second\n"));
   EXPECT_EQ(got.status, 1);
 
@@ -607,8 +612,8 @@ TEST(Vekscan, MaskInEveryFormat) {
   const ScanCase cases[] = {
       {"TSV", {"--mask"}, input, {},
        kHeader +
-           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "New York",
-                "1998-2003", "unknown", "", ""}) +
+           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "", "", "unknown",
+                "", ""}) +
            tsv({"2", "***-**-1120", "***-**-1120", "not-valid", "pocketbook", "", "", "", "", "",
                 "misused", "", ""}) +
            malformed(3, "***-**-2345", "too-few-digits") + malformed(4, "***-**-", "blank") +
@@ -616,8 +621,8 @@ TEST(Vekscan, MaskInEveryFormat) {
        "", 1},
       {"CSV, with the birth date's test", {"--mask", "-f", "csv", "-c", "1", "--born", "2",
        "--no-header"}, "123-45-6789,1990\n\"123-45\n6789\"\n", {},
-       "1,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n"
-       "2,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,,\r\n",
+       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,,,\r\n"
+       "2,***-**-6789,***-**-6789,valid,,,,,,,unknown,,,\r\n",
        "", 0},
       {"JSON lines", {"-f", "jsonl", "--mask"}, "078-05-1120\nx12\n", {},
        "{\"line\":1,\"input\":\"***-**-1120\",\"number\":\"***-**-1120\",\"verdict\":\"not-valid\","
@@ -627,6 +632,31 @@ TEST(Vekscan, MaskInEveryFormat) {
        "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
+
+  // The place, years and dates name the area and group back: none is
+  // shown, in any format; today and before_birth are.
+  {
+    ScratchDir dated;
+    write_dated_fixture();
+    write_file("people.csv", "ssn,born\n123-43-0001,2010-02-02\n");
+    const std::pair<const char*, std::string> formats[] = {
+        {"tsv", "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\t"
+                "today\tissued_after\tissued_by\tbefore_birth\n"
+                "2\t***-**-0001\t***-**-0001\tvalid\t\t\t\t\t\t\tissued\t\t\tyes\n"},
+        {"csv", "line,input,number,verdict,reasons,area,group,serial,place,years,today,"
+                "issued_after,issued_by,before_birth\r\n"
+                "2,***-**-0001,***-**-0001,valid,,,,,,,issued,,,yes\r\n"},
+        {"jsonl", "{\"line\":2,\"input\":\"***-**-0001\",\"number\":\"***-**-0001\","
+                  "\"verdict\":\"valid\",\"reasons\":[],\"area\":null,\"group\":null,"
+                  "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"issued\","
+                  "\"issued_after\":null,\"issued_by\":null,\"before_birth\":\"yes\"}\n"}};
+    for (const auto& [format, rows] : formats) {
+      RunResult got = run_command(
+          vekscan_command({"--mask", "-c", "ssn", "--born", "born", "-f", format, "people.csv"}));
+      EXPECT_EQ(got.out, rows) << format;
+      EXPECT_EQ(got.status, 0) << format;
+    }
+  }
 
   // Whatever the spelling and format, no field shows five of a number's
   // digits in a row.
@@ -653,7 +683,7 @@ TEST(Vekscan, KeepTheRecordsFields) {
   const std::string csv_valid = "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n";
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,x\n"},
-      {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""},
+      {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""}, {"wider.csv", "id,ssn,\n4,x\n"},
       {"wide.csv", "1,123-45-6789\n2,x,extra\n3\n"}};
   const std::string two_files = "id\tssn\tfile\t" + kHeader + "1\t123-45-6789\ta.csv\t" +
                                 valid_123(2) + "2\tx\tb.csv\t" + malformed(2, "x", "blank");
@@ -676,11 +706,11 @@ TEST(Vekscan, KeepTheRecordsFields) {
        {"--keep", "-c", "ssn", "--mask"}, people, {},
        "id\tname\tssn\t" + kHeader +
            tsv({"1", "Doe, J", "***-**-6789", "2", "***-**-6789", "***-**-6789", "valid", "", "",
-                "", "", "New York", "1998-2003", "unknown", "", ""}) +
+                "", "", "", "", "unknown", "", ""}) +
            "2\tSay \"hi\"\\tand\\nbye\t***-**-\t" + malformed(3, "***-**-", "blank") + "3\t\t\t" +
            malformed(5, "***-**-", "blank") +
            tsv({"4", "a", "***-**-6789", "6", "***-**-6789", "***-**-6789", "valid", "", "", "",
-                "", "New York", "1998-2003", "unknown", "", ""}),
+                "", "", "", "unknown", "", ""}),
        "", 1},
       {"an input column named as one of vekscan's", {"--keep", "-c", "ssn"},
        "verdict,ssn\nok,123-45-6789\n", {}, "verdict\tssn\t" + kHeader + "ok\t123-45-6789\t" + valid_123(2),
@@ -691,6 +721,11 @@ TEST(Vekscan, KeepTheRecordsFields) {
        two_files, "", 1},
       {"a FILE with another header is refused", {"--keep", "-c", "ssn", "a.csv", "other.csv", "b.csv"},
        "", files, two_files, "vekscan: other.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"a FILE with one more column, an empty one, is refused", {"--keep", "-c", "ssn", "a.csv",
+       "wider.csv", "b.csv"}, "", files, two_files,
+       "vekscan: wider.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"-q writes no fields: headers need not be the same", {"--keep", "-c", "ssn", "-q", "a.csv",
+       "other.csv"}, "", files, "", "", 0},
       {"the header from the first FILE that has one", {"--keep", "-c", "2", "missing.csv", "empty.csv",
        "b.csv"}, "", files,
        "id\tssn\tfile\t" + kHeader + "2\tx\tb.csv\t" + malformed(2, "x", "blank"),
@@ -807,7 +842,8 @@ TEST(Vekscan, UsageErrors) {
       {{"-c1", "--delimiter", "\r"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
       {{"-c1", "--delimiter", "\n"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
       {{"--delimiter", ";"}, "--delimiter reads CSV input: it needs -c"},
-      {{"--encoding", "utf-8"}, "--encoding takes utf8, latin1 or cp1252"},
+      {{"--encoding", "utf-32"}, "--encoding takes utf8, latin1, cp1252, utf16, utf16le or utf16be"},
+      {{"-c", "1", "--kee"}, "unknown option --kee"},
       {{"--keep", "a"}, "--keep keeps CSV fields: it needs -c"},
       {{"-c", "ssn", "--no-header"}, "--no-header leaves no names: -c and --born take field numbers"},
       {{"--no-header", "-c", "1", "--born", "dob"},

@@ -84,19 +84,22 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
   };
   const MaskCase cases[] = {
       {"123-45-6789", Format::tsv,
-       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\tNew York\t1998-2003\tunknown\t\t\n"},
+       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\tunknown\t\t\n"},
       {"123-45-6789", Format::csv,
-       "1,***-**-6789,***-**-6789,valid,,,,,New York,1998-2003,unknown,,\r\n"},
+       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,,\r\n"},
       {"123-45-6789", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-6789\",\"number\":\"***-**-6789\",\"verdict\":\"valid\","
-       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":\"New York\","
-       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
+       "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
+       "\"years\":null,\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
       {"SSN 078-05-1120 (pocketbook)", Format::tsv,
        "1\t***-**-1120\t***-**-1120\tnot-valid\tpocketbook\t\t\t\t\t\tmisused\t\t\n"},
       // Malformed: the last four of its digits, or fewer, and no other text.
       {"12345678901234", Format::tsv,
        "1\t***-**-1234\t\tmalformed\ttoo-many-digits\t\t\t\t\t\tmalformed\t\t\n"},
       {"Doe, 12", Format::csv, "1,***-**-12,,malformed,too-few-digits,,,,,,malformed,,\r\n"},
+      // Digits past the 32 bytes vek reads are not the number's.
+      {"12                              3456789", Format::tsv,
+       "1\t***-**-12\t\tmalformed\ttoo-few-digits\t\t\t\t\t\tmalformed\t\t\n"},
       {"Jane Doe", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-\",\"number\":null,\"verdict\":\"malformed\","
        "\"reasons\":[\"blank\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
@@ -162,7 +165,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
        "\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\",\"years\":\"1998-2003\","
        "\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
       {"masked: the checked field too", Format::tsv, masked, {"7", "123-45-6789", "Doe"},
-       "7\t***-**-6789\tDoe\t1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\tNew York\t1998-2003\t"
+       "7\t***-**-6789\tDoe\t1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\t"
        "unknown\t\t\n"},
   };
   for (const KeepCase& c : cases) {
@@ -178,7 +181,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
   EXPECT_EQ(header_of(Format::jsonl, keep, {"id"}), "");
 }
 
-TEST(Rows, EveryFormatIsValidUtf8) {
+TEST(Rows, EveryFormatIsValidUtf8AndFreeOfControls) {
   struct Utf8Case {
     std::string text;
     Format format;
@@ -197,6 +200,18 @@ TEST(Rows, EveryFormatIsValidUtf8) {
       {"\xff,1", Format::csv, "\"" + fffd + ",1\""},
       {"\xc3\xa9\"1", Format::csv, "\"\xc3\xa9\"\"1\""},
       {"\xff\t1\\", Format::tsv, fffd + "\\t1\\\\"},
+      // No control character as it is: C0 but the format's own, DEL, C1.
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\r\n\t", Format::tsv,
+       "\\x1B]0;t\\x07\\x01\\x7F\\xC2\\x80\\xC2\\x9B\\xC2\\x9F\xc2\xa0\\r\\n\\t"},
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\t", Format::csv,
+       fffd + "]0;t" + fffd + fffd + fffd + fffd + fffd + fffd + "\xc2\xa0\t"},
+      {"\x1b\r\x7f", Format::csv, "\"" + fffd + "\r" + fffd + "\""},
+      {"\x1b]0;t\x07\x01\x7f\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0\r\n\t\x1f", Format::jsonl,
+       "\"\\u001b]0;t\\u0007\\u0001\\u007f\\u0080\\u009b\\u009f\xc2\xa0\\r\\n\\t\\u001f\""},
+      // DEL among eight bytes that are looked at as one word.
+      {"1234567\x7f" "9", Format::tsv, "1234567\\x7F9"},
+      {"1234567\x7f" "9", Format::csv, "1234567" + fffd + "9"},
+      {"1234567\x7f" "9", Format::jsonl, "\"1234567\\u007f9\""},
   };
   for (const Utf8Case& c : cases) {
     std::string row = row_of(c.text, c.format, plain_columns());
@@ -205,6 +220,7 @@ TEST(Rows, EveryFormatIsValidUtf8) {
     want += separator;
     want += c.input;
     want += separator;
+    if (c.format == Format::jsonl) want = "{\"line\":1,\"input\":" + c.input + ",";
     EXPECT_EQ(row.substr(0, want.size()), want) << c.text;
   }
 }

@@ -30,6 +30,12 @@ std::string unescaped(const std::string& text) {
       continue;
     }
     char c = text[++k];
+    // \xHH: a control byte.
+    if (c == 'x' && k + 2 < text.size()) {
+      plain += static_cast<char>(std::stoi(text.substr(k + 1, 2), nullptr, 16));
+      k += 2;
+      continue;
+    }
     plain += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
   }
   return plain;

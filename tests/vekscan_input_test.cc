@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,15 +17,18 @@
 
 namespace {
 
-// The input, handed out at most chunk bytes a read.
+// The input, handed out at most chunk bytes a read; its end a read cut
+// short by a signal when cut_at_end.
 std::string_view source;
 std::size_t source_at;
 std::size_t chunk;
+bool cut_at_end;
 
-std::size_t read_source(std::FILE*, unsigned char* buf, std::size_t size, int*) {
+std::size_t read_source(std::FILE*, unsigned char* buf, std::size_t size, int* error) {
   std::size_t got = std::min({size, chunk, source.size() - source_at});
   std::memcpy(buf, source.data() + source_at, got);
   source_at += got;
+  if (got == 0 && cut_at_end) *error = EINTR;
   return got;
 }
 
@@ -34,12 +39,14 @@ struct Setting {
   bool header = false;    // the first CSV record is a header, not read as a record
   std::size_t chunk = 1;  // a byte a read, unless more
   std::size_t most_records = 2;
+  bool cut_at_end = false;
 };
 
 std::unique_ptr<InputFile> open_source(std::string_view input, const Setting& setting) {
   source = input;
   source_at = 0;
   chunk = setting.chunk;
+  cut_at_end = setting.cut_at_end;
   auto file = std::make_unique<InputFile>();
   start_input(file.get(), nullptr, "test");
   file->read = read_source;
@@ -124,6 +131,8 @@ TEST(VekscanInput, DelimitersEncodingsAndTheByteOrderMark) {
        {{1, "\xC2\x80\xC3\xBF", false, {}, false}}},
       {"cp1252: the euro, and the five bytes that stand for nothing", "\x80\x81\x8D\x8F\x90\x9D\xE9\n",
        cp1252, 0, {{1, kEuro + kNone + kNone + kNone + kNone + kNone + kE9, false, {}, false}}},
+      {"cp1252: 0x9F, then 0xA0 and 0xFF as Latin-1's", "\x9F\xA0\xFF\n", cp1252, 0,
+       {{1, "\xC5\xB8\xC2\xA0\xC3\xBF", false, {}, false}}},
       {"Latin-1 growing to 256 bytes is whole", std::string(128, '\xE9'), latin1, 0,
        {{1, [] { std::string s; for (int k = 0; k < 128; ++k) s += kE9; return s; }(), false, {},
          false}}},
@@ -203,6 +212,141 @@ TEST(VekscanInput, KeepsEachRecordsFieldsWithinItsBounds) {
   EXPECT_EQ(got[199], (Got{200, f256, false, wide_fields, false}));
 }
 
+// Each case at reads of a few bytes, which end anywhere in a line end or a
+// character, and at whole chunks.
+void expect_reads_at_any_chunk(const ReadCase& c) {
+  for (std::size_t size : {1, 2, 3, 5, 4096}) {
+    Setting setting = c.setting;
+    setting.chunk = size;
+    EXPECT_EQ(read_all(c.input, setting, c.column), c.want) << c.name << ", " << size << " a read";
+  }
+}
+
+Got line(std::uint64_t number, const std::string& text, bool cut = false) {
+  return Got{number, text, cut, {}, false};
+}
+
+TEST(VekscanInput, ACarriageReturnAloneEndsALine) {
+  const Setting latin1{',', Encoding::latin1};
+  const ReadCase cases[] = {
+      {"lines: CR, CR LF, LF, and a CR before a last line", "1\r2\r\n3\n\r4", {}, kNoColumn,
+       {line(1, "1"), line(2, "2"), line(3, "3"), line(4, ""), line(5, "4")}},
+      {"lines: CR before CR LF is an empty line", "1\r\r\n2", {}, kNoColumn,
+       {line(1, "1"), line(2, ""), line(3, "2")}},
+      {"lines: a CR last", "1\r", {}, kNoColumn, {line(1, "1")}},
+      {"lines: CRs only", "\r\r", {}, kNoColumn, {line(1, ""), line(2, "")}},
+      {"lines: a byte order mark, then CR line ends", "\xEF\xBB\xBF" "1\r2\r", {}, kNoColumn,
+       {line(1, "1"), line(2, "2")}},
+      {"lines in Latin-1", "\xE9\r\xE9\r\n\xE9", latin1, kNoColumn,
+       {line(1, kE9), line(2, kE9), line(3, kE9)}},
+      {"CSV: a CR alone ends a record, inside quotes it is text", "a,1\rb,2\r\n\"3\r4\",5\r", {}, 0,
+       {line(1, "a"), line(2, "b"), line(3, "3\r4")}},
+      {"CSV: the old spreadsheet's export", "name,ssn\rann,001-08-1234\rbob,078-05-1120\r", {}, 1,
+       {line(1, "ssn"), line(2, "001-08-1234"), line(3, "078-05-1120")}},
+      {"CSV: a CR after a closing quote", "\"1\"\r\"2\"", {}, 0, {line(1, "1"), line(2, "2")}},
+  };
+  for (const ReadCase& c : cases) expect_reads_at_any_chunk(c);
+  // A block that ends at a CR, and a line longer than a block read past up
+  // to a CR alone or a CR LF, where a read may end between the two.
+  const std::vector<Got> long_then_two = {line(1, std::string(kInputKept, '7'), true),
+                                          line(2, "2"), line(3, "3")};
+  for (std::size_t length : {kBlockBytes - 1, kBlockBytes + 10}) {
+    for (const char* end : {"\r", "\r\n"}) {
+      for (std::size_t size : {std::size_t{11}, kBlockBytes}) {
+        Setting setting;
+        setting.chunk = size;
+        EXPECT_EQ(read_all(std::string(length, '7') + end + "2\r3", setting, kNoColumn),
+                  long_then_two)
+            << length << " bytes, " << size << " a read, " << (end[1] != '\0' ? "CR LF" : "CR");
+      }
+    }
+  }
+}
+
+// text as UTF-16 bytes, little- or big-endian.
+std::string utf16(const std::u16string& text, bool le = true) {
+  std::string bytes;
+  for (char16_t unit : text) {
+    char low = static_cast<char>(unit & 0xFF);
+    char high = static_cast<char>(unit >> 8);
+    bytes += le ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+TEST(VekscanInput, ReadsUtf16AsUtf8) {
+  const std::string le_mark = "\xFF\xFE";
+  const std::string be_mark = "\xFE\xFF";
+  Setting utf16_any, utf16le, utf16be, latin1{',', Encoding::latin1};
+  utf16_any.encoding = Encoding::utf16;
+  utf16le.encoding = Encoding::utf16le;
+  utf16be.encoding = Encoding::utf16be;
+  Setting with_header;
+  with_header.header = true;
+  const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  const std::u16string lone_high(1, static_cast<char16_t>(0xD83D));
+  const std::u16string lone_low(1, static_cast<char16_t>(0xDE00));
+  const ReadCase cases[] = {
+      {"LE after its mark, in lines", le_mark + utf16(u"ssn\r\n1\r2\n\u00E9\u20AC"), {}, kNoColumn,
+       {line(1, "ssn"), line(2, "1"), line(3, "2"), line(4, kE9 + kEuro)}},
+      {"BE after its mark", be_mark + utf16(u"1\n2", false), {}, kNoColumn,
+       {line(1, "1"), line(2, "2")}},
+      {"CSV with a header, LE", le_mark + utf16(u"id,ssn\r\n7,\"1,2\"\r\n"), with_header, 1,
+       {line(2, "1,2")}},
+      {"CSV, BE, a quoted line end", be_mark + utf16(u"\"a\nb\",c\n", false), {}, 0,
+       {line(1, "a\nb")}},
+      {"utf16 without a mark is LE", utf16(u"1\n2"), utf16_any, kNoColumn,
+       {line(1, "1"), line(2, "2")}},
+      {"utf16 with a BE mark", be_mark + utf16(u"1", false), utf16_any, kNoColumn, {line(1, "1")}},
+      {"utf16be without a mark", utf16(u"1\n", false), utf16be, kNoColumn, {line(1, "1")}},
+      {"utf16le: its mark skipped", le_mark + utf16(u"1"), utf16le, kNoColumn, {line(1, "1")}},
+      {"a character of two units", le_mark + utf16(u"\U0001F600\n"), {}, kNoColumn,
+       {line(1, smile)}},
+      {"halves alone, and an odd last byte, are U+FFFD",
+       le_mark + utf16(lone_high + u"a\n" + lone_low + u"\n" + lone_high) + "1", {}, kNoColumn,
+       {line(1, kNone + "a"), line(2, kNone), line(3, kNone + kNone)}},
+      {"a mark alone", le_mark, {}, kNoColumn, {}},
+      {"past 256 bytes, cut at a whole character", le_mark + utf16(std::u16string(130, u'\u00E9')),
+       {}, kNoColumn,
+       {line(1, [] { std::string s; for (int k = 0; k < 128; ++k) s += kE9; return s; }(), true)}},
+      {"Latin-1 takes the mark as text", le_mark + "1", latin1, kNoColumn,
+       {line(1, "\xC3\xBF\xC3\xBE" "1")}},
+      {"UTF-8 that starts as no mark", "\xFF" "A\n", {}, kNoColumn, {line(1, "\xFF" "A")}},
+      {"one byte", "1", {}, kNoColumn, {line(1, "1")}},
+  };
+  for (const ReadCase& c : cases) expect_reads_at_any_chunk(c);
+  // A header's name found in UTF-16.
+  const std::string header_bytes = le_mark + utf16(u"id,SSN\n");
+  auto file = open_source(header_bytes, Setting{});
+  auto header = std::make_unique<CsvHeader>();
+  CsvColumn column{kNoColumn};
+  const char* missing = nullptr;
+  EXPECT_TRUE(read_csv_header(file.get(), "ssn", nullptr, &column, header.get(), &missing));
+  EXPECT_EQ(column.index, 1U);
+}
+
+// A read cut short by a signal: the record it was in is dropped, unless its
+// line end had been read.
+TEST(VekscanInput, ARecordCutShortIsDropped) {
+  Setting cut;
+  cut.cut_at_end = true;
+  Setting cut_latin1 = cut;
+  cut_latin1.encoding = Encoding::latin1;
+  Setting cut_utf16 = cut;
+  cut_utf16.encoding = Encoding::utf16;
+  const ReadCase cases[] = {
+      {"lines: the last without its line end", "1\n2", cut, kNoColumn, {line(1, "1")}},
+      {"lines: a CR alone ended it", "1\n2\r", cut, kNoColumn, {line(1, "1"), line(2, "2")}},
+      {"lines: CR LF", "1\r\n2\r\n", cut, kNoColumn, {line(1, "1"), line(2, "2")}},
+      {"lines in Latin-1", "1\r2", cut_latin1, kNoColumn, {line(1, "1")}},
+      {"lines in UTF-16", utf16(u"1\r2"), cut_utf16, kNoColumn, {line(1, "1")}},
+      {"CSV: the last without its line end", "1\n2", cut, 0, {line(1, "1")}},
+      {"CSV: a CR alone ended it", "1\n2\r", cut, 0, {line(1, "1"), line(2, "2")}},
+      {"CSV: inside quotes, a CR is no end", "1\n\"2\r", cut, 0, {line(1, "1")}},
+  };
+  for (const ReadCase& c : cases) expect_reads_at_any_chunk(c);
+}
+
 struct HeaderCase {
   const char* name;
   std::string header;
@@ -265,6 +409,18 @@ TEST(VekscanInput, ShowsTheHeadersNamesSafelyAndBounded) {
       {"an empty header", "\n", 512, ""},
       {"more than fit", many + "\n", 40, "c0, c1, c2, c3, c4, c5, c6, c7, c8, ..."},
       {"a first name that does not fit", long_name + "\n", 8, "..."},
+      {"the last C1 control, and the character after it", "\xC2\x9F,\xC2\xA0\n", 512,
+       "\\xC2\\x9F, \xC2\xA0"},
+      // 64 names of "x" fill 190 bytes: ", ..." after the 64th does not fit.
+      {"more fields than are kept, and room for all but what says so", [] {
+         std::string wide;
+         for (std::size_t k = 0; k <= kKeptFields; ++k) wide += "x,";
+         return wide + "\n";
+       }(), 193, [] {
+         std::string shown = "x";
+         for (std::size_t k = 1; k + 1 < kKeptFields; ++k) shown += ", x";
+         return shown + ", ...";
+       }()},
   };
   for (const NamesCase& c : cases) {
     auto file = open_source(c.header, Setting{});

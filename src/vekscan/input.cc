@@ -8,14 +8,14 @@
 
 namespace {
 
-// Reads more of the file into buf[0..size); returns how many bytes came.
-std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
-  if (input->at_end || size == 0) return 0;
+// Reads the FILE's next bytes into buf[0..size); 0 once its reads are over.
+std::size_t read_source(InputFile* input, unsigned char* buf, std::size_t size) {
+  if (input->source_ended || size == 0) return 0;
   int error = 0;
   std::size_t got = input->read(input->stream, buf, size, &error);
   input->bytes_read += got;
   if (got == 0) {
-    input->at_end = true;
+    input->source_ended = true;
     if (error == EINTR) {
       input->cut_short = true;
     } else {
@@ -25,15 +25,186 @@ std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
   return got;
 }
 
+// Hands on bytes decoded, or kept back, before; how many.
+std::size_t take_pending(InputFile* input, unsigned char* buf, std::size_t size) {
+  std::size_t n = std::min(size, input->decoded_length - input->decoded_pos);
+  std::memcpy(buf, input->decoded + input->decoded_pos, n);
+  input->decoded_pos += n;
+  return n;
+}
+
+// A code point into out as UTF-8; its length.
+std::size_t put_code_point(std::uint32_t code, unsigned char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<unsigned char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
+    out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
+    out[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
+  out[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+  out[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+  out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// Decodes the whole UTF-16 characters of input->raw into input->decoded;
+// the start of one waits for the next read, but at the end of the input. A
+// surrogate without its other half, and an odd last byte, are U+FFFD. Two
+// bytes become at most three, four at most four.
+void decode_utf16(InputFile* input) {
+  constexpr std::uint32_t kReplacement = 0xFFFD;
+  const bool le = input->decoding == Decoding::utf16le;
+  const unsigned char* raw = input->raw;
+  const std::size_t length = input->raw_length;
+  auto unit = [&](std::size_t at) -> std::uint32_t {
+    return le ? raw[at] | raw[at + 1] << 8 : raw[at] << 8 | raw[at + 1];
+  };
+  std::size_t k = 0;
+  std::size_t out = 0;
+  while (k + 2 <= length) {
+    std::uint32_t code = unit(k);
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (k + 4 > length && !input->source_ended) break;
+      std::uint32_t low = k + 4 <= length ? unit(k + 2) : 0;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        k += 2;
+      } else {
+        code = kReplacement;
+      }
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      code = kReplacement;
+    }
+    k += 2;
+    out += put_code_point(code, input->decoded + out);
+  }
+  if (input->source_ended && k < length) {
+    out += put_code_point(kReplacement, input->decoded + out);
+    k = length;
+  }
+  input->raw_length = length - k;
+  std::memmove(input->raw, raw + k, input->raw_length);
+  input->decoded_pos = 0;
+  input->decoded_length = out;
+}
+
+// UTF-16 as UTF-8: decoded a chunk at a time, handed on as asked for.
+std::size_t read_utf16(InputFile* input, unsigned char* buf, std::size_t size) {
+  while (input->decoded_pos == input->decoded_length) {
+    if (input->source_ended && input->raw_length == 0) return 0;
+    std::size_t got = read_source(input, input->raw + input->raw_length,
+                                  sizeof input->raw - input->raw_length);
+    input->raw_length += got;
+    decode_utf16(input);
+  }
+  return take_pending(input, buf, size);
+}
+
+// How the FILE is decoded: looks at its first two bytes for UTF-16's byte
+// order mark, unless the encoding says. Those bytes wait to be handed on.
+void choose_decoding(InputFile* input) {
+  switch (input->encoding) {
+    case Encoding::latin1:
+    case Encoding::cp1252: input->decoding = Decoding::bytes; return;
+    case Encoding::utf16le: input->decoding = Decoding::utf16le; return;
+    case Encoding::utf16be: input->decoding = Decoding::utf16be; return;
+    case Encoding::utf8:
+    case Encoding::utf16: break;
+  }
+  unsigned char* start = input->raw;
+  std::size_t length = 0;
+  while (length < 2) {
+    std::size_t got = read_source(input, start + length, 2 - length);
+    if (got == 0) break;
+    length += got;
+  }
+  bool le = length == 2 && start[0] == 0xFF && start[1] == 0xFE;
+  bool be = length == 2 && start[0] == 0xFE && start[1] == 0xFF;
+  if (le || be || input->encoding == Encoding::utf16) {
+    // The mark is decoded too: U+FEFF, UTF-8's mark, skipped as that is.
+    input->decoding = be ? Decoding::utf16be : Decoding::utf16le;
+    input->raw_length = length;
+    return;
+  }
+  input->decoding = Decoding::bytes;
+  std::memcpy(input->decoded, start, length);
+  input->decoded_pos = 0;
+  input->decoded_length = length;
+}
+
+// Reads more of the file into buf[0..size), as UTF-8 when it is UTF-16;
+// returns how many bytes came, 0 at the end.
+std::size_t read_more(InputFile* input, unsigned char* buf, std::size_t size) {
+  if (input->at_end || size == 0) return 0;
+  if (input->decoding == Decoding::undecided) choose_decoding(input);
+  for (;;) {
+    std::size_t got = 0;
+    if (input->decoding != Decoding::bytes) {
+      got = read_utf16(input, buf, size);
+    } else if (input->decoded_pos < input->decoded_length) {
+      got = take_pending(input, buf, size);
+    } else {
+      got = read_source(input, buf, size);
+    }
+    if (got == 0) {
+      input->at_end = true;
+      return 0;
+    }
+    if (!input->lf_ends_cr) return got;
+    // The line feed of a CR LF whose CR ended the last bytes read.
+    input->lf_ends_cr = false;
+    if (buf[0] != '\n') return got;
+    std::memmove(buf, buf + 1, got - 1);
+    if (got > 1) return got - 1;
+  }
+}
+
+// Lines: each CR that ends a line alone becomes a line feed, a CR LF's is
+// left for line_record to take off. A CR at the end of what was read ends
+// its line: a line feed read next is part of that line end.
+void mark_line_ends(InputFile* input, unsigned char* bytes, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    const void* cr = std::memchr(bytes + k, '\r', length - k);
+    if (cr == nullptr) return;
+    k = static_cast<const unsigned char*>(cr) - bytes;
+    if (k + 1 < length) {
+      if (bytes[k + 1] != '\n') bytes[k] = '\n';
+      continue;
+    }
+    bytes[k] = '\n';
+    input->lf_ends_cr = !input->at_end;
+  }
+}
+
 // Reads past the rest of an over-long line, up to and including its line
-// feed; what follows it is carried to the next block.
+// end; what follows it is carried to the next block.
 void skip_rest_of_line(InputFile* input) {
   for (;;) {
     std::size_t got = read_more(input, input->carry, sizeof input->carry);
     if (got == 0) return;
-    const void* feed = std::memchr(input->carry, '\n', got);
-    if (feed == nullptr) continue;
-    std::size_t after = static_cast<const unsigned char*>(feed) - input->carry + 1;
+    const unsigned char* end = nullptr;
+    for (std::size_t k = 0; k < got && end == nullptr; ++k) {
+      if (input->carry[k] == '\n' || input->carry[k] == '\r') end = input->carry + k;
+    }
+    if (end == nullptr) continue;
+    std::size_t after = end - input->carry + 1;
+    if (*end == '\r') {
+      if (after < got && input->carry[after] == '\n') {
+        ++after;
+      } else if (after == got) {
+        input->lf_ends_cr = !input->at_end;
+      }
+    }
     input->carry_length = got - after;
     std::memmove(input->carry, input->carry + after, input->carry_length);
     return;
@@ -87,6 +258,12 @@ void start_input(InputFile* input, std::FILE* stream, const char* name) {
   input->name = name;
   input->lines = 0;
   input->at_end = false;
+  input->source_ended = false;
+  input->lf_ends_cr = false;
+  input->decoding = Decoding::undecided;
+  input->raw_length = 0;
+  input->decoded_pos = 0;
+  input->decoded_length = 0;
   input->cut_short = false;
   input->read_error = 0;
   input->bytes_read = 0;
@@ -117,8 +294,10 @@ constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 }  // namespace
 
 bool read_line_block(InputFile* input, Block* block) {
-  // Text to convert is split a byte at a time, as CSV is.
-  if (input->encoding != Encoding::utf8) return read_records(input, CsvColumn{0}, true, block);
+  // Text to convert a byte at a time is split as CSV is; UTF-16 comes as UTF-8.
+  if (input->encoding == Encoding::latin1 || input->encoding == Encoding::cp1252) {
+    return read_records(input, CsvColumn{0}, true, block);
+  }
   block->raw = true;
   block->column = kNoColumn;
   block->field_used = 0;
@@ -139,6 +318,7 @@ bool read_line_block(InputFile* input, Block* block) {
       std::memmove(block->bytes, block->bytes + sizeof kByteOrderMark, length);
     }
   }
+  mark_line_ends(input, block->bytes, length);
   // Whole lines only: the start of the last, cut off by the block's end,
   // waits for the next block. At the end of the file, a last line without
   // a line feed counts, unless the reading was cut short in it.
@@ -170,9 +350,10 @@ bool read_line_block(InputFile* input, Block* block) {
 
 
 // CSV, as RFC 4180 has it: fields separated by the delimiter (a comma unless
-// set), records by CR LF or LF; a field in double quotes may hold the
-// delimiter, line breaks and doubled quotes. A quote inside an unquoted
-// field, and text after a closing quote, are taken as they stand.
+// set), records by CR LF, LF or, as old spreadsheets end them, a CR alone; a
+// field in double quotes may hold the delimiter, line breaks and doubled
+// quotes. A quote inside an unquoted field, and text after a closing quote,
+// are taken as they stand.
 namespace {
 
 constexpr int kEnd = -1;
@@ -252,15 +433,11 @@ bool parse_csv_record(InputFile* input, bool lines, bool* unclosed, OnByte on_by
       continue;
     }
     if (c == '\n') break;
-    // As for lines, a carriage return ends a record before a line feed, and
-    // at the end of the input.
+    // As for lines, a carriage return ends a record, alone or before a line
+    // feed.
     if (c == '\r') {
-      int next = peek_csv_byte(input);
-      if (next == '\n') {
-        next_csv_byte(input);
-        break;
-      }
-      if (next == kEnd && !input->cut_short) break;
+      if (peek_csv_byte(input) == '\n') next_csv_byte(input);
+      break;
     }
     field_start = false;
     on_byte(field, static_cast<unsigned char>(c));

@@ -3,8 +3,9 @@
 // Reading records: each line of a file, or each record of a CSV file with
 // one field chosen, a block at a time. Whatever the input, a record costs at
 // most kInputKept bytes, and with --keep kKeptBytes more: the rest of a
-// longer one is read past, not kept. A UTF-8 byte order mark at the start of
-// a file is skipped; Latin-1 and cp1252 text is kept as UTF-8.
+// longer one is read past, not kept. A line ends at LF, CR LF or a CR alone.
+// A UTF-8 byte order mark at the start of a file is skipped; Latin-1, cp1252
+// and UTF-16 text is kept as UTF-8, UTF-16 decoded as it is read.
 
 #include <algorithm>
 #include <cstddef>
@@ -119,9 +120,16 @@ using ReadBytes = std::size_t (*)(std::FILE* stream, unsigned char* buf, std::si
 // std::fread.
 std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error);
 
+// UTF-16 is decoded into UTF-8 this many bytes read at a time.
+inline constexpr std::size_t kUtf16Chunk = 4096;
+
+// How a FILE's bytes become the text that is split: as they are, or decoded
+// from UTF-16.
+enum class Decoding { undecided, bytes, utf16le, utf16be };
+
 // One FILE being read. Lines are read straight into the block; a line's
-// start that does not fit is carried to the next one. In another encoding
-// than UTF-8, lines are split as CSV records of one field are.
+// start that does not fit is carried to the next one. In Latin-1 and
+// cp1252, lines are split as CSV records of one field are.
 struct InputFile {
   std::FILE* stream;
   ReadBytes read;       // read_stream unless set after start_input
@@ -135,9 +143,22 @@ struct InputFile {
   bool mark_checked;    // the file's start was looked at for a byte order mark
   const char* name;     // as given: "-" for standard input
   std::uint64_t lines;  // lines begun so far
-  bool at_end;          // the end of the file, a read error, or a read cut short
+  bool at_end;          // the end of the file, a read error, or a read cut short,
+                        // and every byte read handed on
+  bool source_ended;    // the FILE's reads are over, for one of those reasons
   bool cut_short;       // a read was cut short: the record it was in is dropped
   int read_error;       // errno of a failed read, 0 when none failed
+  bool lf_ends_cr;      // lines: the last byte read was a CR that ended a line, so
+                        // a line feed next is part of that line end
+  Decoding decoding;    // from the encoding, and UTF-8's from a UTF-16 mark
+  // Bytes read and not yet handed on: at the start, those looked at for
+  // UTF-16's mark; in UTF-16, those not yet decoded (the start of a
+  // character), and decoded ones that did not fit where they were asked for.
+  std::size_t raw_length;
+  unsigned char raw[kUtf16Chunk];
+  std::size_t decoded_pos;
+  std::size_t decoded_length;
+  unsigned char decoded[kUtf16Chunk / 2 * 3 + 8];
   std::size_t most_records;  // in a block, kBlockRecords unless set after start_input;
                              // no more than kBlockRecords split out
   std::uint64_t bytes_read;

@@ -36,10 +36,15 @@ bool take_format(Options* o, const char* value) {
   return k >= 0;
 }
 
+// The Unicode names also as they are often spelt, with a hyphen.
 bool take_encoding(Options* o, const char* value) {
-  constexpr const char* kNames[] = {"utf8", "latin1", "cp1252"};
-  constexpr Encoding kEncodings[] = {Encoding::utf8, Encoding::latin1, Encoding::cp1252};
-  int k = name_index(value, kNames, 3);
+  constexpr const char* kNames[] = {"utf8",    "latin1",  "cp1252", "utf16",   "utf16le",
+                                    "utf16be", "utf-8",   "utf-16", "utf-16le", "utf-16be"};
+  constexpr Encoding kEncodings[] = {Encoding::utf8,    Encoding::latin1,  Encoding::cp1252,
+                                     Encoding::utf16,   Encoding::utf16le, Encoding::utf16be,
+                                     Encoding::utf8,    Encoding::utf16,   Encoding::utf16le,
+                                     Encoding::utf16be};
+  int k = name_index(value, kNames, static_cast<int>(std::size(kNames)));
   if (k >= 0) o->encoding = kEncodings[k];
   return k >= 0;
 }
@@ -117,7 +122,7 @@ constexpr Rule kRules[] = {
     {'\0', "no-header", false, [](Options* o, const char*) { o->header = false; return true; },
      Parsed::run, nullptr},
     {'\0', "encoding", true, take_encoding, Parsed::run,
-     "--encoding takes utf8, latin1 or cp1252"},
+     "--encoding takes utf8, latin1, cp1252, utf16, utf16le or utf16be"},
     {'d', nullptr, true, [](Options* o, const char* v) { o->data_dir = v; return true; },
      Parsed::run, nullptr},
     {'f', nullptr, true, take_format, Parsed::run, "-f takes tsv, csv or jsonl"},

@@ -4,8 +4,9 @@
 
 enum class Format { tsv, csv, jsonl };
 
-// How the input's bytes are read (--encoding).
-enum class Encoding { utf8, latin1, cp1252 };
+// How the input's bytes are read (--encoding). UTF-8 and UTF-16 read a
+// UTF-16 byte order mark as UTF-16's, LE or BE (UTF-16 is LE without one).
+enum class Encoding { utf8, latin1, cp1252, utf16, utf16le, utf16be };
 
 // --only: which verdicts get rows, by 1 << VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED.
 inline constexpr unsigned kOnlyAll = 7;
@@ -46,7 +47,7 @@ Parsed parse_options(int argc, char* argv[], Options* options, const char** prob
 inline constexpr const char* kUsage =
     "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
     "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
-    "               [--mask] [--encoding utf8|latin1|cp1252] [--no-header] [FILE...]\n";
+    "               [--mask] [--encoding NAME] [--no-header] [FILE...]\n";
 
 // What --help adds to the synopsis.
 inline constexpr const char* kHelp =
@@ -59,12 +60,15 @@ inline constexpr const char* kHelp =
     "  --delimiter CHAR  with -c: the byte between fields, or tab; by default ,\n"
     "  --keep            with -c: each row starts with the input record's fields\n"
     "  --no-header       neither the input nor the rows have a header line\n"
-    "  --encoding NAME   the input's text is utf8 (the default), latin1 or cp1252\n"
+    "  --encoding NAME   the input's text is utf8 (the default), latin1, cp1252,\n"
+    "                    utf16, utf16le or utf16be; a UTF-16 byte order mark is\n"
+    "                    read as UTF-16 unless latin1 or cp1252 is given\n"
     "  -d DIR            reads the data files from DIR\n"
     "  -f FORMAT         rows in tsv (the default), csv or jsonl\n"
     "  --only LIST       rows only for these verdicts: valid, not-valid, malformed,\n"
     "                    separated by commas; counts and exit status cover all\n"
-    "  --mask            rows show only the checked number's last four digits\n"
+    "  --mask            rows show only the checked number's last four digits:\n"
+    "                    no area, group, serial, place, years or dates\n"
     "  -o FILE           rows into FILE, put in place only when the run succeeds\n"
     "  -j N              checks with N threads, 1 to 1024; by default, one a CPU\n"
     "  -q                writes no rows: the exit status alone answers\n"
@@ -72,6 +76,9 @@ inline constexpr const char* kHelp =
     "                    two or more, then of all\n"
     "  -h, --help        prints this and exits\n"
     "  --version         prints the version and exits\n"
+    "\n"
+    "A line ends at LF, CR LF or a CR alone. Control characters in rows are\n"
+    "escaped (TSV \\xHH, JSON \\u00hh) or U+FFFD (CSV).\n"
     "\n"
     "Options may come after FILEs; -- ends them. The exit status is 0 when every\n"
     "record is valid, 1 when any is not, 2 on trouble.\n";

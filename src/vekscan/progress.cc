@@ -1,8 +1,11 @@
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "shown_text.h"
 
 namespace {
 
@@ -61,13 +64,19 @@ void clear_progress() {
 }
 
 void say(const char* format, ...) {
+  // Shown as a header's names are: a FILE's name, or any text a message
+  // takes in, brings no control character to the terminal.
+  static char text[2 * 4096 + 512];
+  static char shown[4 * sizeof text + 4];
   std::lock_guard<std::mutex> hold(error_lock);
   clear_progress_locked();
-  std::fputs("vekscan: ", stderr);
   std::va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
+  if (length < 0) length = 0;
+  shown_text(reinterpret_cast<const unsigned char*>(text),
+             std::min(static_cast<std::size_t>(length), sizeof text - 1), shown, sizeof shown);
+  std::fprintf(stderr, "vekscan: %s\n", shown);
   std::fflush(stderr);
 }

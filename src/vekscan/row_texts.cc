@@ -14,29 +14,41 @@ char* put(char* at, const char* text, std::size_t length) {
 
 // The bytes each format writes as they stand, a table each: most texts are
 // all such bytes, and are copied without a test per kind of byte. Bytes of
-// 0x80 and above are looked at as UTF-8.
+// 0x80 and above are looked at as UTF-8. No control character (C0, DEL,
+// C1) reaches a row as it is, but for CSV's tab and line ends.
 struct PlainBytes {
   bool tsv[256];
-  bool csv[256];   // needs no quotes around its field
-  bool json[256];  // needs no escape
+  bool csv[256];     // needs no quotes around its field
+  bool json[256];    // needs no escape
+  bool quoted[256];  // CSV: its field is quoted
 };
+
+constexpr bool is_control(int c) { return c < 0x20 || c == 0x7F; }
 
 constexpr PlainBytes plain_bytes() {
   PlainBytes plain{};
   for (int c = 0; c < 256; ++c) {
-    plain.tsv[c] = c < 0x80 && c != '\\' && c != '\t' && c != '\r' && c != '\n';
-    plain.csv[c] = c < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
-    plain.json[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+    bool text = c < 0x80 && !is_control(c);
+    plain.tsv[c] = text && c != '\\';
+    plain.quoted[c] = c == ',' || c == '"' || c == '\r' || c == '\n';
+    plain.csv[c] = (text || c == '\t') && !plain.quoted[c];
+    plain.json[c] = text && c != '"' && c != '\\';
   }
   return plain;
 }
 constexpr PlainBytes kPlain = plain_bytes();
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, for a byte that starts no character
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Whether text starts with a C1 control, U+0080 to U+009F, as UTF-8.
+inline bool c1_control(const unsigned char* text, std::size_t length) {
+  return length >= 2 && text[0] == 0xC2 && text[1] >= 0x80 && text[1] < 0xA0;
+}
 
 // The character at text, 0x80 or above, as it is written: itself when it is
 // UTF-8, else U+FFFD, which takes three bytes for the one. *used is how
-// many bytes of text it took.
+// many bytes of text it took. A C1 control is left to the format.
 char* put_utf8(char* at, const unsigned char* text, std::size_t length, std::size_t* used) {
   std::size_t size = utf8_sequence(text, length);
   *used = size == 0 ? 1 : size;
@@ -44,17 +56,28 @@ char* put_utf8(char* at, const unsigned char* text, std::size_t length, std::siz
   return put(at, reinterpret_cast<const char*>(text), size);
 }
 
+// TSV's escape of a byte: \xHH.
+char* put_hex_escape(char* at, unsigned char c) {
+  *at++ = '\\';
+  *at++ = 'x';
+  *at++ = kHex[c >> 4];
+  *at++ = kHex[c & 15];
+  return at;
+}
+
 // Whether any of the eight bytes of word is one a format looks at: below
-// 0x20, 0x80 and above, a or b. Plain ASCII texts, the most, go eight bytes
-// a test.
+// 0x20, DEL, 0x80 and above, a or b. Plain ASCII texts, the most, go eight
+// bytes a test.
 template <unsigned char A, unsigned char B>
 bool word_needs_look(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;
   std::uint64_t is_a = word ^ (kOnes * A);
   std::uint64_t is_b = word ^ (kOnes * B);
+  std::uint64_t is_del = word ^ (kOnes * 0x7F);
   std::uint64_t low = (word - kOnes * 0x20) & ~word;
-  std::uint64_t found = low | ((is_a - kOnes) & ~is_a) | ((is_b - kOnes) & ~is_b) | word;
+  std::uint64_t found = low | ((is_a - kOnes) & ~is_a) | ((is_b - kOnes) & ~is_b) |
+                        ((is_del - kOnes) & ~is_del) | word;
   return (found & kHighs) != 0;
 }
 
@@ -83,13 +106,19 @@ char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
     if (kPlain.tsv[c]) {
       *at++ = static_cast<char>(c);
       ++k;
+    } else if (c1_control(text + k, length - k)) {
+      at = put_hex_escape(put_hex_escape(at, c), text[k + 1]);
+      k += 2;
     } else if (c >= 0x80) {
       std::size_t used;
       at = put_utf8(at, text + k, length - k, &used);
       k += used;
-    } else {
+    } else if (c == '\t' || c == '\r' || c == '\n' || c == '\\') {
       *at++ = '\\';
       *at++ = c == '\t' ? 't' : c == '\r' ? 'r' : c == '\n' ? 'n' : '\\';
+      ++k;
+    } else {
+      at = put_hex_escape(at, c);
       ++k;
     }
   }
@@ -101,17 +130,26 @@ char* put_csv(char* at, const unsigned char* text, std::size_t length) {
   if (plain == length) return at + length;
   // Written again from the start, with its quotes when it needs them.
   bool quoted = false;
-  for (std::size_t k = plain; k < length && !quoted; ++k) {
-    quoted = text[k] < 0x80 && !kPlain.csv[text[k]];
-  }
+  for (std::size_t k = plain; k < length && !quoted; ++k) quoted = kPlain.quoted[text[k]];
   if (quoted) *at++ = '"';
   at = put(at, reinterpret_cast<const char*>(text), plain);
   for (std::size_t k = plain; k < length;) {
     unsigned char c = text[k];
+    if (c1_control(text + k, length - k)) {
+      at = put(at, kReplacement, 3);
+      k += 2;
+      continue;
+    }
     if (c >= 0x80) {
       std::size_t used;
       at = put_utf8(at, text + k, length - k, &used);
       k += used;
+      continue;
+    }
+    // CSV has no escape: a control character but its own is shown as U+FFFD.
+    if (is_control(c) && c != '\t' && c != '\r' && c != '\n') {
+      at = put(at, kReplacement, 3);
+      ++k;
       continue;
     }
     if (c == '"') *at++ = '"';
@@ -122,9 +160,17 @@ char* put_csv(char* at, const unsigned char* text, std::size_t length) {
   return at;
 }
 
+// JSON's \u00HH.
+char* put_json_escape(char* at, unsigned char c) {
+  static const char kLowerHex[] = "0123456789abcdef";
+  at = put(at, "\\u00", 4);
+  *at++ = kLowerHex[c >> 4];
+  *at++ = kLowerHex[c & 15];
+  return at;
+}
+
 // A JSON string, quotes and all.
 char* put_json(char* at, const unsigned char* text, std::size_t length) {
-  static const char kHex[] = "0123456789abcdef";
   *at++ = '"';
   std::size_t k = copy_plain<'"', '\\'>(at, kPlain.json, text, length);
   at += k;
@@ -135,23 +181,25 @@ char* put_json(char* at, const unsigned char* text, std::size_t length) {
       ++k;
       continue;
     }
+    if (c1_control(text + k, length - k)) {
+      // U+0080 to U+009F: the code point, from its second byte.
+      at = put_json_escape(at, text[k + 1]);
+      k += 2;
+      continue;
+    }
     if (c >= 0x80) {
       std::size_t used;
       at = put_utf8(at, text + k, length - k, &used);
       k += used;
       continue;
     }
-    *at++ = '\\';
     switch (c) {
-      case '"': *at++ = '"'; break;
-      case '\\': *at++ = '\\'; break;
-      case '\n': *at++ = 'n'; break;
-      case '\r': *at++ = 'r'; break;
-      case '\t': *at++ = 't'; break;
-      default:
-        at = put(at, "u00", 3);
-        *at++ = kHex[c >> 4];
-        *at++ = kHex[c & 15];
+      case '"': at = put(at, "\\\"", 2); break;
+      case '\\': at = put(at, "\\\\", 2); break;
+      case '\n': at = put(at, "\\n", 2); break;
+      case '\r': at = put(at, "\\r", 2); break;
+      case '\t': at = put(at, "\\t", 2); break;
+      default: at = put_json_escape(at, c);
     }
     ++k;
   }

@@ -1,7 +1,10 @@
 #pragma once
 
 // A text of the input or the data as each row format writes it: TSV's
-// escapes, CSV's quotes, a JSON string; always valid UTF-8.
+// escapes, CSV's quotes, a JSON string; always valid UTF-8, and never a
+// control character (C0, DEL, C1) as it is but CSV's tab and line ends:
+// TSV writes \t, \r, \n and \xHH for each byte of the others, CSV U+FFFD,
+// JSON its escapes (\u001b, \u009b).
 
 #include <cstddef>
 

@@ -269,10 +269,12 @@ char* put_column(char* at, const RowParts& row) {
     case Column::group:
     case Column::serial: none = !fields || row.columns.mask; break;
     case Column::number: none = !fields; break;
-    case Column::place: none = answer.place == nullptr; break;
-    case Column::years: none = answer.first_year == 0; break;
-    case Column::issued_after: none = dating.issued_after == 0; break;
-    case Column::issued_by: none = dating.issued_by == 0; break;
+    // The place, years and dates name the area and group back: --mask
+    // hides them as it hides the fields.
+    case Column::place: none = answer.place == nullptr || row.columns.mask; break;
+    case Column::years: none = answer.first_year == 0 || row.columns.mask; break;
+    case Column::issued_after: none = dating.issued_after == 0 || row.columns.mask; break;
+    case Column::issued_by: none = dating.issued_by == 0 || row.columns.mask; break;
     case Column::before_birth: none = row.judged->before_birth == BeforeBirth::unknown; break;
     default: break;
   }

@@ -68,7 +68,8 @@ KeptFields field_texts(const Field* fields, std::size_t count, const unsigned ch
 struct RowColumns {
   bool file;          // the FILE's name first
   bool before_birth;  // the birth-date test last
-  bool mask;          // no more than a number's last four digits anywhere in a row
+  bool mask;          // no more than a number's last four digits anywhere in a row, and
+                      // nothing that names its area or group: place, years, dates
   std::size_t kept;   // --keep: each row starts with exactly this many of the record's fields
                       // (missing ones empty, extra ones left out); 0 without --keep
   std::size_t kept_number;  // of those, the number's own, masked as input is; kNoColumn

@@ -16,9 +16,10 @@ inline constexpr std::uint16_t kCp1252High[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-// The byte as UTF-8 into out, in 1 to 3 bytes; UTF-8 input is kept as it is.
+// The byte as UTF-8 into out, in 1 to 3 bytes; UTF-8 input is kept as it
+// is, and so is UTF-16's, decoded into UTF-8 as it is read.
 inline std::size_t to_utf8(Encoding encoding, unsigned char byte, unsigned char out[3]) {
-  if (byte < 0x80 || encoding == Encoding::utf8) {
+  if (byte < 0x80 || (encoding != Encoding::latin1 && encoding != Encoding::cp1252)) {
     out[0] = byte;
     return 1;
   }

@@ -72,3 +72,38 @@ test("web_check prints what vek prints, for places from long lines too", async (
   assert.ok(printed("002-08-1234").includes("M".repeat(119) + "\nThis Social"), "a piece of 127 bytes");
   assert.ok(printed("004-08-1234").includes("Maine\n\nThis Social"), "a whole line");
 });
+
+// The download's rows come from vekscan's row code: masked, they name no
+// place, years or dates (which would give the area and group back); the
+// input is read as vekscan reads it, UTF-16 after its mark, a CR alone a
+// line end.
+test("web_scan's masked download hides the place, years and dates", async () => {
+  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
+  const engine = await createEngine();
+  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+  const heapText = (bytes) => {
+    const at = engine._malloc(bytes.length + 1);
+    engine.HEAPU8.set(bytes, at);
+    engine.HEAPU8[at + bytes.length] = 0;
+    return at;
+  };
+  const download = (bytes, mask) => {
+    const input = heapText(bytes);
+    const none = heapText(Buffer.alloc(0));
+    assert.equal(engine._web_scan_begin(input, bytes.length, none, none, 7, mask, 0), 1,
+                 engine.UTF8ToString(engine._web_scan_problem()));
+    while (engine._web_scan_step(16)) {}
+    const rows = engine.UTF8ToString(engine._web_scan_rows(), engine._web_scan_rows_size());
+    engine._web_scan_end();
+    engine._free(input);
+    engine._free(none);
+    return rows;
+  };
+  const header = "line,input,number,verdict,reasons,area,group,serial,place,years,today," +
+                 "issued_after,issued_by\r\n";
+  const utf16 = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from("001-08-1234\r", "utf16le")]);
+  assert.equal(download(utf16, 1), header + "1,***-**-1234,***-**-1234,valid,,,,,,,issued,,\r\n");
+  assert.equal(download(Buffer.from("001-08-1234\r12\r"), 0), header +
+               "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued," +
+               "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,,\r\n");
+});
