@@ -23,6 +23,12 @@ bool fake_exists(const char* path) {
   return holding == path;
 }
 const char* fake_program_dir() { return program_dir; }
+const char* library_dir = nullptr;
+int library_asked = 0;
+const char* fake_library_dir() {
+  ++library_asked;
+  return library_dir;
+}
 
 // The path the chosen directory gives a data file, as a failed open names it.
 std::string chosen_path_of(const char* name) {
@@ -83,9 +89,72 @@ TEST(ChooseDataDirectory, AsksEachDirectoryInTurnAndKeepsTheFirstThatHoldsTheFil
     asked.clear();
     holding = c.holding;
     program_dir = c.program_dir;
-    choose_data_directory(fake_program_dir, fake_exists);
+    choose_data_directory(fake_program_dir, nullptr, fake_exists);
     EXPECT_EQ(asked, c.asked) << label;
     EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), c.pocketbook_list) << label;
+  }
+  set_data_directory("");
+}
+
+// libvek's search: share/vek beside the library's own directory comes last,
+// and the library is asked only when nothing before it does.
+struct LibraryCase {
+  const char* program_dir;
+  const char* library_dir;
+  std::string holding;
+  std::vector<std::string> asked;
+  std::string pocketbook_list;
+  int library_asked;
+};
+
+#if defined(_WIN32)
+const LibraryCase kLibraryCases[] = {
+    {"C:\\vek\\bin", "D:\\lib", "D:\\share\\vek\\VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "C:\\vek\\bin\\VEKHIGH.DAT", "C:\\vek\\share\\vek\\VEKHIGH.DAT",
+      "D:\\share\\vek\\VEKHIGH.DAT"},
+     "D:\\share\\vek\\FAKEVEKS.LST", 1},
+    {nullptr, "D:\\lib", "D:\\share\\vek\\VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "D:\\share\\vek\\VEKHIGH.DAT"}, "D:\\share\\vek\\FAKEVEKS.LST", 1},
+    {"C:\\vek\\bin", "D:\\lib", "C:\\vek\\bin\\VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "C:\\vek\\bin\\VEKHIGH.DAT"}, "C:\\vek\\bin\\FAKEVEKS.LST", 0},
+    {"C:\\vek\\bin", "D:\\lib", "VEKHIGH.DAT", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 0},
+    {nullptr, "D:\\lib", "D:\\lib\\VEKHIGH.DAT", {"VEKHIGH.DAT", "D:\\share\\vek\\VEKHIGH.DAT"},
+     "FAKEVEKS.LST", 1},
+    {nullptr, nullptr, "", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 1},
+};
+#else
+const LibraryCase kLibraryCases[] = {
+    {"/opt/vek/bin", "/usr/lib", "/usr/share/vek/VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "/opt/vek/bin/VEKHIGH.DAT", "/opt/vek/share/vek/VEKHIGH.DAT",
+      "/usr/share/vek/VEKHIGH.DAT"},
+     "/usr/share/vek/FAKEVEKS.LST", 1},
+    {nullptr, "/usr/lib", "/usr/share/vek/VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "/usr/share/vek/VEKHIGH.DAT"}, "/usr/share/vek/FAKEVEKS.LST", 1},
+    {"/opt/vek/bin", "/usr/lib", "/opt/vek/bin/VEKHIGH.DAT",
+     {"VEKHIGH.DAT", "/opt/vek/bin/VEKHIGH.DAT"}, "/opt/vek/bin/FAKEVEKS.LST", 0},
+    {"/opt/vek/bin", "/usr/lib", "VEKHIGH.DAT", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 0},
+    // The library's own directory is no place for the data.
+    {nullptr, "/usr/lib", "/usr/lib/VEKHIGH.DAT", {"VEKHIGH.DAT", "/usr/share/vek/VEKHIGH.DAT"},
+     "FAKEVEKS.LST", 1},
+    {nullptr, nullptr, "", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 1},
+};
+#endif
+
+TEST(ChooseDataDirectory, AsksBesideTheLibraryLastAndOnlyWhenNothingBeforeDoes) {
+  ScratchDir dir;  // where FAKEVEKS.LST is surely missing
+  for (const LibraryCase& c : kLibraryCases) {
+    std::string label = c.program_dir != nullptr ? c.program_dir : "(unknown)";
+    label += c.library_dir != nullptr ? std::string(", ") + c.library_dir : ", (unknown)";
+    label += " holding " + c.holding;
+    asked.clear();
+    holding = c.holding;
+    program_dir = c.program_dir;
+    library_dir = c.library_dir;
+    library_asked = 0;
+    choose_data_directory(fake_program_dir, fake_library_dir, fake_exists);
+    EXPECT_EQ(asked, c.asked) << label;
+    EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), c.pocketbook_list) << label;
+    EXPECT_EQ(library_asked, c.library_asked) << label;
   }
   set_data_directory("");
 }

@@ -58,7 +58,7 @@ int finish(int status) {
 
 int run(int argc, char* argv[]) {
   DataError error;
-  choose_data_directory(program_directory, name_exists);
+  choose_data_directory(program_directory, nullptr, name_exists);
   if (!load_high_group_table(&high_groups, &error)) return data_trouble(error);
 
   if (argc < 2) return usage();
