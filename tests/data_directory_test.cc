@@ -107,22 +107,7 @@ struct LibraryCase {
   int library_asked;
 };
 
-#if defined(_WIN32)
-const LibraryCase kLibraryCases[] = {
-    {"C:\\vek\\bin", "D:\\lib", "D:\\share\\vek\\VEKHIGH.DAT",
-     {"VEKHIGH.DAT", "C:\\vek\\bin\\VEKHIGH.DAT", "C:\\vek\\share\\vek\\VEKHIGH.DAT",
-      "D:\\share\\vek\\VEKHIGH.DAT"},
-     "D:\\share\\vek\\FAKEVEKS.LST", 1},
-    {nullptr, "D:\\lib", "D:\\share\\vek\\VEKHIGH.DAT",
-     {"VEKHIGH.DAT", "D:\\share\\vek\\VEKHIGH.DAT"}, "D:\\share\\vek\\FAKEVEKS.LST", 1},
-    {"C:\\vek\\bin", "D:\\lib", "C:\\vek\\bin\\VEKHIGH.DAT",
-     {"VEKHIGH.DAT", "C:\\vek\\bin\\VEKHIGH.DAT"}, "C:\\vek\\bin\\FAKEVEKS.LST", 0},
-    {"C:\\vek\\bin", "D:\\lib", "VEKHIGH.DAT", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 0},
-    {nullptr, "D:\\lib", "D:\\lib\\VEKHIGH.DAT", {"VEKHIGH.DAT", "D:\\share\\vek\\VEKHIGH.DAT"},
-     "FAKEVEKS.LST", 1},
-    {nullptr, nullptr, "", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 1},
-};
-#else
+// Written as POSIX paths; on Windows "/usr/lib" stands for "C:\\usr\\lib".
 const LibraryCase kLibraryCases[] = {
     {"/opt/vek/bin", "/usr/lib", "/usr/share/vek/VEKHIGH.DAT",
      {"VEKHIGH.DAT", "/opt/vek/bin/VEKHIGH.DAT", "/opt/vek/share/vek/VEKHIGH.DAT",
@@ -138,7 +123,17 @@ const LibraryCase kLibraryCases[] = {
      "FAKEVEKS.LST", 1},
     {nullptr, nullptr, "", {"VEKHIGH.DAT"}, "FAKEVEKS.LST", 1},
 };
+
+std::string native(const std::string& path) {
+#if defined(_WIN32)
+  if (path.empty() || path[0] != '/') return path;
+  std::string windows = "C:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+#else
+  return path;
 #endif
+}
 
 TEST(ChooseDataDirectory, AsksBesideTheLibraryLastAndOnlyWhenNothingBeforeDoes) {
   ScratchDir dir;  // where FAKEVEKS.LST is surely missing
@@ -146,14 +141,18 @@ TEST(ChooseDataDirectory, AsksBesideTheLibraryLastAndOnlyWhenNothingBeforeDoes) 
     std::string label = c.program_dir != nullptr ? c.program_dir : "(unknown)";
     label += c.library_dir != nullptr ? std::string(", ") + c.library_dir : ", (unknown)";
     label += " holding " + c.holding;
+    std::string program = c.program_dir != nullptr ? native(c.program_dir) : "";
+    std::string library = c.library_dir != nullptr ? native(c.library_dir) : "";
+    std::vector<std::string> want;
+    for (const std::string& path : c.asked) want.push_back(native(path));
     asked.clear();
-    holding = c.holding;
-    program_dir = c.program_dir;
-    library_dir = c.library_dir;
+    holding = native(c.holding);
+    program_dir = c.program_dir != nullptr ? program.c_str() : nullptr;
+    library_dir = c.library_dir != nullptr ? library.c_str() : nullptr;
     library_asked = 0;
     choose_data_directory(fake_program_dir, fake_library_dir, fake_exists);
-    EXPECT_EQ(asked, c.asked) << label;
-    EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), c.pocketbook_list) << label;
+    EXPECT_EQ(asked, want) << label;
+    EXPECT_EQ(chosen_path_of("FAKEVEKS.LST"), native(c.pocketbook_list)) << label;
     EXPECT_EQ(library_asked, c.library_asked) << label;
   }
   set_data_directory("");
