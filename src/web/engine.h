@@ -42,11 +42,14 @@ enum AnswerWord {
 void pack_answer(const RecordAnswer& judged, std::int32_t* word);
 RecordAnswer unpack_answer(const std::int32_t* word);
 
-// What web_dating gives of the last check, by its slot.
+// What web_dating gives of the last check, by its slot, and the slots'
+// names, in the same order, as web_layout gives them.
 enum DatingSlot {
   kDatingToday, kDatingIssuedAfter, kDatingIssuedBy, kDatingBeforeBirth, kDatingBornUnreadable,
   kDatingBorn, kDatingSlots
 };
+inline constexpr const char* kDatingNames[kDatingSlots] = {
+    "today", "issued_after", "issued_by", "before_birth", "born_unreadable", "born"};
 
 // "key":["name",...] onto json: the names are plain ASCII, with no escapes.
 void append_json_names(std::string* json, const char* key, const char* const* names, int count);

@@ -50,10 +50,6 @@ constexpr Packing kPacking[kPackedFields] = {
     {Column::issued_by, kWordIssuedBy, 0, kWhole, 0, 0},
 };
 
-// What web_dating(k) gives, by its slot k.
-constexpr const char* kDatingNames[kDatingSlots] = {"today", "issued_after", "issued_by",
-                                                    "before_birth", "born_unreadable", "born"};
-
 void put(std::int32_t* word, PackedField f, std::int64_t key) {
   const Packing& p = kPacking[f];
   auto bits = static_cast<std::uint32_t>(key - p.offset) & p.mask;
