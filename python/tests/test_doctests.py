@@ -32,3 +32,11 @@ def test_the_examples_give_what_they_show(engine: str, module: ModuleType,
     assert runner.failures == 0, "".join(said)
     # Each module has examples, and each was run.
     assert runner.tries > 0
+
+
+def test_each_field_has_its_entry_in_the_class_docstring_as_its_help() -> None:
+    helps = {field: getattr(vek.Answer, field).__doc__ for field in vek.Answer._fields}
+    for field, text in helps.items():
+        assert text and not text.startswith("Alias for field number"), field
+        assert " ".join(text.split()) in " ".join(vek.Answer.__doc__.split()), field
+    assert helps["today"].endswith("(the data has no VEKDATES.DAT).")

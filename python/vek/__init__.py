@@ -28,7 +28,6 @@ the prefix it was installed into, or by the system's own search
 
 import ctypes
 import datetime
-import inspect
 import os
 import threading
 from collections.abc import Iterable
@@ -122,24 +121,7 @@ class Answer(NamedTuple):
         return f"{self.area}-{self.group}-{self.serial}"
 
 
-def _document_fields(answer: type) -> None:
-    """Each field's help, from its entry under Fields in the class's own
-    docstring (none when Python was run with docstrings left out)."""
-    lines = inspect.cleandoc(answer.__doc__ or "").splitlines()
-    docs: dict[str, list[str]] = {}
-    for line in lines[lines.index("Fields:") + 1:] if "Fields:" in lines else []:
-        if line.startswith("    "):
-            docs[field].append(line.strip())
-        elif line.strip() in answer._fields:
-            field = line.strip()
-            docs[field] = []
-        elif line.strip():
-            break
-    for field, words in docs.items():
-        getattr(answer, field).__doc__ = " ".join(words)
-
-
-_document_fields(Answer)
+_answers.document_fields(Answer)
 
 # The answers built in C, where the build made them; else by _answers, in Python.
 _built = _answers.load_built(Answer)

@@ -14,6 +14,7 @@ builds the same in C, is not there.
 
 import ctypes
 import datetime
+import inspect
 import struct
 import threading
 from itertools import repeat
@@ -177,6 +178,23 @@ class Batch:
             map(TODAY.__getitem__, column(self._dating_ints, _TODAY_AT)),
             map(DATES.__getitem__, column(longs, _AFTER)),
             map(DATES.__getitem__, column(longs, _BY))))
+
+
+def document_fields(answer: type) -> None:
+    """Each field's help, from its entry under Fields in the class's own
+    docstring (none when Python was run with docstrings left out)."""
+    lines = inspect.cleandoc(answer.__doc__ or "").splitlines()
+    docs: dict[str, list[str]] = {}
+    for line in lines[lines.index("Fields:") + 1:] if "Fields:" in lines else []:
+        if line.startswith("    "):
+            docs[field].append(line.strip())
+        elif line.strip() in answer._fields:
+            field = line.strip()
+            docs[field] = []
+        elif line.strip():
+            break
+    for field, words in docs.items():
+        getattr(answer, field).__doc__ = " ".join(words)
 
 
 def years_text(years: tuple[int, int] | None) -> str | None:
