@@ -170,8 +170,9 @@ extern "C" {
 // --keep; the counts and the rows shown cover all, unmasked. False, with
 // web_scan_problem, when the scan cannot start; options it refuses leave
 // the last scan's rows.
-int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* column,
-                   const char* born_column, unsigned only, int mask, int keep) {
+EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t size,
+                                        const char* column, const char* born_column,
+                                        unsigned only, int mask, int keep) {
   // Options refused before the last scan is touched: a download asked for
   // again with other options leaves the rows shown as they are.
   scan.problem.clear();
@@ -229,7 +230,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* col
 }
 
 // Checks up to blocks more blocks; true while there is more to check.
-int web_scan_step(int blocks) {
+EMSCRIPTEN_KEEPALIVE int web_scan_step(int blocks) {
   if (!scan.running) return 0;
   for (int k = 0; k < blocks; ++k) {
     Block& block = *scan.block;
@@ -248,14 +249,14 @@ int web_scan_step(int blocks) {
   return 1;
 }
 
-double web_scan_bytes_read() {
+EMSCRIPTEN_KEEPALIVE double web_scan_bytes_read() {
   return scan.input ? static_cast<double>(scan.input->bytes_read) : 0;
 }
-const char* web_scan_problem() { return scan.problem.c_str(); }
-const char* web_scan_messages() { return scan.messages.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_problem() { return scan.problem.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_messages() { return scan.messages.c_str(); }
 
 // The counts, in the order web_names lists them.
-double web_scan_count(int k) {
+EMSCRIPTEN_KEEPALIVE double web_scan_count(int k) {
   if (k < 0 || static_cast<std::size_t>(k) >= kCountEntries) return 0;
   CountEntry entries[kCountEntries];
   count_entries(scan.tally, entries);
@@ -263,18 +264,20 @@ double web_scan_count(int k) {
 }
 
 // The CSV rows, until web_scan_end.
-const char* web_scan_rows() { return scan.rows.data; }
-int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_rows() { return scan.rows.data; }
+EMSCRIPTEN_KEEPALIVE int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 
 // How many rows the scan has; row k's verdict.
-int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
 static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.kept.count; }
-int web_scan_row_verdict(int k) { return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0; }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_verdict(int k) {
+  return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0;
+}
 
 // Row k, from 0, as vekscan writes it in JSON lines (its line feed last),
 // web_scan_row_size bytes; until the next call. Empty past the rows, or
 // when memory runs out.
-const char* web_scan_row(int k) {
+EMSCRIPTEN_KEEPALIVE const char* web_scan_row(int k) {
   scan.value.size = 0;
   if (!is_row(k)) return "";
   const KeptRow& kept = scan.kept.rows[k];
@@ -289,11 +292,11 @@ const char* web_scan_row(int k) {
   }
   return scan.value.data;
 }
-int web_scan_row_size() { return static_cast<int>(scan.value.size); }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_size() { return static_cast<int>(scan.value.size); }
 
 // Frees what the scan read with and its CSV rows, which the caller has
 // taken; what makes the rows' values stays until the next scan.
-void web_scan_end() {
+EMSCRIPTEN_KEEPALIVE void web_scan_end() {
   free_rows(&scan.rows);
   scan.block.reset();
   scan.input.reset();
