@@ -25,17 +25,16 @@ function union(first, list) {
   const lines = [first];
   list.forEach((name, k) => {
     const part = (k === 0 ? "" : " | ") + JSON.stringify(name);
-    if (lines.at(-1).length + part.length + 1 > 100) lines.push("  |" + part.slice(2));
+    if (k > 0 && lines.at(-1).length + part.length + 1 > 100) lines.push("  |" + part.slice(2));
     else lines[lines.length - 1] += part;
   });
   return lines.join("\n");
 }
 
 // The package checks texts, never CSV records: the engine's reason for a
-// record whose quote never closed is none of its answers'.
-const kRecordsOnly = "unclosed-quote";
-if (!names.reasons.includes(kRecordsOnly)) throw new Error(`the engine names no ${kRecordsOnly}`);
-const reasons = names.reasons.filter((name) => name !== kRecordsOnly);
+// record whose quote never closed is none of its answers' (the package's
+// tests hold Reason to the reasons its answers give).
+const reasons = names.reasons.filter((name) => name !== "unclosed-quote");
 
 let text = readFileSync(template, "utf8");
 for (const [placeholder, list] of [["VERDICTS", names.verdicts], ["REASONS", reasons],
