@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "vekscan/input.h"
-#include "vekscan/rows.h"
-#include "vekscan/text_encoding.h"
+#include "records/input.h"
+#include "records/rows.h"
+#include "records/text_encoding.h"
 #include "vek/vek.h"
 
 namespace {

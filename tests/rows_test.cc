@@ -9,8 +9,8 @@
 
 #include "fixture_data.h"
 #include "scratch_dir.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/rows.h"
+#include "records/record_answer.h"
+#include "records/rows.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // few records: the delimiter, the encodings, the byte order mark, the
 // header's names and --keep's fields, wherever a read or a block ends.
 
-#include "vekscan/input.h"
-#include "vekscan/shown_text.h"
+#include "records/input.h"
+#include "records/shown_text.h"
 
 #include <gtest/gtest.h>
 

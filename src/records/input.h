@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "options.h"
+#include "format.h"
 
 inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 

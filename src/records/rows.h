@@ -6,7 +6,7 @@
 
 #include "answer_names.h"
 #include "input.h"
-#include "options.h"
+#include "format.h"
 #include "record_answer.h"
 #include "vek/vek.h"
 

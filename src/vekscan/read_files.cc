@@ -6,8 +6,8 @@
 
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
-#include "progress.h"
-#include "shown_text.h"
+#include "say.h"
+#include "records/shown_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "input.h"
+#include "records/input.h"
 #include "options.h"
 
 struct Reader {

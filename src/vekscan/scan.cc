@@ -17,6 +17,7 @@
 #include "platform/file_size.h"
 #include "platform/terminal.h"
 #include "progress.h"
+#include "say.h"
 #include "read_files.h"
 
 namespace {

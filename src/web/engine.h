@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "vek/vek.h"
-#include "vekscan/tally.h"
+#include "records/tally.h"
 
 // The data built in, once web_open has opened it.
 const vek_data* shipped_data();

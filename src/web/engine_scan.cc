@@ -12,12 +12,12 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/column_option.h"
-#include "vekscan/input.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/rows.h"
-#include "vekscan/shown_text.h"
-#include "vekscan/tally.h"
+#include "records/column_option.h"
+#include "records/input.h"
+#include "records/record_answer.h"
+#include "records/rows.h"
+#include "records/shown_text.h"
+#include "records/tally.h"
 
 namespace {
 
