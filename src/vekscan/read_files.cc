@@ -26,6 +26,11 @@ void say_unclosed_quotes(const char* name, const Block& block) {
   }
 }
 
+// A FILE's bytes, cut short when the run is to stop.
+std::size_t read_file(void* stream, unsigned char* buf, std::size_t size, int* error) {
+  return read_input(static_cast<std::FILE*>(stream), buf, size, error);
+}
+
 std::FILE* open_input(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     use_binary_mode(stdin);
@@ -111,16 +116,16 @@ bool open_next_file(Reader* r) {
     }
     // Our own buffers do the buffering.
     if (r->stream != stdin) std::setvbuf(r->stream, nullptr, _IONBF, 0);
-    start_input(r->input.get(), r->stream, name);
-    r->input->read = read_input;
     std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
-    r->input->most_records = std::max<std::size_t>(
-        r->rows_piece / (usual_row(options.format) + file_length), 1);
+    ReadOptions read_options;
+    read_options.delimiter = options.delimiter;
+    read_options.encoding = options.encoding;
+    read_options.keep = options.keep && r->csv;
+    read_options.header = options.header;
+    read_options.most_records =
+        std::max<std::size_t>(r->rows_piece / (usual_row(options.format) + file_length), 1);
+    start_input(r->input.get(), ByteSource{read_file, r->stream}, read_options, name);
     r->counted = 0;
-    r->input->delimiter = options.delimiter;
-    r->input->encoding = options.encoding;
-    r->input->keep = options.keep && r->csv;
-    r->input->header = options.header;
     r->column = CsvColumn{options.column_index,
                           options.born != nullptr ? options.born_index : kNoColumn};
     r->header.any = false;
@@ -182,7 +187,7 @@ bool read_next_block(Reader* r, Block* block) {
     }
     if (r->csv) say_unclosed_quotes(r->files[r->file], *block);
     // --no-header: the first record is as wide as the rows' fields.
-    if (r->kept == kNoColumn && input->keep && block->count > 0) {
+    if (r->kept == kNoColumn && input->options.keep && block->count > 0) {
       r->kept = block->records[0].field_count;
     }
     return true;
