@@ -90,16 +90,16 @@ bool parse_csv_record(InputFile* input, bool lines, bool* unclosed, OnByte on_by
   return true;
 }
 
-// A text being kept, as UTF-8, in at most room bytes: a character that does
+// A text being copied, as UTF-8, in at most room bytes: a character that does
 // not fit whole cuts it there.
-struct KeptText {
+struct BoundedText {
   unsigned char* at;
   std::size_t length;
   std::size_t room;
   bool cut;
 };
 
-inline void keep_char(KeptText* text, const unsigned char* utf8, std::size_t size) {
+inline void add_char(BoundedText* text, const unsigned char* utf8, std::size_t size) {
   if (text->cut) return;
   if (text->length + size > text->room) {
     text->cut = true;
@@ -109,33 +109,35 @@ inline void keep_char(KeptText* text, const unsigned char* utf8, std::size_t siz
   text->length += size;
 }
 
-// A record's fields kept one after another in bytes[0, kKeptBytes), each
+// A record's fields stored one after another in bytes[0, kKeptBytes), each
 // up to kInputKept bytes, into fields[0, kKeptFields).
-struct KeptFields {
+struct FieldStore {
   unsigned char* bytes;
   Field* fields;
   std::size_t used;   // bytes
-  std::size_t count;  // fields seen, kept or not
-  KeptText field;     // the one being read
+  std::size_t count;  // fields seen, stored or not
+  BoundedText field;  // the one being read
 };
 
-void start_fields(KeptFields* kept, unsigned char* bytes, Field* fields) {
-  *kept = KeptFields{bytes, fields, 0, 0, KeptText{bytes, 0, std::min(kInputKept, kKeptBytes), false}};
+void start_store(FieldStore* store, unsigned char* bytes, Field* fields) {
+  *store = FieldStore{bytes, fields, 0, 0,
+                      BoundedText{bytes, 0, std::min(kInputKept, kKeptBytes), false}};
 }
 
-inline void keep_field_char(KeptFields* kept, std::size_t field, const unsigned char* utf8,
+inline void store_char(FieldStore* store, std::size_t field, const unsigned char* utf8,
                             std::size_t size) {
-  if (field < kKeptFields) keep_char(&kept->field, utf8, size);
+  if (field < kKeptFields) add_char(&store->field, utf8, size);
 }
 
-void end_kept_field(KeptFields* kept, std::size_t field) {
-  kept->count = field + 1;
+void end_stored_field(FieldStore* store, std::size_t field) {
+  store->count = field + 1;
   if (field >= kKeptFields) return;
-  KeptText& text = kept->field;
-  kept->fields[field] = Field{static_cast<std::uint32_t>(kept->used),
+  BoundedText& text = store->field;
+  store->fields[field] = Field{static_cast<std::uint32_t>(store->used),
                               static_cast<std::uint16_t>(text.length), text.cut};
-  kept->used += text.length;
-  text = KeptText{kept->bytes + kept->used, 0, std::min(kInputKept, kKeptBytes - kept->used),
+  store->used += text.length;
+  text = BoundedText{store->bytes + store->used, 0,
+                     std::min(kInputKept, kKeptBytes - store->used),
                   false};
 }
 
@@ -155,11 +157,11 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
   while (block->count < most && block->used + room <= kBlockBytes &&
          (!keep || block->field_used + kKeptFields <= kBlockFields)) {
     std::uint64_t line = input->lines + 1;
-    KeptText text{block->bytes + block->used, 0, kInputKept, false};
+    BoundedText text{block->bytes + block->used, 0, kInputKept, false};
     // Kept fields wait after the text's room, and close up to it after.
     unsigned char* fields_at = text.at + kInputKept;
-    KeptFields kept;
-    start_fields(&kept, fields_at, block->fields + block->field_used);
+    FieldStore store;
+    start_store(&store, fields_at, block->fields + block->field_used);
     unsigned char born[kBornKept];
     std::size_t born_length = 0;
     bool unclosed = false;
@@ -168,15 +170,15 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
         [&](std::size_t field, unsigned char byte) {
           unsigned char utf8[3];
           std::size_t size = to_utf8(encoding, byte, utf8);
-          if (field == column.index) keep_char(&text, utf8, size);
+          if (field == column.index) add_char(&text, utf8, size);
           if (field == column.born) {
             if (born_length < kBornKept) born[born_length] = byte;
             ++born_length;
           }
-          if (keep) keep_field_char(&kept, field, utf8, size);
+          if (keep) store_char(&store, field, utf8, size);
         },
         [&](std::size_t field) {
-          if (keep) end_kept_field(&kept, field);
+          if (keep) end_stored_field(&store, field);
         });
     if (!any) break;
     Record& r = block->records[block->count++];
@@ -184,16 +186,16 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
                text.cut, unclosed, 0, 0, 0, 0, false};
     block->used += text.length;
     if (keep) {
-      std::memmove(block->bytes + block->used, fields_at, kept.used);
-      std::size_t count = std::min(kept.count, kKeptFields);
+      std::memmove(block->bytes + block->used, fields_at, store.used);
+      std::size_t count = std::min(store.count, kKeptFields);
       for (std::size_t k = 0; k < count; ++k) {
-        kept.fields[k].offset += static_cast<std::uint32_t>(block->used);
+        store.fields[k].offset += static_cast<std::uint32_t>(block->used);
       }
       r.first_field = static_cast<std::uint32_t>(block->field_used);
       r.field_count = static_cast<std::uint16_t>(count);
-      r.more_fields = kept.count > kKeptFields;
+      r.more_fields = store.count > kKeptFields;
       block->field_used += count;
-      block->used += kept.used;
+      block->used += store.used;
     }
     if (born_length > 0) {
       std::size_t born_stored = std::min(born_length, kBornKept);
@@ -210,8 +212,8 @@ bool read_csv_header(InputFile* input, const char* name, const char* born_name,
                      CsvColumn* column, CsvHeader* header, const char** missing) {
   NameMatch matches[] = {start_match(name), start_match(born_name)};
   const Encoding encoding = input->options.encoding;
-  KeptFields kept;
-  start_fields(&kept, header->bytes, header->fields);
+  FieldStore store;
+  start_store(&store, header->bytes, header->fields);
   input->header_read = true;
   bool unclosed = false;
   header->any = parse_csv_record(
@@ -223,15 +225,15 @@ bool read_csv_header(InputFile* input, const char* name, const char* born_name,
           match_byte(&matches[0], utf8[k]);
           match_byte(&matches[1], utf8[k]);
         }
-        keep_field_char(&kept, field, utf8, size);
+        store_char(&store, field, utf8, size);
       },
       [&](std::size_t field) {
         match_field_end(&matches[0], field);
         match_field_end(&matches[1], field);
-        end_kept_field(&kept, field);
+        end_stored_field(&store, field);
       });
-  header->count = header->any ? std::min(kept.count, kKeptFields) : 0;
-  header->more_fields = kept.count > kKeptFields;
+  header->count = header->any ? std::min(store.count, kKeptFields) : 0;
+  header->more_fields = store.count > kKeptFields;
   std::size_t* found_at[] = {&column->index, &column->born};
   for (int k = 0; k < 2; ++k) {
     const NameMatch& m = matches[k];

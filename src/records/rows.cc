@@ -222,7 +222,8 @@ char* put_column(char* at, const RowParts& row) {
     return put_number(at, row.record->line);
   } else if constexpr (C == Column::input) {
     if (!mask) return put_input(at, F, *row.record, row.text);
-    return put_plain<F>(at, [&](char* p) { return put_masked(p, answer, row.text, row.record->length); });
+    return put_plain<F>(at,
+                        [&](char* p) { return put_masked(p, answer, row.text, row.record->length); });
   } else if constexpr (C == Column::number) {
     if (!fields) return put_none<F>(at);
     return put_plain<F>(at, [&](char* p) {
@@ -236,13 +237,19 @@ char* put_column(char* at, const RowParts& row) {
     return put_reasons<F>(at, answer.reasons);
   } else if constexpr (C == Column::area) {
     if (!fields || mask) return put_none<F>(at);
-    return put_plain<F>(at, [&](char* p) { return put_digits(p, static_cast<unsigned>(answer.area), 3); });
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.area), 3);
+    });
   } else if constexpr (C == Column::group) {
     if (!fields || mask) return put_none<F>(at);
-    return put_plain<F>(at, [&](char* p) { return put_digits(p, static_cast<unsigned>(answer.group), 2); });
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.group), 2);
+    });
   } else if constexpr (C == Column::serial) {
     if (!fields || mask) return put_none<F>(at);
-    return put_plain<F>(at, [&](char* p) { return put_digits(p, static_cast<unsigned>(answer.serial), 4); });
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.serial), 4);
+    });
   } else if constexpr (C == Column::place) {
     if (answer.place == nullptr || mask) return put_none<F>(at);
     return put_text(at, F, reinterpret_cast<const unsigned char*>(answer.place), row.place_length);
@@ -273,7 +280,7 @@ char* put_kept(char* at, std::size_t k, const RowParts& row) {
   constexpr bool json = F == Format::jsonl;
   const KeptFields* kept = row.kept;
   bool has = kept != nullptr && k < kept->count;
-  if (row.columns.mask && k == row.columns.kept_number && has) {
+  if (row.columns.mask && k == row.columns.number_field && has) {
     if (json) *at++ = '"';
     at = put_masked(at, row.judged->answer, row.text, row.record->length);
     if (json) *at++ = '"';
@@ -301,13 +308,13 @@ template <Format F, std::size_t... K>
 char* put_row(char* at, const RowParts& row, std::index_sequence<K...>) {
   constexpr bool json = F == Format::jsonl;
   if (json) *at++ = '{';
-  if (row.columns.kept > 0) {
+  if (row.columns.fields > 0) {
     if (json) {
       *at++ = '"';
       at = put(at, kKeptKey, sizeof kKeptKey - 1);
       at = put(at, "\":[", 3);
     }
-    for (std::size_t k = 0; k < row.columns.kept; ++k) {
+    for (std::size_t k = 0; k < row.columns.fields; ++k) {
       at = put_kept<F>(at, k, row);
       *at++ = F == Format::tsv ? '\t' : ',';
     }
@@ -349,7 +356,7 @@ bool append_header(RowBuffer* rows, Format format, RowColumns columns, const Kep
   if (!reserve_rows(rows, most)) return false;
   char* at = rows->data + rows->size;
   char sep = format == Format::tsv ? '\t' : ',';
-  for (std::size_t k = 0; k < columns.kept; ++k) {
+  for (std::size_t k = 0; k < columns.fields; ++k) {
     if (names != nullptr && k < names->count) {
       at = put_text(at, format, names->fields[k].text, names->fields[k].length);
     }
@@ -376,7 +383,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   // Every text at its most grown, and room for the rest.
   std::size_t most = most_written(file_length) + most_written(record.length + 3) +
                      most_written(place_length) + kFixedColumns + kSlack;
-  for (std::size_t k = 0; k < columns.kept; ++k) {
+  for (std::size_t k = 0; k < columns.fields; ++k) {
     most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length + 3) + 1 : 3;
   }
   if (!reserve_rows(rows, most)) return false;

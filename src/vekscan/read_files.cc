@@ -92,7 +92,7 @@ bool header_kept(Reader* r) {
     r->kept_header_read = true;
     r->kept_header_file = r->file;
     r->kept_header = r->header;
-    r->kept = r->header.count;
+    r->row_fields = r->header.count;
     return true;
   }
   if (!r->same_headers || same_header(r->header, r->kept_header)) return true;
@@ -165,7 +165,7 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->same_headers = options->keep && options->header && !options->quiet;
   r->kept_header_read = false;
   r->kept_header_file = kNoColumn;
-  r->kept = kNoColumn;
+  r->row_fields = kNoColumn;
   r->rows_piece = rows_piece;
   r->bytes_read = bytes_read;
   r->stop = stop;
@@ -187,8 +187,8 @@ bool read_next_block(Reader* r, Block* block) {
     }
     if (r->csv) say_unclosed_quotes(r->files[r->file], *block);
     // --no-header: the first record is as wide as the rows' fields.
-    if (r->kept == kNoColumn && input->options.keep && block->count > 0) {
-      r->kept = block->records[0].field_count;
+    if (r->row_fields == kNoColumn && input->options.keep && block->count > 0) {
+      r->row_fields = block->records[0].field_count;
     }
     return true;
   }

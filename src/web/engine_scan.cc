@@ -145,7 +145,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
   if ((scan.only & 1u << answer.answer.verdict) != 0) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
-    if (scan.download.kept > 0) {
+    if (scan.download.fields > 0) {
       fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
