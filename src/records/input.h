@@ -179,6 +179,7 @@ struct InputFile {
   unsigned char buffer[kBlockBytes];
 };
 
+// Ready to read the file called name (for messages) from source, as options say.
 void start_input(InputFile* input, ByteSource source, const ReadOptions& options,
                  const char* name);
 
