@@ -20,10 +20,10 @@
 #include "refdata/place.h"
 #include "refdata/printed_lines.h"
 #include "vek/vek.h"
-#include "vekscan/birth_date.h"
-#include "vekscan/input.h"
-#include "vekscan/rows.h"
-#include "vekscan/tally.h"
+#include "records/birth_date.h"
+#include "records/input.h"
+#include "records/rows.h"
+#include "records/tally.h"
 
 namespace {
 

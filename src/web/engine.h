@@ -11,8 +11,8 @@
 #include <string>
 
 #include "vek/vek.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/tally.h"
+#include "records/record_answer.h"
+#include "records/tally.h"
 
 // The data built in, once web_open has opened it.
 const vek_data* shipped_data();

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/answer_names.h"
-#include "vekscan/rows.h"
+#include "records/answer_names.h"
+#include "records/rows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/answer_names.h"
+#include "records/answer_names.h"
 
 void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   std::size_t n = 0;

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/column_option.h"
-#include "vekscan/input.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/rows.h"
-#include "vekscan/shown_text.h"
-#include "vekscan/tally.h"
+#include "records/column_option.h"
+#include "records/input.h"
+#include "records/record_answer.h"
+#include "records/rows.h"
+#include "records/shown_text.h"
+#include "records/tally.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ struct MemorySource {
   std::size_t size;
   std::size_t pos;
 };
-MemorySource source;
 
-std::size_t read_memory(std::FILE*, unsigned char* buf, std::size_t size, int*) {
-  std::size_t n = std::min(size, source.size - source.pos);
-  std::memcpy(buf, source.bytes + source.pos, n);
-  source.pos += n;
+std::size_t read_memory(void* context, unsigned char* buf, std::size_t size, int*) {
+  MemorySource* source = static_cast<MemorySource*>(context);
+  std::size_t n = std::min(size, source->size - source->pos);
+  std::memcpy(buf, source->bytes + source->pos, n);
+  source->pos += n;
   return n;
 }
 
@@ -89,6 +89,7 @@ void free_kept(KeptRows* kept) {
 }
 
 struct Scan {
+  MemorySource source;
   std::unique_ptr<InputFile> input;
   std::unique_ptr<Block> block;
   CsvHeader header;  // a CSV file's, when a column is asked for by name
@@ -144,7 +145,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
   if ((scan.only & 1u << answer.answer.verdict) != 0) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
-    if (scan.download.kept > 0) {
+    if (scan.download.fields > 0) {
       fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
@@ -198,12 +199,12 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   scan.columns = row_columns(false, born, false);
   scan.download = row_columns(false, born, mask != 0);
   scan.only = only & kOnlyAll;
-  source = MemorySource{bytes, size, 0};
+  scan.source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
-  start_input(scan.input.get(), nullptr, "-");
-  scan.input->read = read_memory;
-  scan.input->keep = keep != 0;
+  ReadOptions read_options;
+  read_options.keep = keep != 0;
+  start_input(scan.input.get(), ByteSource{read_memory, &scan.source}, read_options, "-");
   // CSV's first record is its header, as in vekscan: where columns by name are.
   const char* name = by_name ? column : nullptr;
   const char* born_name = born_by_name ? born_column : nullptr;
@@ -221,7 +222,7 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   // With keep, as many of a record's fields as the header has, the number's masked too.
   FieldText texts[kKeptFields];
   KeptFields names = field_texts(scan.header.fields, scan.header.count, scan.header.bytes, texts);
-  if (scan.input->keep) {
+  if (scan.input->options.keep) {
     scan.download = row_columns(false, born, mask != 0, scan.header.count, scan.column.index);
   }
   if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
@@ -301,7 +302,7 @@ EMSCRIPTEN_KEEPALIVE void web_scan_end() {
   scan.block.reset();
   scan.input.reset();
   scan.running = false;
-  source = MemorySource{nullptr, 0, 0};
+  scan.source = MemorySource{nullptr, 0, 0};
 }
 
 }  // extern "C"
