@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "vekscan/input.h"
-#include "vekscan/rows.h"
-#include "vekscan/text_encoding.h"
+#include "records/input.h"
+#include "records/rows.h"
+#include "records/text_encoding.h"
 #include "vek/vek.h"
 
 namespace {
@@ -364,11 +364,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   FUZZ_CHECK(stream != nullptr);
   static InputFile file;
   static Block block;
-  start_input(&file, stream, "fuzz");
-  file.delimiter = delimiter;
-  file.encoding = encoding;
-  file.keep = keep;
-  file.header = header;
+  ReadOptions options;
+  options.delimiter = delimiter;
+  options.encoding = encoding;
+  options.keep = keep;
+  options.header = header;
+  start_input(&file, ByteSource{read_stream, stream}, options, "fuzz");
   std::size_t seen = 0;
   RowBuffer rows{nullptr, 0, 0};
   for (;;) {

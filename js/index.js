@@ -75,38 +75,39 @@ function viewOf(bytes, most = Infinity) {
   return size === 0 ? new Bytes(0) : new Bytes(bufferOf(bytes), offsetOf(bytes), size);
 }
 
-// The fields of vekscan's rows that the engine gives a key for, in the
-// order of its keys.
+// The fields of an answer that are vekscan's, by the names of its row's
+// columns.
 const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "years", "today",
                  "issued_after", "issued_by"];
 
 const kPlace = kFields.indexOf("place");
 
-// Each field's key, from an answer's words at keys[at...] as the engine's
-// web_check_texts packs them (pack_answer in engine.cc): fewer words than
-// fields, since a million answers' words are copied out of the engine.
-const kWordPlace = 2;
-function fieldKey(keys, at, f) {
-  switch (f) {
-    case 0: return keys[at] & 0x3;
-    case 1: return (keys[at] >>> 5) & 0xfff;
-    case 2: return (keys[at + 1] & 0x3ff) - 1;
-    case 3: return ((keys[at] >>> 17) & 0x7f) - 1;
-    case 4: return ((keys[at + 1] >>> 10) & 0x3fff) - 1;
-    case 5: return keys[at + kWordPlace];
-    case 6: return keys[at + 3];
-    case 7: return (keys[at] >>> 2) & 0x7;
-    case 8: return keys[at + 4];
-    default: return keys[at + 5];
-  }
+// How the engine's web_check_texts packs an answer's keys, as its
+// web_layout describes it: how many int32 words an answer has, and for each
+// field of kFields the word its key lies in, the shift and mask that take
+// it out and the offset added to it, and the keys it takes (from the offset,
+// count of them; 0 when too many to list).
+let layout = null;
+function layoutOf(e) {
+  if (layout !== null) return layout;
+  const { words, fields } = JSON.parse(e.UTF8ToString(e._web_layout()));
+  const packing = kFields.map((name) => {
+    const field = fields.find((f) => f.name === name);
+    if (field === undefined) throw new Error(`vek: the engine packs no ${name}`);
+    return field;
+  });
+  const column = (key) => Int32Array.from(packing, (field) => field[key]);
+  layout = {
+    words, word: column("word"), shift: column("shift"), mask: column("mask"),
+    offset: column("offset"), count: column("count"),
+  };
+  return layout;
 }
 
-// Each field's keys that its cache holds in an array, as the first and how
-// many: the verdict, the reasons' bits, the fields (-1 when malformed) and
-// today take a few values each; a place's key is where it lies in the data,
-// and the years' and dates' are large numbers.
-const kDenseKeys = [[0, 3], [0, 256], [-1, 1001], [-1, 101], [-1, 10001], [0, 0], [0, 0], [0, 7],
-                    [0, 0], [0, 0]];
+// Field f's key, from an answer's words at keys[at...].
+function fieldKey(keys, at, f) {
+  return ((keys[at + layout.word[f]] >>> layout.shift[f]) & layout.mask[f]) + layout.offset[f];
+}
 
 // The engine's data sets that have been opened, numbered for their folders.
 let opened = 0;
@@ -181,7 +182,10 @@ class Data {
   constructor(e, set) {
     this.#engine = e;
     this.#set = set;
-    this.#texts = kDenseKeys.map(([low, count]) => new TextCache(low, count));
+    // The fields that take a few keys each (the verdict, the reasons' bits,
+    // the area, group and serial, today) in an array of them.
+    const { offset, count } = layoutOf(e);
+    this.#texts = kFields.map((_, f) => new TextCache(offset[f], count[f]));
     // Key 0 is no place: the engine names only the answers with one.
     this.#texts[kPlace].set(0, null);
     this.#date = e.UTF8ToString(e._web_data_date(set));
@@ -217,7 +221,7 @@ class Data {
     this.#open();
     const all = Array.isArray(texts) ? texts : Array.from(texts);
     // The keys of all the answers in one array, which they share.
-    const width = this.#engine._web_answer_words();
+    const width = layout.words;
     const keys = new Int32Array(all.length * width);
     const source = { keys, texts: this.#texts, learn: (key, f) => this.#learn(keys, key, f, false) };
     const answers = new Array(all.length);
@@ -247,7 +251,7 @@ class Data {
   #checkChunk(all, from, to, keys) {
     const e = this.#engine;
     const count = to - from;
-    const width = e._web_answer_words();
+    const width = layout.words;
     const kept = e._web_text_kept();
     // Each text read once, and its bytes' length from their storage: what
     // the room is made for is what is put there.
@@ -293,7 +297,7 @@ class Data {
     const places = this.#texts[kPlace];
     for (const first of firsts) {
       const key = (from + first) * width;
-      if (places.get(keys[key + kWordPlace]) === undefined) this.#learn(keys, key, kPlace, true);
+      if (places.get(fieldKey(keys, key, kPlace)) === undefined) this.#learn(keys, key, kPlace, true);
     }
   }
 
@@ -330,13 +334,13 @@ class Data {
   // the data set is open.
   #learn(keys, key, f, withPlace) {
     const e = this.#engine;
-    const width = e._web_answer_words();
+    const width = layout.words;
     const rowAt = e._malloc(width * 4);
     if (rowAt === 0) throw new Error("vek: out of memory");
     let row;
     try {
       e.HEAP32.set(keys.subarray(key, key + width), rowAt >> 2);
-      if (!withPlace) e.HEAP32[(rowAt >> 2) + kWordPlace] = 0;
+      if (!withPlace) e.HEAP32[(rowAt >> 2) + layout.word[kPlace]] = 0;
       const line = e.UTF8ToString(e._web_row(rowAt));
       if (line === "") throw new Error("vek: out of memory");
       row = JSON.parse(line);

@@ -9,8 +9,8 @@
 
 #include "fixture_data.h"
 #include "scratch_dir.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/rows.h"
+#include "records/record_answer.h"
+#include "records/rows.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
     }
     for (Format format : {Format::tsv, Format::csv, Format::jsonl}) {
       RowColumns kept = mask;
-      kept.kept = 2;
-      kept.kept_number = 1;
+      kept.fields = 2;
+      kept.number_field = 1;
       std::string row = row_of(text, format, kept, {"Doe", text});
       for (const std::string& field : digits_by_field(row)) {
         for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
@@ -133,8 +133,8 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
 
 TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
   RowColumns keep = plain_columns();
-  keep.kept = 3;
-  keep.kept_number = 1;
+  keep.fields = 3;
+  keep.number_field = 1;
   struct KeepCase {
     const char* what;
     Format format;

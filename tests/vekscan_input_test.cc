@@ -2,8 +2,8 @@
 // few records: the delimiter, the encodings, the byte order mark, the
 // header's names and --keep's fields, wherever a read or a block ends.
 
-#include "vekscan/input.h"
-#include "vekscan/shown_text.h"
+#include "records/input.h"
+#include "records/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,19 @@ namespace {
 
 // The input, handed out at most chunk bytes a read; its end a read cut
 // short by a signal when cut_at_end.
-std::string_view source;
-std::size_t source_at;
-std::size_t chunk;
-bool cut_at_end;
+struct Source {
+  std::string_view bytes;
+  std::size_t at;
+  std::size_t chunk;
+  bool cut_at_end;
+};
 
-std::size_t read_source(std::FILE*, unsigned char* buf, std::size_t size, int* error) {
-  std::size_t got = std::min({size, chunk, source.size() - source_at});
-  std::memcpy(buf, source.data() + source_at, got);
-  source_at += got;
-  if (got == 0 && cut_at_end) *error = EINTR;
+std::size_t read_source(void* context, unsigned char* buf, std::size_t size, int* error) {
+  Source* source = static_cast<Source*>(context);
+  std::size_t got = std::min({size, source->chunk, source->bytes.size() - source->at});
+  std::memcpy(buf, source->bytes.data() + source->at, got);
+  source->at += got;
+  if (got == 0 && source->cut_at_end) *error = EINTR;
   return got;
 }
 
@@ -42,20 +45,23 @@ struct Setting {
   bool cut_at_end = false;
 };
 
-std::unique_ptr<InputFile> open_source(std::string_view input, const Setting& setting) {
-  source = input;
-  source_at = 0;
-  chunk = setting.chunk;
-  cut_at_end = setting.cut_at_end;
-  auto file = std::make_unique<InputFile>();
-  start_input(file.get(), nullptr, "test");
-  file->read = read_source;
-  file->delimiter = setting.delimiter;
-  file->encoding = setting.encoding;
-  file->keep = setting.keep;
-  file->header = setting.header;
-  file->most_records = setting.most_records;
-  return file;
+// A file being read, with its source.
+struct Opened {
+  Source source;
+  InputFile file;
+};
+
+std::unique_ptr<Opened> open_source(std::string_view input, const Setting& setting) {
+  auto opened = std::make_unique<Opened>();
+  opened->source = Source{input, 0, setting.chunk, setting.cut_at_end};
+  ReadOptions options;
+  options.delimiter = setting.delimiter;
+  options.encoding = setting.encoding;
+  options.keep = setting.keep;
+  options.header = setting.header;
+  options.most_records = setting.most_records;
+  start_input(&opened->file, ByteSource{read_source, &opened->source}, options, "test");
+  return opened;
 }
 
 struct Got {
@@ -83,8 +89,8 @@ std::vector<Got> read_all(std::string_view input, const Setting& setting, std::s
   auto block = std::make_unique<Block>();
   std::vector<Got> got;
   for (;;) {
-    bool any = column == kNoColumn ? read_line_block(file.get(), block.get())
-                                   : read_csv_block(file.get(), CsvColumn{column}, block.get());
+    bool any = column == kNoColumn ? read_line_block(&file->file, block.get())
+                                   : read_csv_block(&file->file, CsvColumn{column}, block.get());
     if (!any) break;
     EXPECT_LE(block->count, setting.most_records);
     EXPECT_EQ(block->column, column);
@@ -313,6 +319,9 @@ TEST(VekscanInput, ReadsUtf16AsUtf8) {
        {line(1, "\xC3\xBF\xC3\xBE" "1")}},
       {"UTF-8 that starts as no mark", "\xFF" "A\n", {}, kNoColumn, {line(1, "\xFF" "A")}},
       {"one byte", "1", {}, kNoColumn, {line(1, "1")}},
+      // Its first characters, looked at for a mark, come before the rest.
+      {"utf16 without a mark, read whole", utf16(u"1\n2\n3\n"), utf16_any, kNoColumn,
+       {line(1, "1"), line(2, "2"), line(3, "3")}},
   };
   for (const ReadCase& c : cases) expect_reads_at_any_chunk(c);
   // A header's name found in UTF-16.
@@ -321,7 +330,7 @@ TEST(VekscanInput, ReadsUtf16AsUtf8) {
   auto header = std::make_unique<CsvHeader>();
   CsvColumn column{kNoColumn};
   const char* missing = nullptr;
-  EXPECT_TRUE(read_csv_header(file.get(), "ssn", nullptr, &column, header.get(), &missing));
+  EXPECT_TRUE(read_csv_header(&file->file, "ssn", nullptr, &column, header.get(), &missing));
   EXPECT_EQ(column.index, 1U);
 }
 
@@ -379,7 +388,7 @@ TEST(VekscanInput, FindsAColumnByName) {
     auto header = std::make_unique<CsvHeader>();
     CsvColumn column{kNoColumn};
     const char* missing = nullptr;
-    bool found = read_csv_header(file.get(), c.column, nullptr, &column, header.get(), &missing);
+    bool found = read_csv_header(&file->file, c.column, nullptr, &column, header.get(), &missing);
     EXPECT_EQ(found, c.index != kNoColumn) << c.name;
     EXPECT_EQ(column.index, c.index) << c.name;
     if (!found) {
@@ -427,7 +436,7 @@ TEST(VekscanInput, ShowsTheHeadersNamesSafelyAndBounded) {
     auto header = std::make_unique<CsvHeader>();
     CsvColumn column{0};
     const char* missing = nullptr;
-    read_csv_header(file.get(), nullptr, nullptr, &column, header.get(), &missing);
+    read_csv_header(&file->file, nullptr, nullptr, &column, header.get(), &missing);
     std::vector<char> out(c.size);
     header_names(*header, out.data(), out.size());
     EXPECT_EQ(std::string(out.data()), c.shown) << c.name;
@@ -440,7 +449,7 @@ TEST(VekscanInput, ShowsTheHeadersNamesSafelyAndBounded) {
   auto header = std::make_unique<CsvHeader>();
   CsvColumn column{0};
   const char* missing = nullptr;
-  read_csv_header(file.get(), nullptr, nullptr, &column, header.get(), &missing);
+  read_csv_header(&file->file, nullptr, nullptr, &column, header.get(), &missing);
   char out[4096];
   header_names(*header, out, sizeof out);
   std::string shown(out);

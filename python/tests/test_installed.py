@@ -20,7 +20,8 @@ SITE = os.environ.get("VEK_TEST_SITE")
 @pytest.mark.skipif(not (PREFIX and SITE), reason="run by ctest, after it installs the build")
 def test_installed_package_imports_from_a_clean_folder(tmp_path: Path) -> None:
     package = Path(SITE) / "vek"
-    assert sorted(path.name for path in package.iterdir()) == ["__init__.py", "_library.py",
+    assert sorted(path.name for path in package.iterdir()) == ["__init__.py", "_answers.py",
+                                                              "_library.py", "_texts.py",
                                                               "py.typed"]
     env = {name: value for name, value in os.environ.items()
            if name not in ("VEK_LIBRARY", "PYTHONPATH", "PYTHONHOME")}

@@ -26,24 +26,15 @@ the prefix it was installed into, or by the system's own search
 (``libvek.so.1``; ``vek.dll`` on Windows).
 """
 
-import codecs
 import ctypes
 import datetime
 import os
-import struct
 import threading
-from array import array
 from collections.abc import Iterable
-from itertools import islice, repeat
+from itertools import islice
 from typing import TYPE_CHECKING, NamedTuple, Union
 
-from . import _library
-
-try:
-    # The answers built in C, where the build made them; else below, in Python.
-    import _vek as _built
-except ImportError:
-    _built = None
+from . import _answers, _library, _texts
 
 if TYPE_CHECKING:
     import pandas
@@ -70,6 +61,45 @@ class Answer(NamedTuple):
     A malformed text (not nine digits, where ``vek`` prints its usage line)
     has ``area``, ``group``, ``serial``, ``number``, ``place``, ``years``,
     ``issued_after`` and ``issued_by`` all None.
+
+    Fields:
+
+    verdict
+        ``"valid"``, ``"not-valid"`` or ``"malformed"``.
+    reasons
+        Every rule that failed, in this order: ``"area"`` (000, or above
+        728), ``"group"`` (00), ``"serial"`` (0000), ``"not-issued"`` (the
+        group had not been issued in the area) and ``"pocketbook"``; empty
+        when valid. A malformed text has one: ``"blank"`` (no digit),
+        ``"too-few-digits"`` or ``"too-many-digits"`` (among its first 32
+        bytes, the ones vek looks at).
+    area
+        The area's three digits, ``"001"``.
+    group
+        The group's two digits, ``"08"``.
+    serial
+        The serial's four digits, ``"1234"``.
+    place
+        For a valid number, where numbers of its area were issued, as vek
+        prints it; None when vek prints no place.
+    years
+        For a valid number, the first and last year its group was issued in
+        its area (equal when vek prints one year); None when vek prints no
+        years.
+    today
+        What the number can be now: ``"malformed"``, ``"impossible"``,
+        ``"itin"``, ``"misused"``, ``"issued"``, ``"assignable"`` or
+        ``"unknown"`` (the data has no VEKDATES.DAT).
+    issued_after
+        For an issued number, the date of the list before the first that
+        showed its group; None when the first list already did.
+    issued_by
+        For an issued number, the date of the first list that showed a later
+        group, by which the whole group had been issued; None when none did.
+
+    >>> answer = vek.check("123-45-6789")
+    >>> answer.verdict, answer.reasons, answer.number, answer.place, answer.today
+    ('not-valid', ('not-issued',), '123-45-6789', None, 'assignable')
     """
 
     verdict: str
@@ -91,122 +121,13 @@ class Answer(NamedTuple):
         return f"{self.area}-{self.group}-{self.serial}"
 
 
-for _field, _doc in {
-    "verdict": '``"valid"``, ``"not-valid"`` or ``"malformed"``.',
-    "reasons": 'Every rule that failed, in this order: ``"area"`` (000, or above 728), '
-               '``"group"`` (00), ``"serial"`` (0000), ``"not-issued"`` (the group had not been '
-               'issued in the area) and ``"pocketbook"``; empty when valid. A malformed text '
-               'has one: ``"blank"`` (no digit), ``"too-few-digits"`` or ``"too-many-digits"`` '
-               '(among its first 32 bytes, the ones vek looks at).',
-    "area": 'The area\'s three digits, ``"001"``.',
-    "group": 'The group\'s two digits, ``"08"``.',
-    "serial": 'The serial\'s four digits, ``"1234"``.',
-    "place": "For a valid number, where numbers of its area were issued, as vek prints it; "
-             "None when vek prints no place.",
-    "years": "For a valid number, the first and last year its group was issued in its area "
-             "(equal when vek prints one year); None when vek prints no years.",
-    "today": 'What the number can be now: ``"malformed"``, ``"impossible"``, ``"itin"``, '
-             '``"misused"``, ``"issued"``, ``"assignable"`` or ``"unknown"`` (the data has no '
-             "VEKDATES.DAT).",
-    "issued_after": "For an issued number, the date of the list before the first that showed "
-                    "its group; None when the first list already did.",
-    "issued_by": "For an issued number, the date of the first list that showed a later group, "
-                 "by which the whole group had been issued; None when none did.",
-}.items():
-    getattr(Answer, _field).__doc__ = _doc
-del _field, _doc
+_answers.document_fields(Answer)
 
-
-# Answers are read back from libvek's structs as columns of these, each
-# field looked up in a table rather than computed, for check_all's speed.
-_VERDICTS = ["valid", "not-valid", "malformed"]
-_REASON_NAMES = ("area", "group", "serial", "not-issued", "pocketbook", "blank", "too-few-digits",
-                 "too-many-digits")
-_REASONS = [tuple(name for bit, name in enumerate(_REASON_NAMES) if mask >> bit & 1)
-            for mask in range(1 << len(_REASON_NAMES))]
-_TODAY = ["malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"]
-# A malformed answer's fields are -1: the last entry, None.
-_AREAS = [f"{n:03d}" for n in range(1000)] + [None]
-_GROUPS = [f"{n:02d}" for n in range(100)] + [None]
-_SERIALS = [f"{n:04d}" for n in range(10000)] + [None]
-
-
-class _Dates(dict):
-    """yyyymmdd to datetime.date, 0 to None."""
-
-    def __missing__(self, yyyymmdd: int) -> datetime.date:
-        date = datetime.date(yyyymmdd // 10000, yyyymmdd // 100 % 100, yyyymmdd % 100)
-        self[yyyymmdd] = date
-        return date
-
-
-# first_year and last_year sit side by side in vek_answer: read as one
-# 64-bit column, they are one lookup.
-_YEAR_PAIR = struct.Struct("@ii")
-_YEAR_KEY = struct.Struct("@q")
-
-
-class _Years(dict):
-    """vek_answer's first_year and last_year, read as one 64-bit integer, to
-    the pair or None."""
-
-    def __missing__(self, key: int) -> tuple[int, int] | None:
-        first, last = _YEAR_PAIR.unpack(_YEAR_KEY.pack(key))
-        years = (first, last) if first != 0 else None
-        self[key] = years
-        return years
-
-
-class _Places(dict):
-    """vek_answer.place's address to its text: one for each Data, since the
-    text lives in the data."""
-
-    def __missing__(self, address: int) -> str | None:
-        place = ctypes.string_at(address).decode("utf-8", _ERRORS) if address else None
-        self[address] = place
-        return place
-
-
-class _YearsByNumber(dict):
-    """first_year * 10000 + last_year to the pair, for _vek."""
-
-    def __missing__(self, key: int) -> tuple[int, int]:
-        years = divmod(key, 10000)
-        self[key] = years
-        return years
-
-
-_DATES = _Dates({0: None})
-_YEARS = _Years()
-_YEARS_BY_NUMBER = _YearsByNumber()
-_new = tuple.__new__
+# The answers built in C, where the build made them; else by _answers, in Python.
+_built = _answers.load_built(Answer)
 _check_many = _lib.vek_check_many
-
-_CAnswer, _CDating = _library.CAnswer, _library.CDating
-_ANSWER_SIZE, _DATING_SIZE = ctypes.sizeof(_CAnswer), ctypes.sizeof(_CDating)
-_INT, _LONG, _POINTER = (ctypes.sizeof(t) for t in (ctypes.c_int, ctypes.c_long, ctypes.c_void_p))
-_SIZE_CODE = {ctypes.sizeof(ctypes.c_uint): "I", ctypes.sizeof(ctypes.c_ulong): "L",
-              ctypes.sizeof(ctypes.c_ulonglong): "Q"}[ctypes.sizeof(ctypes.c_size_t)]
-# Each field's column: (index of its first element, stride), counted in the
-# element size it is read as.
-_VERDICT = (_CAnswer.verdict.offset // _INT, _ANSWER_SIZE // _INT)
-_REASON = (_CAnswer.reasons.offset // _INT, _ANSWER_SIZE // _INT)
-_AREA = (_CAnswer.area.offset // _INT, _ANSWER_SIZE // _INT)
-_GROUP = (_CAnswer.group.offset // _INT, _ANSWER_SIZE // _INT)
-_SERIAL = (_CAnswer.serial.offset // _INT, _ANSWER_SIZE // _INT)
-_PLACE = (_CAnswer.place.offset // _POINTER, _ANSWER_SIZE // _POINTER)
-_YEAR = (_CAnswer.first_year.offset // 8, _ANSWER_SIZE // 8)
-_TODAY_AT = (_CDating.today.offset // _INT, _DATING_SIZE // _INT)
-_AFTER = (_CDating.issued_after.offset // _LONG, _DATING_SIZE // _LONG)
-_BY = (_CDating.issued_by.offset // _LONG, _DATING_SIZE // _LONG)
-assert (_CAnswer.last_year.offset == _CAnswer.first_year.offset + _INT
-        and _CAnswer.first_year.offset % 8 == 0 and _ANSWER_SIZE % 8 == 0)
-
-if _built is not None and (_built.ANSWER_SIZE, _built.DATING_SIZE) != (_ANSWER_SIZE, _DATING_SIZE):
-    _built = None  # from another libvek's header: not to be trusted with these arrays
-if _built is not None:
-    _built.setup(Answer, _VERDICTS, _REASONS, _AREAS, _GROUPS, _SERIALS, _TODAY, _YEARS_BY_NUMBER,
-                 _DATES)
+_ERRORS = _texts.ERRORS
+_LENGTH, _LENGTH_AT = _answers.LENGTH, _answers.LENGTH_AT
 
 # Texts go to libvek this many at a time: the answers' buffers stay small.
 _CHUNK = 1 << 16
@@ -221,85 +142,6 @@ class _Handle(int):
         close(self)
 
 
-def _texts_errors(error: UnicodeError) -> tuple[bytes | str, int]:
-    """Encoding, the bytes of the surrogates in a str as the npm package's
-    TextEncoder writes a JS string's: a high one then a low one as the
-    character they make, any other as U+FFFD; but U+DC80 to U+DCFF, which
-    surrogateescape makes of a byte that is no UTF-8, as that byte again. Decoding a place, U+FFFD for each byte that starts no character, as
-    vekscan's rows show it."""
-    if isinstance(error, UnicodeDecodeError):
-        return "\ufffd", error.start + 1
-    if not isinstance(error, UnicodeEncodeError):
-        raise error
-    # str's own slice: a subclass's __getitem__ is not asked.
-    codes = list(map(ord, str.__getitem__(error.object, slice(error.start, error.end))))
-    out = bytearray()
-    k = 0
-    while k < len(codes):
-        code = codes[k]
-        k += 1
-        if 0xD800 <= code <= 0xDBFF and k < len(codes) and 0xDC00 <= codes[k] <= 0xDFFF:
-            # A pair, as a JS string holds a character above U+FFFF.
-            out += chr(0x10000 + ((code - 0xD800) << 10) + codes[k] - 0xDC00).encode()
-            k += 1
-        elif 0xDC80 <= code <= 0xDCFF:
-            out.append(code - 0xDC00)
-        else:
-            out += b"\xef\xbf\xbd"
-    return bytes(out), error.end
-
-
-_ERRORS = "vek.errors"
-codecs.register_error(_ERRORS, _texts_errors)
-_WHOLE = slice(None)
-
-
-def _encoded(text: object) -> bytes:
-    """A text's bytes, as a bytes object of their own. From str's and bytes'
-    own methods, never a subclass's, whose __len__ or encode may say
-    anything: libvek is given the lengths of exactly these bytes."""
-    if isinstance(text, str):
-        try:
-            return str.encode(text)
-        except UnicodeEncodeError:
-            return str.encode(text, "utf-8", _ERRORS)
-    if isinstance(text, bytes):
-        return text if type(text) is bytes else bytes.__getitem__(text, _WHOLE)
-    raise TypeError(f"vek: a text is str or bytes, not {type(text).__name__}")
-
-
-def _packed(part: list) -> tuple[bytes, array]:
-    """The texts end to end, and the length of each in bytes."""
-    try:
-        joined = "".join(part)
-    except TypeError:
-        pass
-    else:
-        if joined.isascii():
-            # join read each str's own storage; so does str.__len__.
-            return joined.encode("ascii"), array(_SIZE_CODE, map(str.__len__, part))
-    raw = list(map(_encoded, part))
-    return b"".join(raw), array(_SIZE_CODE, map(len, raw))
-
-
-class _Scratch(threading.local):
-    """One text's answer, dating and length, for Data.check: one set for
-    each thread."""
-
-    def __init__(self) -> None:
-        buffer = bytearray(_PAIR_SIZE)
-        base = ctypes.addressof((ctypes.c_char * _PAIR_SIZE).from_buffer(buffer))
-        self.addresses = (buffer, base + _LENGTH_AT, base, base + _ANSWER_SIZE)
-
-
-# Data.check's buffer: a vek_answer, a vek_dating, a size_t, unpacked at once.
-_ONE = struct.Struct("@iIiiiPii" + "ill")
-_LENGTH_AT = -(-(_ANSWER_SIZE + _DATING_SIZE) // ctypes.sizeof(ctypes.c_size_t)) * ctypes.sizeof(ctypes.c_size_t)
-_PAIR_SIZE = _LENGTH_AT + ctypes.sizeof(ctypes.c_size_t)
-_LENGTH = struct.Struct("@N")
-assert _ONE.size == _ANSWER_SIZE + _DATING_SIZE
-
-
 class Data:
     """Reference data that vek has read, from ``vek.open``.
 
@@ -311,8 +153,8 @@ class Data:
     def __init__(self, handle: _Handle) -> None:
         """Use ``vek.open``."""
         self._handle: _Handle | None = handle
-        self._places = _Places({0: None})
-        self._scratch = _Scratch()
+        self._places = _answers.Places({0: None})
+        self._scratch = _answers.Scratch()
         self._date = (_lib.vek_data_date(handle) or b"").decode("utf-8", "replace")
 
     @property
@@ -346,7 +188,12 @@ class Data:
         return handle
 
     def check(self, text: Text) -> Answer:
-        """vek's answer for one text: str (encoded as UTF-8) or bytes."""
+        """vek's answer for one text: str (encoded as UTF-8) or bytes.
+
+        >>> with vek.open() as data:
+        ...     data.check(b"001081234").place
+        'New Hampshire'
+        """
         # One call into libvek, and the rest table lookups: this is the
         # per-number cost a loop pays.
         if type(text) is str:
@@ -357,7 +204,7 @@ class Data:
         elif type(text) is bytes:
             raw = text
         else:
-            raw = _encoded(text)
+            raw = _texts.encoded(text)
         handle = self._handle
         if handle is None:
             raise ValueError("vek: check on closed data")
@@ -366,56 +213,33 @@ class Data:
         _check_many(handle, raw, length, 1, answer, dating)
         if _built is not None:
             return _built.answer(self._places, buffer)
-        verdict, reasons, area, group, serial, place, first, last, today, after, by = (
-            _ONE.unpack_from(buffer))
-        return _new(Answer, (
-            _VERDICTS[verdict], _REASONS[reasons], _AREAS[area], _GROUPS[group], _SERIALS[serial],
-            self._places[place or 0], None if first == 0 else (first, last), _TODAY[today],
-            _DATES[after], _DATES[by]))
+        return _answers.one(Answer, self._places, buffer)
 
     def check_all(self, texts: Iterable[Text]) -> list[Answer]:
         """vek's answers for many texts, in their order, in a few calls into
-        libvek: much faster than ``check`` on each."""
+        libvek: much faster than ``check`` on each.
+
+        >>> with vek.open() as data:
+        ...     [answer.verdict for answer in data.check_all(["001-08-1234", "000-12-3456", "12"])]
+        ['valid', 'not-valid', 'malformed']
+        """
         if isinstance(texts, (str, bytes)):
             raise TypeError("vek: check_all takes an iterable of texts, not one text")
         handle = self._open_handle()
         out: list[Answer] = []
-        answers = datings = None
-        room = 0
+        batch = None
         it = iter(texts)
         while part := list(islice(it, _CHUNK)):
-            joined, lengths = _packed(part)
+            joined, lengths = _texts.packed(part)
             count = len(part)
-            if count > room:
-                room = count
-                answers, datings = bytearray(room * _ANSWER_SIZE), bytearray(room * _DATING_SIZE)
-                answers_at = ctypes.addressof((ctypes.c_char * len(answers)).from_buffer(answers))
-                datings_at = ctypes.addressof((ctypes.c_char * len(datings)).from_buffer(datings))
-                ints, quads = memoryview(answers).cast("i"), memoryview(answers).cast("q")
-                pointers = memoryview(answers).cast("P")
-                dating_ints, longs = memoryview(datings).cast("i"), memoryview(datings).cast("l")
-            _check_many(handle, joined, lengths.buffer_info()[0], count, answers_at,
-                                datings_at)
-
+            if batch is None or count > batch.room:
+                batch = _answers.Batch(count)
+            _check_many(handle, joined, lengths.buffer_info()[0], count, batch.answers_at,
+                        batch.datings_at)
             if _built is not None:
-                out += _built.answers(self._places, answers, datings, count)
-                continue
-
-            def column(view: memoryview, at: tuple[int, int]) -> memoryview:
-                first, stride = at
-                return view[first:first + count * stride:stride]
-
-            out += map(_new, repeat(Answer), zip(
-                map(_VERDICTS.__getitem__, column(ints, _VERDICT)),
-                map(_REASONS.__getitem__, column(ints, _REASON)),
-                map(_AREAS.__getitem__, column(ints, _AREA)),
-                map(_GROUPS.__getitem__, column(ints, _GROUP)),
-                map(_SERIALS.__getitem__, column(ints, _SERIAL)),
-                map(self._places.__getitem__, column(pointers, _PLACE)),
-                map(_YEARS.__getitem__, column(quads, _YEAR)),
-                map(_TODAY.__getitem__, column(dating_ints, _TODAY_AT)),
-                map(_DATES.__getitem__, column(longs, _AFTER)),
-                map(_DATES.__getitem__, column(longs, _BY))))
+                out += _built.answers(self._places, batch.answers, batch.datings, count)
+            else:
+                out += batch.answers_of(Answer, self._places, count)
         return out
 
     def check_column(self, column: "pandas.Series | Iterable[Text]") -> "pandas.DataFrame":
@@ -428,6 +252,14 @@ class Data:
         NaN, pandas.NA) is checked as an empty text: malformed.
 
         Needs pandas; everything else in vek works without it.
+
+        >>> import pandas
+        >>> with vek.open() as data:
+        ...     frame = data.check_column(pandas.Series(["001-08-1234", None], index=["a", "b"]))
+        >>> frame.loc["a", ["number", "place", "years"]].tolist()
+        ['001-08-1234', 'New Hampshire', '2008-2010']
+        >>> frame.loc["b", "verdict"], frame.loc["b", "reasons"]
+        ('malformed', 'blank')
         """
         import pandas  # only here: vek itself needs no pandas
 
@@ -437,20 +269,13 @@ class Data:
         answers = self.check_all(texts)
         frame = pandas.DataFrame.from_records(answers, columns=Answer._fields)
         frame["reasons"] = frame["reasons"].map(",".join)
-        frame["years"] = frame["years"].map(_years_text)
+        frame["years"] = frame["years"].map(_answers.years_text)
         for name in ("issued_after", "issued_by"):
             frame[name] = pandas.to_datetime(frame[name])
         frame.index = series.index
         frame.insert(0, "input", series.array)
         frame.insert(1, "number", [answer.number for answer in answers])
         return frame
-
-
-def _years_text(years: tuple[int, int] | None) -> str | None:
-    if years is None:
-        return None
-    first, last = years
-    return str(first) if first == last else f"{first}-{last}"
 
 
 def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - vek.open, as io.open
@@ -460,6 +285,15 @@ def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - 
     it, then ``share/vek`` beside the library's own folder).
 
     Raises DataError, with vek's message, for data vek would refuse.
+
+    >>> data = vek.open()
+    >>> data.date, data
+    ('20110624', <vek.Data of 20110624>)
+    >>> data.close()
+    >>> vek.open("/nowhere")
+    Traceback (most recent call last):
+    ...
+    vek.DataError: /nowhere/VEKHIGH.DAT: No such file or directory
     """
     path = None if dir is None else os.fsencode(dir)
     if path is not None and b"\0" in path:
@@ -493,5 +327,9 @@ def check(text: Text) -> Answer:
 
 
 def check_all(texts: Iterable[Text]) -> list[Answer]:
-    """vek's answers for many texts on the data ``check`` uses."""
+    """vek's answers for many texts on the data ``check`` uses.
+
+    >>> [answer.today for answer in vek.check_all(["001-08-1234", "900-70-1234", "000-12-3456"])]
+    ['issued', 'itin', 'impossible']
+    """
     return _default_data().check_all(texts)

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "answer_names.h"
-#include "column_option.h"
+#include "records/answer_names.h"
+#include "records/column_option.h"
 #include "vek/vek.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/flush_to_disk.h"
 #include "platform/replace_file.h"
-#include "progress.h"
+#include "say.h"
 #include "refdata/data_file.h"
 
 namespace {

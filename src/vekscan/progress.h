@@ -1,6 +1,6 @@
 #pragma once
 
-// Standard error, shared by the run's messages and its progress line.
+// The progress line, drawn through say.h's writer of standard error.
 
 #include <atomic>
 #include <chrono>
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-
-#include "platform/printf_format.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,10 +29,3 @@ void show_progress(Progress* p);
 
 // Stops the drawing thread, if it was started.
 void finish_progress(Progress* p, std::thread* shower);
-
-// Takes the progress line off the screen, if it is shown.
-void clear_progress();
-
-// A message on standard error, "vekscan: " first, clearing the progress
-// line if one is shown. Any thread may call it.
-void say(const char* format, ...) VEK_PRINTF_FORMAT(1, 2);

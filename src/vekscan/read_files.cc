@@ -6,8 +6,8 @@
 
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
-#include "progress.h"
-#include "shown_text.h"
+#include "say.h"
+#include "records/shown_text.h"
 
 namespace {
 
@@ -24,6 +24,11 @@ void say_unclosed_quotes(const char* name, const Block& block) {
       say("%s", why);
     }
   }
+}
+
+// A FILE's bytes, cut short when the run is to stop.
+std::size_t read_file(void* stream, unsigned char* buf, std::size_t size, int* error) {
+  return read_input(static_cast<std::FILE*>(stream), buf, size, error);
 }
 
 std::FILE* open_input(const char* name) {
@@ -87,7 +92,7 @@ bool header_kept(Reader* r) {
     r->kept_header_read = true;
     r->kept_header_file = r->file;
     r->kept_header = r->header;
-    r->kept = r->header.count;
+    r->row_fields = r->header.count;
     return true;
   }
   if (!r->same_headers || same_header(r->header, r->kept_header)) return true;
@@ -111,16 +116,16 @@ bool open_next_file(Reader* r) {
     }
     // Our own buffers do the buffering.
     if (r->stream != stdin) std::setvbuf(r->stream, nullptr, _IONBF, 0);
-    start_input(r->input.get(), r->stream, name);
-    r->input->read = read_input;
     std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
-    r->input->most_records = std::max<std::size_t>(
-        r->rows_piece / (usual_row(options.format) + file_length), 1);
+    ReadOptions read_options;
+    read_options.delimiter = options.delimiter;
+    read_options.encoding = options.encoding;
+    read_options.keep = options.keep && r->csv;
+    read_options.header = options.header;
+    read_options.most_records =
+        std::max<std::size_t>(r->rows_piece / (usual_row(options.format) + file_length), 1);
+    start_input(r->input.get(), ByteSource{read_file, r->stream}, read_options, name);
     r->counted = 0;
-    r->input->delimiter = options.delimiter;
-    r->input->encoding = options.encoding;
-    r->input->keep = options.keep && r->csv;
-    r->input->header = options.header;
     r->column = CsvColumn{options.column_index,
                           options.born != nullptr ? options.born_index : kNoColumn};
     r->header.any = false;
@@ -160,7 +165,7 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->same_headers = options->keep && options->header && !options->quiet;
   r->kept_header_read = false;
   r->kept_header_file = kNoColumn;
-  r->kept = kNoColumn;
+  r->row_fields = kNoColumn;
   r->rows_piece = rows_piece;
   r->bytes_read = bytes_read;
   r->stop = stop;
@@ -182,8 +187,8 @@ bool read_next_block(Reader* r, Block* block) {
     }
     if (r->csv) say_unclosed_quotes(r->files[r->file], *block);
     // --no-header: the first record is as wide as the rows' fields.
-    if (r->kept == kNoColumn && input->keep && block->count > 0) {
-      r->kept = block->records[0].field_count;
+    if (r->row_fields == kNoColumn && input->options.keep && block->count > 0) {
+      r->row_fields = block->records[0].field_count;
     }
     return true;
   }

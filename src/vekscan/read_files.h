@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "input.h"
+#include "records/input.h"
 #include "options.h"
 
 struct Reader {
@@ -23,13 +23,13 @@ struct Reader {
   CsvColumn column;
   CsvHeader header;        // the open FILE's, with -c unless --no-header
   // --keep: the first FILE's header, which every FILE's must match; the
-  // record's fields each row has, kNoColumn until known (with --no-header,
-  // from the first record).
+  // record's fields each row starts with (row_fields), kNoColumn until
+  // known (with --no-header, from the first record).
   bool same_headers;       // refuse a FILE whose header is another
   bool kept_header_read;
   std::size_t kept_header_file;
   CsvHeader kept_header;
-  std::size_t kept;
+  std::size_t row_fields;
   std::size_t rows_piece;  // a block's rows are written in pieces of about this size
   std::uint64_t counted;   // of its bytes, those the progress line has
   std::atomic<std::uint64_t>* bytes_read;  // the progress line's count

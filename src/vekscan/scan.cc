@@ -17,6 +17,7 @@
 #include "platform/file_size.h"
 #include "platform/terminal.h"
 #include "progress.h"
+#include "say.h"
 #include "read_files.h"
 
 namespace {
@@ -37,17 +38,18 @@ struct Work {
   RowBuffer rows;
   bool out_of_memory;
   Tally tally;
-  std::size_t kept;  // --keep: the record's fields each row has; kNoColumn without
+  std::size_t row_fields;  // --keep: the record's fields each row has; kNoColumn without
   FieldText kept_texts[kKeptFields];
   KeptFields kept_fields;
   ~Work() { free_rows(&rows); }
 };
 
-// kept is how many of a record's fields rows start with (kNoColumn: none),
+// fields is how many of a record's fields rows start with (kNoColumn: none),
 // column the checked one's index among them.
-RowColumns options_columns(const Options& options, std::size_t kept = kNoColumn,
+RowColumns options_columns(const Options& options, std::size_t fields = kNoColumn,
                            std::size_t column = kNoColumn) {
-  return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, kept, column);
+  return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, fields,
+                     column);
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,
@@ -133,9 +135,10 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
   if ((options.only & 1u << judged.answer.verdict) == 0) return;
-  const KeptFields* kept = work->kept == kNoColumn ? nullptr : kept_fields(block, record, work);
-  if (!append_row(&work->rows, options.format, options_columns(options, work->kept, block.column),
-                  file, record, text, judged, kept)) {
+  const KeptFields* kept =
+      work->row_fields == kNoColumn ? nullptr : kept_fields(block, record, work);
+  RowColumns columns = options_columns(options, work->row_fields, block.column);
+  if (!append_row(&work->rows, options.format, columns, file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
     write_piece(p, work);
@@ -160,7 +163,7 @@ void check_block(Pipeline* p, Work* work) {
 bool read_numbered_block(Pipeline* p, Work* work) {
   std::lock_guard<std::mutex> hold(p->reading);
   if (!read_next_block(&p->reader, &work->block)) return false;
-  work->kept = p->options->keep ? p->reader.kept : kNoColumn;
+  work->row_fields = p->options->keep ? p->reader.row_fields : kNoColumn;
   std::lock_guard<std::mutex> numbering(p->lock);
   work->seq = p->next_seq++;
   return true;
@@ -237,8 +240,8 @@ bool write_header(const Options& options, const Reader& reader, Output* out) {
   KeptFields kept = field_texts(h.fields, reader.kept_header_read ? h.count : 0, h.bytes, names);
   bool written = true;
   // JSON lines have no header.
-  if (append_header(&header, options.format,
-                    options_columns(options, options.keep ? reader.kept : kNoColumn), &kept) &&
+  RowColumns columns = options_columns(options, options.keep ? reader.row_fields : kNoColumn);
+  if (append_header(&header, options.format, columns, &kept) &&
       header.size > 0) {
     errno = 0;
     if (std::fwrite(header.data, 1, header.size, out->stream) != header.size ||
@@ -290,7 +293,7 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   if (!options.quiet && options.header) {
     // --keep's header names the first FILE's fields: that FILE is opened,
     // and its header read, first.
-    if (options.keep && !read_kept_header(&p.reader)) p.reader.kept = 0;
+    if (options.keep && !read_kept_header(&p.reader)) p.reader.row_fields = 0;
     result.output_failed = !write_header(options, p.reader, out);
     p.stop = result.output_failed;
   }

@@ -8,9 +8,9 @@
 
 #include "options.h"
 #include "output.h"
-#include "progress.h"  // say, for the run's messages
-#include "rows.h"
-#include "tally.h"
+#include "say.h"  // for the run's messages
+#include "records/rows.h"
+#include "records/tally.h"
 #include "vek/vek.h"
 
 // How a run went.

@@ -19,10 +19,10 @@
 #include "refdata/issue_dates.h"
 #include "report/report.h"
 #include "vek/vek.h"
-#include "vekscan/birth_date.h"
-#include "vekscan/input.h"
-#include "vekscan/rows.h"
-#include "vekscan/tally.h"
+#include "records/birth_date.h"
+#include "records/input.h"
+#include "records/rows.h"
+#include "records/tally.h"
 
 namespace {
 
@@ -39,9 +39,6 @@ vek_answer last;
 RecordAnswer judged;
 long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
-// Areas 000 to 999.
-constexpr int kAreas = 1000;
-
 }  // namespace
 
 const vek_data* shipped_data() { return data; }
@@ -49,7 +46,7 @@ const vek_data* shipped_data() { return data; }
 extern "C" {
 
 // Opens the data built in at /data; false, with web_message, when it cannot.
-int web_open() {
+EMSCRIPTEN_KEEPALIVE int web_open() {
   data = vek_open("/data", message, sizeof message);
   if (data == nullptr) return 0;
   // libvek has checked the file; only its first list's date is wanted here.
@@ -65,14 +62,15 @@ int web_open() {
   return 1;
 }
 
-const char* web_message() { return message; }
-const char* web_date() { return vek_data_date(data); }
-double web_first_list() { return static_cast<double>(first_list); }
+EMSCRIPTEN_KEEPALIVE const char* web_message() { return message; }
+EMSCRIPTEN_KEEPALIVE const char* web_date() { return vek_data_date(data); }
+EMSCRIPTEN_KEEPALIVE double web_first_list() { return static_cast<double>(first_list); }
 
 // Checks text as vek checks its argument; returns what vek prints. The text
 // is also judged as vekscan judges a line, with born as its birth date when
 // born_length > 0: its first kInputKept bytes, the date's first kBornKept.
-const char* web_check(const char* text, int length, const char* born, int born_length) {
+EMSCRIPTEN_KEEPALIVE const char* web_check(const char* text, int length, const char* born,
+                                           int born_length) {
   vek_check(data, text, static_cast<std::size_t>(length), &last);
   Record record{};
   record.line = 1;
@@ -103,20 +101,20 @@ const char* web_check(const char* text, int length, const char* born, int born_l
   return printed.c_str();
 }
 
-int web_verdict() { return last.verdict; }
-int web_reasons() { return static_cast<int>(last.reasons); }
+EMSCRIPTEN_KEEPALIVE int web_verdict() { return last.verdict; }
+EMSCRIPTEN_KEEPALIVE int web_reasons() { return static_cast<int>(last.reasons); }
 
-// The last check as vekscan judges it: 0: today (VEK_TODAY_*); 1, 2:
-// issued_after, issued_by; 3: before_birth (BeforeBirth); 4: whether a birth
-// date was there but unreadable; 5: the birth date as read.
-double web_dating(int k) {
-  switch (k) {
-    case 0: return judged.dating.today;
-    case 1: return static_cast<double>(judged.dating.issued_after);
-    case 2: return static_cast<double>(judged.dating.issued_by);
-    case 3: return static_cast<int>(judged.before_birth);
-    case 4: return judged.born_unreadable;
-    case 5: return static_cast<double>(born_read);
+// The last check as vekscan judges it, by DatingSlot: today (VEK_TODAY_*);
+// issued_after, issued_by; before_birth (BeforeBirth); whether a birth date
+// was there but unreadable; the birth date as read.
+EMSCRIPTEN_KEEPALIVE double web_dating(int slot) {
+  switch (slot) {
+    case kDatingToday: return judged.dating.today;
+    case kDatingIssuedAfter: return static_cast<double>(judged.dating.issued_after);
+    case kDatingIssuedBy: return static_cast<double>(judged.dating.issued_by);
+    case kDatingBeforeBirth: return static_cast<int>(judged.before_birth);
+    case kDatingBornUnreadable: return judged.born_unreadable;
+    case kDatingBorn: return static_cast<double>(born_read);
   }
   return 0;
 }
@@ -124,82 +122,26 @@ double web_dating(int k) {
 // The package's data sets: each a vek_data of its own, opened from dir
 // ("" for the current directory); nullptr, with web_message, when vek
 // refuses it.
-vek_data* web_open_at(const char* dir) { return vek_open(dir, message, sizeof message); }
-void web_close(vek_data* set) { vek_close(set); }
-const char* web_data_date(const vek_data* set) { return vek_data_date(set); }
-
-// What web_check_texts writes for each text: six int32s that hold a key for
-// each field of vekscan's row, a key to the field's text that web_row gives,
-// so that the package makes each text once. A field's text depends on its
-// key alone (area, group and serial are -1 and place 0 when malformed). The
-// package's fieldKey reads the same layout: a million answers' keys are
-// copied out of the engine, and their size is much of checkAll's time.
-namespace {
-
-enum AnswerWord {
-  kWordCodes, kWordFields, kWordPlace, kWordYears, kWordIssuedAfter, kWordIssuedBy, kAnswerWords
-};
-// kWordCodes: the verdict in bits 0-1, today in 2-4, the reasons in 5-16
-// and the group + 1 in 17-23; kWordFields: the area + 1 in bits 0-9 and the
-// serial + 1 in 10-23.
-constexpr int kTodayShift = 2, kReasonsShift = 5, kGroupShift = 17, kSerialShift = 10;
-constexpr std::uint32_t kVerdictMask = 0x3, kTodayMask = 0x7, kReasonsMask = 0xfff,
-                        kGroupMask = 0x7f, kAreaMask = 0x3ff, kSerialMask = 0x3fff;
-
-std::uint32_t bits(int value, int shift) { return static_cast<std::uint32_t>(value) << shift; }
-
-// A field's bits, -1 (malformed) as 0.
-int field_of(std::uint32_t bits) { return static_cast<int>(bits) - 1; }
-
-void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
-  const vek_answer& answer = judged.answer;
-  word[kWordCodes] = static_cast<std::int32_t>(
-      bits(answer.verdict, 0) | bits(judged.dating.today, kTodayShift) |
-      (answer.reasons & kReasonsMask) << kReasonsShift | bits(answer.group + 1, kGroupShift));
-  word[kWordFields] =
-      static_cast<std::int32_t>(bits(answer.area + 1, 0) | bits(answer.serial + 1, kSerialShift));
-  word[kWordPlace] = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(answer.place));
-  word[kWordYears] = answer.first_year * 10000 + answer.last_year;
-  word[kWordIssuedAfter] = static_cast<std::int32_t>(judged.dating.issued_after);
-  word[kWordIssuedBy] = static_cast<std::int32_t>(judged.dating.issued_by);
+EMSCRIPTEN_KEEPALIVE vek_data* web_open_at(const char* dir) {
+  return vek_open(dir, message, sizeof message);
 }
-
-RecordAnswer unpack_answer(const std::int32_t* word) {
-  auto codes = static_cast<std::uint32_t>(word[kWordCodes]);
-  auto fields = static_cast<std::uint32_t>(word[kWordFields]);
-  RecordAnswer judged{};
-  judged.answer.verdict = static_cast<int>(codes & kVerdictMask);
-  judged.answer.reasons = codes >> kReasonsShift & kReasonsMask;
-  judged.answer.area = field_of(fields & kAreaMask);
-  judged.answer.group = field_of(codes >> kGroupShift & kGroupMask);
-  judged.answer.serial = field_of(fields >> kSerialShift & kSerialMask);
-  judged.answer.place = reinterpret_cast<const char*>(static_cast<std::intptr_t>(word[kWordPlace]));
-  judged.answer.first_year = word[kWordYears] / 10000;
-  judged.answer.last_year = word[kWordYears] % 10000;
-  judged.dating.today = static_cast<int>(codes >> kTodayShift & kTodayMask);
-  judged.dating.issued_after = word[kWordIssuedAfter];
-  judged.dating.issued_by = word[kWordIssuedBy];
-  return judged;
-}
-
-}  // namespace
+EMSCRIPTEN_KEEPALIVE void web_close(vek_data* set) { vek_close(set); }
+EMSCRIPTEN_KEEPALIVE const char* web_data_date(const vek_data* set) { return vek_data_date(set); }
 
 // How many bytes of a text are checked and kept, as vekscan keeps of a line.
-int web_text_kept() { return static_cast<int>(kInputKept); }
-
-// How many int32s web_check_texts writes for each answer.
-int web_answer_words() { return kAnswerWords; }
+EMSCRIPTEN_KEEPALIVE int web_text_kept() { return static_cast<int>(kInputKept); }
 
 // At most this many places in one call of web_check_texts: one an area.
-int web_places_most() { return kAreas; }
+EMSCRIPTEN_KEEPALIVE int web_places_most() { return kAreas; }
 
 // Checks the count texts at texts, text k the lengths[k] bytes after text
 // k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of
 // each, and writes the keys of their answers at keys. Returns how many
 // places the answers have, and writes at firsts, for each, which answer is
 // the first with it: the package learns those, not each answer's.
-int web_check_texts(const vek_data* set, const char* texts, const std::int32_t* lengths,
-                    int count, std::int32_t* keys, std::int32_t* firsts) {
+EMSCRIPTEN_KEEPALIVE int web_check_texts(const vek_data* set, const char* texts,
+                                         const std::int32_t* lengths, int count,
+                                         std::int32_t* keys, std::int32_t* firsts) {
   // An area has one place.
   static bool seen[kAreas];
   std::fill(seen, seen + kAreas, false);
@@ -225,7 +167,7 @@ int web_check_texts(const vek_data* set, const char* texts, const std::int32_t* 
 
 // vekscan's JSON line for the answer whose keys are at words, with no input:
 // where the package takes each field's text from. "" when memory runs out.
-const char* web_row(const std::int32_t* words) {
+EMSCRIPTEN_KEEPALIVE const char* web_row(const std::int32_t* words) {
   RecordAnswer judged = unpack_answer(words);
   static RowBuffer row;
   row.size = 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/answer_names.h"
+#include "records/answer_names.h"
 
 void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   std::size_t n = 0;
@@ -26,10 +26,7 @@ void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   entries[n++] = {"born_unreadable", "", static_cast<double>(tally.born_unreadable)};
 }
 
-namespace {
-
-// The names are plain ASCII: no escapes needed.
-void append_names(std::string* json, const char* key, const char* const* names, int count) {
+void append_json_names(std::string* json, const char* key, const char* const* names, int count) {
   *json += "\"";
   *json += key;
   *json += "\":[";
@@ -42,27 +39,25 @@ void append_names(std::string* json, const char* key, const char* const* names, 
   *json += "]";
 }
 
-}  // namespace
-
 extern "C" {
 
 // As JSON: the verdicts by VEK_VALID..., the reasons with their bits, today by
 // VEK_TODAY_*, before birth by its values, and the counts web_scan_count gives.
-const char* web_names() {
+EMSCRIPTEN_KEEPALIVE const char* web_names() {
   static std::string json;
   if (!json.empty()) return json.c_str();
   json = "{";
-  append_names(&json, "verdicts", kVerdictNames, 3);
+  append_json_names(&json, "verdicts", kVerdictNames, 3);
   json += ",";
-  append_names(&json, "reasons", kReasonNames, kReasonCount);
+  append_json_names(&json, "reasons", kReasonNames, kReasonCount);
   json += ",\"reason_bits\":[";
   for (int k = 0; k < kReasonCount; ++k) {
     json += (k > 0 ? "," : "") + std::to_string(kReasonBits[k]);
   }
   json += "],";
-  append_names(&json, "today", kTodayNames, kTodayCount);
+  append_json_names(&json, "today", kTodayNames, kTodayCount);
   json += ",";
-  append_names(&json, "before_birth", kBeforeBirthNames, 3);
+  append_json_names(&json, "before_birth", kBeforeBirthNames, 3);
   json += ",\"counts\":[";
   CountEntry entries[kCountEntries];
   count_entries(Tally{}, entries);

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "engine.h"
-#include "vekscan/column_option.h"
-#include "vekscan/input.h"
-#include "vekscan/record_answer.h"
-#include "vekscan/rows.h"
-#include "vekscan/shown_text.h"
-#include "vekscan/tally.h"
+#include "records/column_option.h"
+#include "records/input.h"
+#include "records/record_answer.h"
+#include "records/rows.h"
+#include "records/shown_text.h"
+#include "records/tally.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ struct MemorySource {
   std::size_t size;
   std::size_t pos;
 };
-MemorySource source;
 
-std::size_t read_memory(std::FILE*, unsigned char* buf, std::size_t size, int*) {
-  std::size_t n = std::min(size, source.size - source.pos);
-  std::memcpy(buf, source.bytes + source.pos, n);
-  source.pos += n;
+std::size_t read_memory(void* context, unsigned char* buf, std::size_t size, int*) {
+  MemorySource* source = static_cast<MemorySource*>(context);
+  std::size_t n = std::min(size, source->size - source->pos);
+  std::memcpy(buf, source->bytes + source->pos, n);
+  source->pos += n;
   return n;
 }
 
@@ -89,6 +89,7 @@ void free_kept(KeptRows* kept) {
 }
 
 struct Scan {
+  MemorySource source;
   std::unique_ptr<InputFile> input;
   std::unique_ptr<Block> block;
   CsvHeader header;  // a CSV file's, when a column is asked for by name
@@ -144,7 +145,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
   if ((scan.only & 1u << answer.answer.verdict) != 0) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
-    if (scan.download.kept > 0) {
+    if (scan.download.fields > 0) {
       fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
@@ -170,8 +171,9 @@ extern "C" {
 // --keep; the counts and the rows shown cover all, unmasked. False, with
 // web_scan_problem, when the scan cannot start; options it refuses leave
 // the last scan's rows.
-int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* column,
-                   const char* born_column, unsigned only, int mask, int keep) {
+EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t size,
+                                        const char* column, const char* born_column,
+                                        unsigned only, int mask, int keep) {
   // Options refused before the last scan is touched: a download asked for
   // again with other options leaves the rows shown as they are.
   scan.problem.clear();
@@ -197,12 +199,12 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* col
   scan.columns = row_columns(false, born, false);
   scan.download = row_columns(false, born, mask != 0);
   scan.only = only & kOnlyAll;
-  source = MemorySource{bytes, size, 0};
+  scan.source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
-  start_input(scan.input.get(), nullptr, "-");
-  scan.input->read = read_memory;
-  scan.input->keep = keep != 0;
+  ReadOptions read_options;
+  read_options.keep = keep != 0;
+  start_input(scan.input.get(), ByteSource{read_memory, &scan.source}, read_options, "-");
   // CSV's first record is its header, as in vekscan: where columns by name are.
   const char* name = by_name ? column : nullptr;
   const char* born_name = born_by_name ? born_column : nullptr;
@@ -220,7 +222,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* col
   // With keep, as many of a record's fields as the header has, the number's masked too.
   FieldText texts[kKeptFields];
   KeptFields names = field_texts(scan.header.fields, scan.header.count, scan.header.bytes, texts);
-  if (scan.input->keep) {
+  if (scan.input->options.keep) {
     scan.download = row_columns(false, born, mask != 0, scan.header.count, scan.column.index);
   }
   if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
@@ -229,7 +231,7 @@ int web_scan_begin(const unsigned char* bytes, std::size_t size, const char* col
 }
 
 // Checks up to blocks more blocks; true while there is more to check.
-int web_scan_step(int blocks) {
+EMSCRIPTEN_KEEPALIVE int web_scan_step(int blocks) {
   if (!scan.running) return 0;
   for (int k = 0; k < blocks; ++k) {
     Block& block = *scan.block;
@@ -248,14 +250,14 @@ int web_scan_step(int blocks) {
   return 1;
 }
 
-double web_scan_bytes_read() {
+EMSCRIPTEN_KEEPALIVE double web_scan_bytes_read() {
   return scan.input ? static_cast<double>(scan.input->bytes_read) : 0;
 }
-const char* web_scan_problem() { return scan.problem.c_str(); }
-const char* web_scan_messages() { return scan.messages.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_problem() { return scan.problem.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_messages() { return scan.messages.c_str(); }
 
 // The counts, in the order web_names lists them.
-double web_scan_count(int k) {
+EMSCRIPTEN_KEEPALIVE double web_scan_count(int k) {
   if (k < 0 || static_cast<std::size_t>(k) >= kCountEntries) return 0;
   CountEntry entries[kCountEntries];
   count_entries(scan.tally, entries);
@@ -263,18 +265,20 @@ double web_scan_count(int k) {
 }
 
 // The CSV rows, until web_scan_end.
-const char* web_scan_rows() { return scan.rows.data; }
-int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
+EMSCRIPTEN_KEEPALIVE const char* web_scan_rows() { return scan.rows.data; }
+EMSCRIPTEN_KEEPALIVE int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 
 // How many rows the scan has; row k's verdict.
-int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
 static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.kept.count; }
-int web_scan_row_verdict(int k) { return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0; }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_verdict(int k) {
+  return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0;
+}
 
 // Row k, from 0, as vekscan writes it in JSON lines (its line feed last),
 // web_scan_row_size bytes; until the next call. Empty past the rows, or
 // when memory runs out.
-const char* web_scan_row(int k) {
+EMSCRIPTEN_KEEPALIVE const char* web_scan_row(int k) {
   scan.value.size = 0;
   if (!is_row(k)) return "";
   const KeptRow& kept = scan.kept.rows[k];
@@ -289,16 +293,16 @@ const char* web_scan_row(int k) {
   }
   return scan.value.data;
 }
-int web_scan_row_size() { return static_cast<int>(scan.value.size); }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_size() { return static_cast<int>(scan.value.size); }
 
 // Frees what the scan read with and its CSV rows, which the caller has
 // taken; what makes the rows' values stays until the next scan.
-void web_scan_end() {
+EMSCRIPTEN_KEEPALIVE void web_scan_end() {
   free_rows(&scan.rows);
   scan.block.reset();
   scan.input.reset();
   scan.running = false;
-  source = MemorySource{nullptr, 0, 0};
+  scan.source = MemorySource{nullptr, 0, 0};
 }
 
 }  // extern "C"

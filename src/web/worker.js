@@ -14,6 +14,16 @@ const enginePromise = createEngine().then((engine) => {
 let names = null;
 const namesOf = (engine) => (names ??= JSON.parse(engine.UTF8ToString(engine._web_names())));
 
+// What web_dating gives of the last check, by name: its slots as the
+// engine's web_layout names them.
+let datingSlots = null;
+function dating(engine, name) {
+  datingSlots ??= JSON.parse(engine.UTF8ToString(engine._web_layout())).dating;
+  const slot = datingSlots.indexOf(name);
+  if (slot < 0) throw new Error(`the engine gives no ${name}`);
+  return engine._web_dating(slot);
+}
+
 // Text in the engine's memory, for the length of a call.
 function withText(engine, text, use) {
   const bytes = new TextEncoder().encode(text);
@@ -34,10 +44,11 @@ function check(engine, text, born) {
   const { today, before_birth: beforeBirth } = namesOf(engine);
   return {
     printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
-    today: today[engine._web_dating(0)] ?? "",
-    issuedAfter: engine._web_dating(1), issuedBy: engine._web_dating(2),
-    beforeBirth: beforeBirth[engine._web_dating(3)] ?? "",
-    bornGiven: born !== "", bornUnreadable: engine._web_dating(4) !== 0, born: engine._web_dating(5),
+    today: today[dating(engine, "today")] ?? "",
+    issuedAfter: dating(engine, "issued_after"), issuedBy: dating(engine, "issued_by"),
+    beforeBirth: beforeBirth[dating(engine, "before_birth")] ?? "",
+    bornGiven: born !== "", bornUnreadable: dating(engine, "born_unreadable") !== 0,
+    born: dating(engine, "born"),
   };
 }
 
@@ -61,12 +72,13 @@ function make(engine, bytes, column, born, { only, mask, keep }, progress) {
     // The columns as vekscan -c and --born take them, by the engine's own rule.
     const started = withText(engine, column, (columnAt) => withText(engine, born, (bornAt) =>
       engine._web_scan_begin(at, input.length, columnAt, bornAt, only, mask ? 1 : 0, keep ? 1 : 0)));
+    const records = namesOf(engine).counts.findIndex(([of]) => of === "records");
     let last = 0;
     while (started && engine._web_scan_step(16)) {
       const now = Date.now();
       if (now - last > 100) {
         last = now;
-        progress(engine._web_scan_bytes_read(), input.length, engine._web_scan_count(0));
+        progress(engine._web_scan_bytes_read(), input.length, engine._web_scan_count(records));
       }
     }
     const problem = engine.UTF8ToString(engine._web_scan_problem());

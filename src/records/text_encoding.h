@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "options.h"
+#include "format.h"
 
 // cp1252's 0x80 to 0x9F.
 inline constexpr std::uint16_t kCp1252High[32] = {

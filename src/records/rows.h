@@ -6,7 +6,7 @@
 
 #include "answer_names.h"
 #include "input.h"
-#include "options.h"
+#include "format.h"
 #include "record_answer.h"
 #include "vek/vek.h"
 
@@ -70,21 +70,21 @@ struct RowColumns {
   bool before_birth;  // the birth-date test last
   bool mask;          // no more than a number's last four digits anywhere in a row, and
                       // nothing that names its area or group: place, years, dates
-  std::size_t kept;   // --keep: each row starts with exactly this many of the record's fields
-                      // (missing ones empty, extra ones left out); 0 without --keep
-  std::size_t kept_number;  // of those, the number's own, masked as input is; kNoColumn
+  std::size_t fields;  // --keep: each row starts with exactly this many of the record's fields
+                       // (missing ones empty, extra ones left out); 0 without --keep
+  std::size_t number_field;  // of those, the number's own, masked as input is; kNoColumn
 };
 
-// The columns of rows: kept is how many of a record's fields they start
+// The columns of rows: fields is how many of a record's fields they start
 // with (0 or kNoColumn: none), number the checked field's index among a
 // record's. Inline: vekscan asks for each row's.
-inline RowColumns row_columns(bool file, bool before_birth, bool mask, std::size_t kept = 0,
+inline RowColumns row_columns(bool file, bool before_birth, bool mask, std::size_t fields = 0,
                               std::size_t number = kNoColumn) {
-  if (kept == kNoColumn) kept = 0;
-  return RowColumns{file, before_birth, mask, kept, number < kept ? number : kNoColumn};
+  if (fields == kNoColumn) fields = 0;
+  return RowColumns{file, before_birth, mask, fields, number < fields ? number : kNoColumn};
 }
 
-// The header line of TSV and CSV: the kept fields' names when columns.kept
+// The header line of TSV and CSV: the kept fields' names when columns.fields
 // (names, the input's header), then vekscan's; nothing for JSON lines. False
 // when memory runs out.
 bool append_header(RowBuffer* rows, Format format, RowColumns columns,
@@ -92,7 +92,7 @@ bool append_header(RowBuffer* rows, Format format, RowColumns columns,
 
 // The row of a record whose text is text, answered by judged. file is the
 // FILE's name as given, when columns.file; kept the record's fields, when
-// columns.kept. Every text is written as valid UTF-8: a byte that starts no
+// columns.fields. Every text is written as valid UTF-8: a byte that starts no
 // UTF-8 character becomes U+FFFD. False when memory runs out.
 bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* file,
                 const Record& record, const unsigned char* text, const RecordAnswer& judged,

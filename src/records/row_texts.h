@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "options.h"
+#include "format.h"
 
 // The most a text grows when the format writes it: JSON's \u00XX for a
 // byte, and the quotes around it.

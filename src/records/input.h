@@ -4,16 +4,17 @@
 // one field chosen, a block at a time. Whatever the input, a record costs at
 // most kInputKept bytes, and with --keep kKeptBytes more: the rest of a
 // longer one is read past, not kept. A line ends at LF, CR LF or a CR alone.
-// A UTF-8 byte order mark at the start of a file is skipped; Latin-1, cp1252
-// and UTF-16 text is kept as UTF-8, UTF-16 decoded as it is read.
+// A byte order mark at the start of a file is no part of its text; Latin-1,
+// cp1252 and UTF-16 text is kept as UTF-8, UTF-16 decoded as it is read.
+// The line reader is line_reader.cc, the CSV reader csv_reader.cc; both read
+// their bytes through text_source.h.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "options.h"
+#include "format.h"
 
 inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
@@ -111,56 +112,63 @@ void for_each_record(const Block& block, Use use) {
   }
 }
 
-// How a FILE's bytes are read: up to size of them into buf, returning how
-// many came; 0 at the end of the input, or on a read error with *error its
-// errno, EINTR when the read was cut short for the run to stop.
-using ReadBytes = std::size_t (*)(std::FILE* stream, unsigned char* buf, std::size_t size,
+// How a file's bytes are read: up to size of them into buf, from the
+// source's context, returning how many came; 0 at the end of the input, or
+// on a read error with *error its errno, EINTR when the read was cut short
+// for the run to stop.
+using ReadBytes = std::size_t (*)(void* context, unsigned char* buf, std::size_t size,
                                   int* error);
+struct ByteSource {
+  ReadBytes read;
+  void* context;
+};
 
-// std::fread.
-std::size_t read_stream(std::FILE* stream, unsigned char* buf, std::size_t size, int* error);
+// std::fread, from the std::FILE* that context is.
+std::size_t read_stream(void* context, unsigned char* buf, std::size_t size, int* error);
+
+// How a file's bytes are read and split.
+struct ReadOptions {
+  char delimiter = ',';               // CSV: any byte but a quote, CR or LF
+  Encoding encoding = Encoding::utf8;
+  bool keep = false;                  // CSV records keep their fields (--keep)
+  bool header = true;                 // CSV: the first record is a header, never checked
+  std::size_t most_records = kBlockRecords;  // in a block; no more than kBlockRecords
+                                             // are split out
+};
 
 // UTF-16 is decoded into UTF-8 this many bytes read at a time.
 inline constexpr std::size_t kUtf16Chunk = 4096;
 
-// How a FILE's bytes become the text that is split: as they are, or decoded
+// How a file's bytes become the text that is split: as they are, or decoded
 // from UTF-16.
 enum class Decoding { undecided, bytes, utf16le, utf16be };
 
-// One FILE being read. Lines are read straight into the block; a line's
+// One file being read. Lines are read straight into the block; a line's
 // start that does not fit is carried to the next one. In Latin-1 and
 // cp1252, lines are split as CSV records of one field are.
 struct InputFile {
-  std::FILE* stream;
-  ReadBytes read;       // read_stream unless set after start_input
-  // How the bytes are read: set after start_input, from --delimiter (any
-  // byte but a quote, CR or LF), --encoding and --keep.
-  char delimiter;       // ',' unless set
-  Encoding encoding;    // UTF-8 unless set
-  bool keep;            // CSV records keep their fields; false unless set
-  bool header;          // CSV: the first record is a header, never checked; true unless set
-  bool header_read;     // it has been read
-  bool mark_checked;    // the file's start was looked at for a byte order mark
+  ByteSource source;
+  ReadOptions options;
+  bool header_read;     // CSV: the header has been read
   const char* name;     // as given: "-" for standard input
   std::uint64_t lines;  // lines begun so far
   bool at_end;          // the end of the file, a read error, or a read cut short,
                         // and every byte read handed on
-  bool source_ended;    // the FILE's reads are over, for one of those reasons
+  bool source_ended;    // the source's reads are over, for one of those reasons
   bool cut_short;       // a read was cut short: the record it was in is dropped
   int read_error;       // errno of a failed read, 0 when none failed
   bool lf_ends_cr;      // lines: the last byte read was a CR that ended a line, so
                         // a line feed next is part of that line end
-  Decoding decoding;    // from the encoding, and UTF-8's from a UTF-16 mark
-  // Bytes read and not yet handed on: at the start, those looked at for
-  // UTF-16's mark; in UTF-16, those not yet decoded (the start of a
+  Decoding decoding;    // from the encoding, and UTF-8's from a UTF-16 mark;
+                        // undecided until the file's start is read
+  // Bytes read and not yet handed on: at the start, those looked at for a
+  // byte order mark; in UTF-16, those not yet decoded (the start of a
   // character), and decoded ones that did not fit where they were asked for.
   std::size_t raw_length;
   unsigned char raw[kUtf16Chunk];
   std::size_t decoded_pos;
   std::size_t decoded_length;
   unsigned char decoded[kUtf16Chunk / 2 * 3 + 8];
-  std::size_t most_records;  // in a block, kBlockRecords unless set after start_input;
-                             // no more than kBlockRecords split out
   std::uint64_t bytes_read;
   // Plain lines: the start of a line that did not fit in the last block.
   std::size_t carry_length;
@@ -171,7 +179,9 @@ struct InputFile {
   unsigned char buffer[kBlockBytes];
 };
 
-void start_input(InputFile* input, std::FILE* stream, const char* name);
+// Ready to read the file called name (for messages) from source, as options say.
+void start_input(InputFile* input, ByteSource source, const ReadOptions& options,
+                 const char* name);
 
 // Fills *block with the next whole lines of the file, raw, or with the
 // start of one line too long for a block; false when it has none left.
@@ -207,6 +217,6 @@ bool read_csv_header(InputFile* input, const char* name, const char* born_name,
 bool skip_csv_header(InputFile* input);
 
 // Fills *block with the chosen fields of the next records, and with
-// input->keep all their fields, after the header when it is still to read;
+// options.keep all their fields, after the header when it is still to read;
 // false when the file has none left.
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block);

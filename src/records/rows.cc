@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "number/digits.h"
+#include "row_tables.h"
 #include "row_texts.h"
 
 namespace {
@@ -36,41 +37,6 @@ constexpr std::size_t kSlack = 128;
 // line, number, names, digits and dates, with their separators or keys.
 constexpr std::size_t kFixedColumns = 384;
 
-// The names of a fixed table, each padded to one move of fixed size, with
-// its length known before the run.
-constexpr std::size_t kNamePad = 16;
-
-template <std::size_t N>
-struct PaddedNames {
-  char text[N][kNamePad];
-  std::size_t length[N];
-};
-
-template <std::size_t N>
-constexpr PaddedNames<N> padded_names(const char* const (&names)[N]) {
-  PaddedNames<N> padded{};
-  for (std::size_t k = 0; k < N; ++k) {
-    std::size_t n = 0;
-    for (; names[k][n] != '\0'; ++n) padded.text[k][n] = names[k][n];
-    padded.length[k] = n;
-  }
-  return padded;
-}
-
-template <std::size_t N>
-constexpr bool all_fit(const char* const (&names)[N]) {
-  for (const char* name : names) {
-    std::size_t n = 0;
-    while (name[n] != '\0') ++n;
-    if (n >= kNamePad) return false;
-  }
-  return true;
-}
-static_assert(all_fit(kVerdictNames) && all_fit(kTodayNames), "each name is one move");
-
-constexpr auto kVerdicts = padded_names(kVerdictNames);
-constexpr auto kToday = padded_names(kTodayNames);
-
 template <std::size_t N>
 char* put_name(char* at, const PaddedNames<N>& names, int k) {
   std::memcpy(at, names.text[k], kNamePad);
@@ -80,21 +46,6 @@ char* put_name(char* at, const PaddedNames<N>& names, int k) {
 char* put_verdict(char* at, int verdict) { return put_name(at, kVerdicts, verdict); }
 
 char* put_today(char* at, int today) { return put_name(at, kToday, today); }
-
-// "00" to "99": two digits a division, as a row writes a dozen fields of them.
-struct DigitPairs {
-  char text[200];
-};
-
-constexpr DigitPairs digit_pairs() {
-  DigitPairs pairs{};
-  for (int k = 0; k < 100; ++k) {
-    pairs.text[2 * k] = static_cast<char>('0' + k / 10);
-    pairs.text[2 * k + 1] = static_cast<char>('0' + k % 10);
-  }
-  return pairs;
-}
-constexpr DigitPairs kDigitPairs = digit_pairs();
 
 char* put_pair(char* at, unsigned value) {
   std::memcpy(at, kDigitPairs.text + 2 * value, 2);
@@ -133,40 +84,6 @@ char* put_number(char* at, unsigned long long value) {
 
 char* put_text(char* at, Format format, const char* text) {
   return put_text(at, format, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
-}
-
-// The reasons as rows give them, for each set of reason bits: "area,group"
-// and so on, and in JSON the array's inside; with their lengths.
-struct ReasonTexts {
-  char plain[kReasonSets][64];
-  char json[kReasonSets][80];
-  std::uint8_t plain_length[kReasonSets];
-  std::uint8_t json_length[kReasonSets];
-};
-
-const ReasonTexts& reason_texts() {
-  static const ReasonTexts texts = [] {
-    ReasonTexts t{};
-    for (unsigned bits = 0; bits < kReasonSets; ++bits) {
-      for (int k = 0; k < kReasonCount; ++k) {
-        if ((bits & kReasonBits[k]) == 0) continue;
-        // The sets libvek gives fit, the five rules at most; others are cut.
-        if (std::strlen(t.json[bits]) + std::strlen(kReasonNames[k]) + 3 >= sizeof t.json[0]) break;
-        if (t.plain[bits][0] != '\0') {
-          std::strcat(t.plain[bits], ",");
-          std::strcat(t.json[bits], ",");
-        }
-        std::strcat(t.plain[bits], kReasonNames[k]);
-        std::strcat(t.json[bits], "\"");
-        std::strcat(t.json[bits], kReasonNames[k]);
-        std::strcat(t.json[bits], "\"");
-      }
-      t.plain_length[bits] = static_cast<std::uint8_t>(std::strlen(t.plain[bits]));
-      t.json_length[bits] = static_cast<std::uint8_t>(std::strlen(t.json[bits]));
-    }
-    return t;
-  }();
-  return texts;
 }
 
 // A text of a table at least kNamePad long: one move when it is short.
@@ -253,83 +170,107 @@ constexpr bool has_column(Column column, RowColumns columns) {
   return true;
 }
 
-// The value of one of vekscan's columns. Values that are not texts from the
-// input or the data (digits, names, dates) need no escape in any format:
-// JSON gives them in quotes, TSV and CSV as they are; a missing one is
-// JSON's null, or an empty field.
+// A missing value: JSON's null, or an empty field.
+template <Format F>
+char* put_none(char* at) {
+  return F == Format::jsonl ? put(at, "null", 4) : at;
+}
+
+// A value that is no text of the input or the data (digits, names, dates)
+// needs no escape in any format: JSON gives it in quotes, TSV and CSV as it
+// is. put_value(at) writes it.
+template <Format F, typename PutValue>
+char* put_plain(char* at, PutValue put_value) {
+  if (F == Format::jsonl) *at++ = '"';
+  at = put_value(at);
+  if (F == Format::jsonl) *at++ = '"';
+  return at;
+}
+
+// The reasons: JSON's array, or the names with commas, which CSV quotes
+// when there are two or more.
+template <Format F>
+char* put_reasons(char* at, unsigned reasons) {
+  static const ReasonTexts& texts = reason_texts();
+  unsigned bits = reasons % kReasonSets;
+  if (F == Format::jsonl) {
+    *at++ = '[';
+    at = put_short(at, texts.json[bits], texts.json_length[bits]);
+    *at++ = ']';
+    return at;
+  }
+  bool quoted = F == Format::csv && std::memchr(texts.plain[bits], ',', texts.plain_length[bits]);
+  if (quoted) *at++ = '"';
+  at = put_short(at, texts.plain[bits], texts.plain_length[bits]);
+  if (quoted) *at++ = '"';
+  return at;
+}
+
+// The value of one of vekscan's columns: one rule a column, when it is
+// missing and how it is written. A malformed number has no fields; --mask
+// leaves no more than its last four digits, and hides the place, years and
+// dates, which name the area and group back.
 template <Format F, Column C>
 char* put_column(char* at, const RowParts& row) {
-  constexpr bool json = F == Format::jsonl;
-  const vek_answer& answer = row.judged->answer;
-  const vek_dating& dating = row.judged->dating;
-  bool fields = answer.verdict != VEK_MALFORMED;
-  bool none = false;
-  switch (C) {
-    case Column::area:
-    case Column::group:
-    case Column::serial: none = !fields || row.columns.mask; break;
-    case Column::number: none = !fields; break;
-    // The place, years and dates name the area and group back: --mask
-    // hides them as it hides the fields.
-    case Column::place: none = answer.place == nullptr || row.columns.mask; break;
-    case Column::years: none = answer.first_year == 0 || row.columns.mask; break;
-    case Column::issued_after: none = dating.issued_after == 0 || row.columns.mask; break;
-    case Column::issued_by: none = dating.issued_by == 0 || row.columns.mask; break;
-    case Column::before_birth: none = row.judged->before_birth == BeforeBirth::unknown; break;
-    default: break;
+  [[maybe_unused]] const vek_answer& answer = row.judged->answer;
+  [[maybe_unused]] const vek_dating& dating = row.judged->dating;
+  [[maybe_unused]] const bool mask = row.columns.mask;
+  [[maybe_unused]] const bool fields = answer.verdict != VEK_MALFORMED;
+  if constexpr (C == Column::file) {
+    return put_text(at, F, row.file);
+  } else if constexpr (C == Column::line) {
+    return put_number(at, row.record->line);
+  } else if constexpr (C == Column::input) {
+    if (!mask) return put_input(at, F, *row.record, row.text);
+    return put_plain<F>(at,
+                        [&](char* p) { return put_masked(p, answer, row.text, row.record->length); });
+  } else if constexpr (C == Column::number) {
+    if (!fields) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) {
+      return mask ? put_digits(put(p, kMaskedPrefix, kMaskedLength),
+                               static_cast<unsigned>(answer.serial), 4)
+                  : put_fields(p, answer);
+    });
+  } else if constexpr (C == Column::verdict) {
+    return put_plain<F>(at, [&](char* p) { return put_verdict(p, answer.verdict); });
+  } else if constexpr (C == Column::reasons) {
+    return put_reasons<F>(at, answer.reasons);
+  } else if constexpr (C == Column::area) {
+    if (!fields || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.area), 3);
+    });
+  } else if constexpr (C == Column::group) {
+    if (!fields || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.group), 2);
+    });
+  } else if constexpr (C == Column::serial) {
+    if (!fields || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) {
+      return put_digits(p, static_cast<unsigned>(answer.serial), 4);
+    });
+  } else if constexpr (C == Column::place) {
+    if (answer.place == nullptr || mask) return put_none<F>(at);
+    return put_text(at, F, reinterpret_cast<const unsigned char*>(answer.place), row.place_length);
+  } else if constexpr (C == Column::years) {
+    if (answer.first_year == 0 || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) { return put_years(p, answer); });
+  } else if constexpr (C == Column::today) {
+    return put_plain<F>(at, [&](char* p) { return put_today(p, dating.today); });
+  } else if constexpr (C == Column::issued_after) {
+    if (dating.issued_after == 0 || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) { return put_date(p, dating.issued_after); });
+  } else if constexpr (C == Column::issued_by) {
+    if (dating.issued_by == 0 || mask) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) { return put_date(p, dating.issued_by); });
+  } else {
+    static_assert(C == Column::before_birth, "a rule for each column");
+    if (row.judged->before_birth == BeforeBirth::unknown) return put_none<F>(at);
+    return put_plain<F>(at, [&](char* p) {
+      return put(p, kBeforeBirthNames[static_cast<int>(row.judged->before_birth)]);
+    });
   }
-  if (none) return json ? put(at, "null", 4) : at;
-  switch (C) {
-    case Column::file: return put_text(at, F, row.file);
-    case Column::line: return put_number(at, row.record->line);
-    case Column::place:
-      return put_text(at, F, reinterpret_cast<const unsigned char*>(answer.place), row.place_length);
-    case Column::input:
-      if (!row.columns.mask) return put_input(at, F, *row.record, row.text);
-      break;
-    case Column::reasons: {
-      static const ReasonTexts& texts = reason_texts();
-      unsigned bits = answer.reasons % kReasonSets;
-      if (json) {
-        *at++ = '[';
-        at = put_short(at, texts.json[bits], texts.json_length[bits]);
-        *at++ = ']';
-        return at;
-      }
-      // Two reasons or more hold a comma, which CSV quotes.
-      bool quoted = F == Format::csv && std::memchr(texts.plain[bits], ',', texts.plain_length[bits]);
-      if (quoted) *at++ = '"';
-      at = put_short(at, texts.plain[bits], texts.plain_length[bits]);
-      if (quoted) *at++ = '"';
-      return at;
-    }
-    default: break;
-  }
-  if (json) *at++ = '"';
-  switch (C) {
-    case Column::input:
-      at = put_masked(at, answer, row.text, row.record->length);
-      break;
-    case Column::number:
-      at = row.columns.mask ? put_digits(put(at, kMaskedPrefix, kMaskedLength),
-                                         static_cast<unsigned>(answer.serial), 4)
-                            : put_fields(at, answer);
-      break;
-    case Column::verdict: at = put_verdict(at, answer.verdict); break;
-    case Column::area: at = put_digits(at, static_cast<unsigned>(answer.area), 3); break;
-    case Column::group: at = put_digits(at, static_cast<unsigned>(answer.group), 2); break;
-    case Column::serial: at = put_digits(at, static_cast<unsigned>(answer.serial), 4); break;
-    case Column::years: at = put_years(at, answer); break;
-    case Column::today: at = put_today(at, dating.today); break;
-    case Column::issued_after: at = put_date(at, dating.issued_after); break;
-    case Column::issued_by: at = put_date(at, dating.issued_by); break;
-    case Column::before_birth:
-      at = put(at, kBeforeBirthNames[static_cast<int>(row.judged->before_birth)]);
-      break;
-    default: break;
-  }
-  if (json) *at++ = '"';
-  return at;
 }
 
 // The k-th kept field of the row: empty past the record's own fields; with
@@ -339,7 +280,7 @@ char* put_kept(char* at, std::size_t k, const RowParts& row) {
   constexpr bool json = F == Format::jsonl;
   const KeptFields* kept = row.kept;
   bool has = kept != nullptr && k < kept->count;
-  if (row.columns.mask && k == row.columns.kept_number && has) {
+  if (row.columns.mask && k == row.columns.number_field && has) {
     if (json) *at++ = '"';
     at = put_masked(at, row.judged->answer, row.text, row.record->length);
     if (json) *at++ = '"';
@@ -348,26 +289,6 @@ char* put_kept(char* at, std::size_t k, const RowParts& row) {
   if (!has) return json ? put(at, "\"\"", 2) : at;
   return put_shown(at, F, kept->fields[k].text, kept->fields[k].length, kept->fields[k].cut);
 }
-
-// "name": for each column, as JSON lines give the keys.
-struct JsonKeys {
-  char text[kColumnCount][24];
-  std::size_t length[kColumnCount];
-};
-
-constexpr JsonKeys json_keys() {
-  JsonKeys keys{};
-  for (std::size_t k = 0; k < kColumnCount; ++k) {
-    std::size_t n = 0;
-    keys.text[k][n++] = '"';
-    for (const char* c = kColumns[k].name; *c != '\0'; ++c) keys.text[k][n++] = *c;
-    keys.text[k][n++] = '"';
-    keys.text[k][n++] = ':';
-    keys.length[k] = n;
-  }
-  return keys;
-}
-constexpr JsonKeys kJsonKeys = json_keys();
 
 // Column K of kColumns, and the separator after it (',' in JSON, after its
 // key and value).
@@ -387,13 +308,13 @@ template <Format F, std::size_t... K>
 char* put_row(char* at, const RowParts& row, std::index_sequence<K...>) {
   constexpr bool json = F == Format::jsonl;
   if (json) *at++ = '{';
-  if (row.columns.kept > 0) {
+  if (row.columns.fields > 0) {
     if (json) {
       *at++ = '"';
       at = put(at, kKeptKey, sizeof kKeptKey - 1);
       at = put(at, "\":[", 3);
     }
-    for (std::size_t k = 0; k < row.columns.kept; ++k) {
+    for (std::size_t k = 0; k < row.columns.fields; ++k) {
       at = put_kept<F>(at, k, row);
       *at++ = F == Format::tsv ? '\t' : ',';
     }
@@ -435,7 +356,7 @@ bool append_header(RowBuffer* rows, Format format, RowColumns columns, const Kep
   if (!reserve_rows(rows, most)) return false;
   char* at = rows->data + rows->size;
   char sep = format == Format::tsv ? '\t' : ',';
-  for (std::size_t k = 0; k < columns.kept; ++k) {
+  for (std::size_t k = 0; k < columns.fields; ++k) {
     if (names != nullptr && k < names->count) {
       at = put_text(at, format, names->fields[k].text, names->fields[k].length);
     }
@@ -462,7 +383,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   // Every text at its most grown, and room for the rest.
   std::size_t most = most_written(file_length) + most_written(record.length + 3) +
                      most_written(place_length) + kFixedColumns + kSlack;
-  for (std::size_t k = 0; k < columns.kept; ++k) {
+  for (std::size_t k = 0; k < columns.fields; ++k) {
     most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length + 3) + 1 : 3;
   }
   if (!reserve_rows(rows, most)) return false;

@@ -1,0 +1,261 @@
+#include "csv_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "header_names.h"
+#include "text_encoding.h"
+#include "text_source.h"
+
+// CSV, as RFC 4180 has it: fields separated by the delimiter (a comma unless
+// set), records by CR LF, LF or, as old spreadsheets end them, a CR alone; a
+// field in double quotes may hold the delimiter, line breaks and doubled
+// quotes. A quote inside an unquoted field, and text after a closing quote,
+// are taken as they stand.
+namespace {
+
+constexpr int kEnd = -1;
+
+int next_csv_byte(InputFile* input) {
+  if (input->pos == input->length) {
+    input->length = read_text(input, input->buffer, sizeof input->buffer);
+    input->pos = 0;
+    if (input->length == 0) return kEnd;
+  }
+  return input->buffer[input->pos++];
+}
+
+int peek_csv_byte(InputFile* input) {
+  int c = next_csv_byte(input);
+  if (c != kEnd) --input->pos;
+  return c;
+}
+
+// Parses one record, handing each byte of its fields' texts to
+// on_byte(field, byte) and the end of each field to on_field_end(field).
+// With lines, a record is a line: one field, no quotes. False at the end of
+// the input before any byte of a record, and when the reading was cut short
+// before the record's end. *unclosed is set when the input ended inside a
+// quoted field.
+template <typename OnByte, typename OnFieldEnd>
+bool parse_csv_record(InputFile* input, bool lines, bool* unclosed, OnByte on_byte,
+                      OnFieldEnd on_field_end) {
+  *unclosed = false;
+  int c = next_csv_byte(input);
+  if (c == kEnd) return false;
+  const int delimiter = lines ? kEnd : static_cast<unsigned char>(input->options.delimiter);
+  const int quote = lines ? kEnd : '"';
+  std::size_t field = 0;
+  bool quoted = false;
+  bool field_start = true;
+  for (; c != kEnd; c = next_csv_byte(input)) {
+    if (quoted) {
+      if (c != '"') {
+        if (c == '\n') ++input->lines;
+        on_byte(field, static_cast<unsigned char>(c));
+      } else if (peek_csv_byte(input) == '"') {
+        next_csv_byte(input);
+        on_byte(field, '"');
+      } else {
+        quoted = false;
+      }
+      continue;
+    }
+    if (field_start && c == quote) {
+      quoted = true;
+      field_start = false;
+      continue;
+    }
+    if (c == delimiter) {
+      on_field_end(field);
+      ++field;
+      field_start = true;
+      continue;
+    }
+    if (c == '\n') break;
+    // As for lines, a carriage return ends a record, alone or before a line
+    // feed.
+    if (c == '\r') {
+      if (peek_csv_byte(input) == '\n') next_csv_byte(input);
+      break;
+    }
+    field_start = false;
+    on_byte(field, static_cast<unsigned char>(c));
+  }
+  if (c == kEnd && input->cut_short) return false;
+  on_field_end(field);
+  *unclosed = quoted;
+  // The line the record ends on.
+  ++input->lines;
+  return true;
+}
+
+// A text being copied, as UTF-8, in at most room bytes: a character that does
+// not fit whole cuts it there.
+struct BoundedText {
+  unsigned char* at;
+  std::size_t length;
+  std::size_t room;
+  bool cut;
+};
+
+inline void add_char(BoundedText* text, const unsigned char* utf8, std::size_t size) {
+  if (text->cut) return;
+  if (text->length + size > text->room) {
+    text->cut = true;
+    return;
+  }
+  std::memcpy(text->at + text->length, utf8, size);
+  text->length += size;
+}
+
+// A record's fields stored one after another in bytes[0, kKeptBytes), each
+// up to kInputKept bytes, into fields[0, kKeptFields).
+struct FieldStore {
+  unsigned char* bytes;
+  Field* fields;
+  std::size_t used;   // bytes
+  std::size_t count;  // fields seen, stored or not
+  BoundedText field;  // the one being read
+};
+
+void start_store(FieldStore* store, unsigned char* bytes, Field* fields) {
+  *store = FieldStore{bytes, fields, 0, 0,
+                      BoundedText{bytes, 0, std::min(kInputKept, kKeptBytes), false}};
+}
+
+inline void store_char(FieldStore* store, std::size_t field, const unsigned char* utf8,
+                            std::size_t size) {
+  if (field < kKeptFields) add_char(&store->field, utf8, size);
+}
+
+void end_stored_field(FieldStore* store, std::size_t field) {
+  store->count = field + 1;
+  if (field >= kKeptFields) return;
+  BoundedText& text = store->field;
+  store->fields[field] = Field{static_cast<std::uint32_t>(store->used),
+                              static_cast<std::uint16_t>(text.length), text.cut};
+  store->used += text.length;
+  text = BoundedText{store->bytes + store->used, 0,
+                     std::min(kInputKept, kKeptBytes - store->used),
+                  false};
+}
+
+}  // namespace
+
+bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, Block* block) {
+  block->raw = false;
+  block->count = 0;
+  block->used = 0;
+  block->field_used = 0;
+  block->column = lines ? kNoColumn : column.index;
+  const Encoding encoding = input->options.encoding;
+  const bool keep = input->options.keep && !lines;
+  // Room for the worst record, so that none is ever cut by a block's end.
+  const std::size_t room = kInputKept + kBornKept + (keep ? kKeptBytes : 0);
+  const std::size_t most = std::min(input->options.most_records, kBlockRecords);
+  while (block->count < most && block->used + room <= kBlockBytes &&
+         (!keep || block->field_used + kKeptFields <= kBlockFields)) {
+    std::uint64_t line = input->lines + 1;
+    BoundedText text{block->bytes + block->used, 0, kInputKept, false};
+    // Kept fields wait after the text's room, and close up to it after.
+    unsigned char* fields_at = text.at + kInputKept;
+    FieldStore store;
+    start_store(&store, fields_at, block->fields + block->field_used);
+    unsigned char born[kBornKept];
+    std::size_t born_length = 0;
+    bool unclosed = false;
+    bool any = parse_csv_record(
+        input, lines, &unclosed,
+        [&](std::size_t field, unsigned char byte) {
+          unsigned char utf8[3];
+          std::size_t size = to_utf8(encoding, byte, utf8);
+          if (field == column.index) add_char(&text, utf8, size);
+          if (field == column.born) {
+            if (born_length < kBornKept) born[born_length] = byte;
+            ++born_length;
+          }
+          if (keep) store_char(&store, field, utf8, size);
+        },
+        [&](std::size_t field) {
+          if (keep) end_stored_field(&store, field);
+        });
+    if (!any) break;
+    Record& r = block->records[block->count++];
+    r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(text.length),
+               text.cut, unclosed, 0, 0, 0, 0, false};
+    block->used += text.length;
+    if (keep) {
+      std::memmove(block->bytes + block->used, fields_at, store.used);
+      std::size_t count = std::min(store.count, kKeptFields);
+      for (std::size_t k = 0; k < count; ++k) {
+        store.fields[k].offset += static_cast<std::uint32_t>(block->used);
+      }
+      r.first_field = static_cast<std::uint32_t>(block->field_used);
+      r.field_count = static_cast<std::uint16_t>(count);
+      r.more_fields = store.count > kKeptFields;
+      block->field_used += count;
+      block->used += store.used;
+    }
+    if (born_length > 0) {
+      std::size_t born_stored = std::min(born_length, kBornKept);
+      std::memcpy(block->bytes + block->used, born, born_stored);
+      r.born_offset = static_cast<std::uint32_t>(block->used);
+      r.born_length = born_length > kBornKept ? kBornTooLong : static_cast<std::uint8_t>(born_length);
+      block->used += born_stored;
+    }
+  }
+  return block->count > 0;
+}
+
+bool read_csv_header(InputFile* input, const char* name, const char* born_name,
+                     CsvColumn* column, CsvHeader* header, const char** missing) {
+  NameMatch matches[] = {start_match(name), start_match(born_name)};
+  const Encoding encoding = input->options.encoding;
+  FieldStore store;
+  start_store(&store, header->bytes, header->fields);
+  input->header_read = true;
+  bool unclosed = false;
+  header->any = parse_csv_record(
+      input, false, &unclosed,
+      [&](std::size_t field, unsigned char byte) {
+        unsigned char utf8[3];
+        std::size_t size = to_utf8(encoding, byte, utf8);
+        for (std::size_t k = 0; k < size; ++k) {
+          match_byte(&matches[0], utf8[k]);
+          match_byte(&matches[1], utf8[k]);
+        }
+        store_char(&store, field, utf8, size);
+      },
+      [&](std::size_t field) {
+        match_field_end(&matches[0], field);
+        match_field_end(&matches[1], field);
+        end_stored_field(&store, field);
+      });
+  header->count = header->any ? std::min(store.count, kKeptFields) : 0;
+  header->more_fields = store.count > kKeptFields;
+  std::size_t* found_at[] = {&column->index, &column->born};
+  for (int k = 0; k < 2; ++k) {
+    const NameMatch& m = matches[k];
+    std::size_t found = matched_field(m);
+    if (m.name == nullptr) continue;
+    if (!header->any || found == kNoColumn) {
+      *missing = m.name;
+      return false;
+    }
+    *found_at[k] = found;
+  }
+  return header->any;
+}
+
+bool skip_csv_header(InputFile* input) {
+  input->header_read = true;
+  bool unclosed;
+  return parse_csv_record(input, false, &unclosed, [](std::size_t, unsigned char) {},
+                          [](std::size_t) {});
+}
+
+bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
+  if (input->options.header && !input->header_read) skip_csv_header(input);
+  return read_split_records(input, column, false, block);
+}

@@ -1,0 +1,144 @@
+#include "input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "csv_reader.h"
+#include "text_source.h"
+
+// Lines, as they are: whole ones a block at a time, split by the worker
+// that checks them (for_each_record).
+namespace {
+
+// Lines: each CR that ends a line alone becomes a line feed, a CR LF's is
+// left for line_record to take off. A CR at the end of what was read ends
+// its line: a line feed read next is part of that line end.
+void mark_line_ends(InputFile* input, unsigned char* bytes, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    const void* cr = std::memchr(bytes + k, '\r', length - k);
+    if (cr == nullptr) return;
+    k = static_cast<const unsigned char*>(cr) - bytes;
+    if (k + 1 < length) {
+      if (bytes[k + 1] != '\n') bytes[k] = '\n';
+      continue;
+    }
+    bytes[k] = '\n';
+    input->lf_ends_cr = !input->at_end;
+  }
+}
+
+// Reads past the rest of an over-long line, up to and including its line
+// end; what follows it is carried to the next block.
+void skip_rest_of_line(InputFile* input) {
+  for (;;) {
+    std::size_t got = read_text(input, input->carry, sizeof input->carry);
+    if (got == 0) return;
+    const unsigned char* end = nullptr;
+    for (std::size_t k = 0; k < got && end == nullptr; ++k) {
+      if (input->carry[k] == '\n' || input->carry[k] == '\r') end = input->carry + k;
+    }
+    if (end == nullptr) continue;
+    std::size_t after = end - input->carry + 1;
+    if (*end == '\r') {
+      if (after < got && input->carry[after] == '\n') {
+        ++after;
+      } else if (after == got) {
+        input->lf_ends_cr = !input->at_end;
+      }
+    }
+    input->carry_length = got - after;
+    std::memmove(input->carry, input->carry + after, input->carry_length);
+    return;
+  }
+}
+
+// Counts the line feeds of bytes, up to most of them; *end is where the
+// count stopped: just past the last counted when there were most, else size.
+// Eight bytes at a time: a byte of the word is a line feed when it is zero
+// after the XOR.
+std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::size_t most,
+                             std::size_t* end) {
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  std::size_t count = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + k, 8);
+    std::uint64_t x = word ^ kFeeds;
+    std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
+    // One bit a line feed, at the top of its byte: the bytes summed.
+    std::size_t in_word =
+        static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
+    // The last to count is in this word: found a byte at a time below.
+    if (count + in_word >= most) break;
+    count += in_word;
+  }
+  for (; k < size; ++k) {
+    if (bytes[k] == '\n' && ++count == most) {
+      *end = k + 1;
+      return count;
+    }
+  }
+  *end = size;
+  return count;
+}
+
+}  // namespace
+
+Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
+                   std::size_t length) {
+  // A line feed's carriage return is part of the line end.
+  if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
+  return Record{line, static_cast<std::uint32_t>(offset),
+                static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
+                false, 0, 0, 0, 0, false};
+}
+
+bool read_line_block(InputFile* input, Block* block) {
+  // Text to convert a byte at a time is split as CSV is; UTF-16 comes as UTF-8.
+  if (input->options.encoding == Encoding::latin1 ||
+      input->options.encoding == Encoding::cp1252) {
+    return read_split_records(input, CsvColumn{0}, true, block);
+  }
+  block->raw = true;
+  block->column = kNoColumn;
+  block->field_used = 0;
+  block->first_line = input->lines + 1;
+  std::memcpy(block->bytes, input->carry, input->carry_length);
+  std::size_t length = input->carry_length;
+  input->carry_length = 0;
+  while (length < kBlockBytes) {
+    std::size_t got = read_text(input, block->bytes + length, kBlockBytes - length);
+    if (got == 0) break;
+    length += got;
+  }
+  mark_line_ends(input, block->bytes, length);
+  // Whole lines only: the start of the last, cut off by the block's end,
+  // waits for the next block. At the end of the file, a last line without
+  // a line feed counts, unless the reading was cut short in it.
+  std::size_t end = length;
+  if (!input->at_end || input->cut_short) {
+    while (end > 0 && block->bytes[end - 1] != '\n') --end;
+    if (end == 0 && !input->at_end) {
+      // One line fills the block: keep its start, read past the rest.
+      block->raw = false;
+      block->count = 1;
+      block->records[0] = line_record(*block, ++input->lines, 0, length);
+      skip_rest_of_line(input);
+      return true;
+    }
+  }
+  // No more lines than a block holds records: the rest waits too.
+  std::size_t whole = end;
+  std::size_t lines = count_line_feeds(block->bytes, whole, input->options.most_records, &end);
+  if (end == whole && end > 0 && block->bytes[end - 1] != '\n') ++lines;
+  if (!input->at_end || end < whole) {
+    input->carry_length = length - end;
+    std::memcpy(input->carry, block->bytes + end, input->carry_length);
+  }
+  block->used = end;
+  block->count = lines;
+  input->lines += lines;
+  return lines > 0;
+}
