@@ -40,17 +40,17 @@ struct ReaderCase {
   int status;
 };
 
+// As expect_scans, "-" in files standing for standard input.
 void expect_reads(const ReaderCase& c) {
-  ScratchDir dir;
-  write_fixture();
-  write_file("standard-input", "");
+  ScanCase scan{c.name, c.args, "", {}, c.out, c.err, c.status};
   for (const auto& [name, content] : c.files) {
-    write_file(name == "-" ? "standard-input" : name, content);
+    if (name == "-") {
+      scan.input = content;
+    } else {
+      scan.files.emplace_back(name, content);
+    }
   }
-  RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, error_text(c.err)) << c.name;
-  EXPECT_EQ(got.status, c.status) << c.name;
+  expect_scans(scan);
 }
 
 TEST(VekscanReaders, ACarriageReturnAloneEndsALine) {
