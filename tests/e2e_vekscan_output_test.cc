@@ -1,12 +1,14 @@
-// vekscan -o FILE where FILE must not be replaced, names as long as the
-// system allows, standard descriptors that are closed, and what a run
-// killed outright leaves; and standard output that fails at the last write.
+// vekscan -o FILE: rows in FILE after a run that succeeded, FILE as it was
+// after one that did not, FILE where it must not be replaced, names as long
+// as the system allows, standard descriptors that are closed, and what a
+// run killed outright leaves; and standard output that fails.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,6 +282,162 @@ TEST(VekscanOutput, StandardOutputThatFailsAtTheLastWrite) {
     EXPECT_EQ(got.err, testing_windows_vekscan() ? with_cr_lf(told) : told) << listed[0];
     EXPECT_EQ(got.status, 2) << listed[0];
   }
+}
+
+// The top of a path: "dir" of "dir/x".
+std::string top_name(const std::string& path) { return path.substr(0, path.find('/')); }
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string out;      // standard output
+  std::string file;     // a file to look at afterwards: FILE, mostly
+  std::string written;  // what it holds then
+  std::string err;
+  int status;
+};
+
+// -o FILE: rows in FILE after a run that succeeded, FILE untouched after one
+// that did not, and no other file left behind either way.
+TEST(VekscanOutput, OutputFile) {
+  const std::string old = "old rows\n";
+  const std::string valid = "123-45-6789\n";
+  const std::string directory = "Is a directory";
+  const std::string no_data = std::string("vekscan: ") + (testing_windows_vekscan()
+      ? "nowhere\\VEKHIGH.DAT" : "nowhere/VEKHIGH.DAT") + ": No such file or directory\n";
+  const OutputCase cases[] = {
+      {"every record valid", {"-o", "out", "a"}, {{"a", valid}}, "", "out",
+       kHeader + valid_123(1), "", 0},
+      {"some not valid: a success too, over an old FILE", {"a", "-o", "out", "b"},
+       {{"a", valid}, {"b", "12345\n"}, {"out", old}}, "", "out",
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + malformed(1, "12345", "too-few-digits"), "", 1},
+      {"--only, --no-header, -f csv into FILE", {"-oout", "--only=malformed", "-f", "csv", "b",
+       "--no-header"}, {{"b", "12345\n" + valid}}, "", "out", csv_malformed(1, "12345", "too-few-digits"), "", 1},
+      {"FILE is also the input", {"-o", "a", "a"}, {{"a", valid}}, "", "a",
+       kHeader + valid_123(1), "", 0},
+      {"-o - is standard output", {"-o", "-", "a"}, {{"a", valid}}, kHeader + valid_123(1), "a",
+       valid, "", 0},
+      {"a FILE that cannot be read", {"-o", "out", "missing", "a"}, {{"a", valid}, {"out", old}},
+       "", "out", old, "vekscan: missing: No such file or directory\n", 2},
+      {"a header without the column", {"-c", "ssn", "-o", "out", "b.csv"},
+       {{"b.csv", "name\nx\n"}, {"out", old}}, "", "out", old,
+       "vekscan: b.csv: no column named ssn; the columns are: name\n", 2},
+      {"FILE's directory missing", {"-o", "nowhere/out", "a"}, {{"a", valid}}, "", "nowhere/out",
+       "<missing>", "vekscan: nowhere/out: No such file or directory\n", 2},
+      {"FILE a directory", {"-o", "dir", "a"}, {{"a", valid}, {"dir/x", old}}, "", "dir/x", old,
+       "vekscan: dir: " + directory + "\n", 2},
+      {"data that libvek refuses", {"-d", "nowhere", "-o", "out", "a"}, {{"a", valid}}, "", "out",
+       "<missing>", no_data, 2},
+  };
+  for (const OutputCase& c : cases) {
+    ScratchDir dir;
+    write_fixture();
+    for (const auto& [name, content] : c.files) {
+      std::filesystem::path parent = std::filesystem::path(name).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent);
+      write_file(name, content);
+    }
+    std::vector<std::string> names = names_here();
+    if (c.written != "<missing>") names.push_back(top_name(c.file));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    RunResult got = run_command(vekscan_command(c.args));
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, error_text(c.err)) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(read_file_here(c.file), c.written) << c.name;
+    EXPECT_EQ(names_here(), names) << c.name;
+  }
+}
+
+// -o FILE over a file that is there keeps its mode, however the umask is.
+TEST(VekscanOutput, OutputFileKeepsItsMode) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "modes are POSIX's";
+  ScratchDir dir;
+  write_fixture();
+  write_file("a", "123-45-6789\n");
+  for (std::filesystem::perms mode : {std::filesystem::perms(0600), std::filesystem::perms(0664)}) {
+    write_file("out", "old rows\n");
+    std::filesystem::permissions("out", mode);
+    RunResult got = run_command(vekscan_command({"-o", "out", "a"}));
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file_here("out"), kHeader + valid_123(1));
+    EXPECT_EQ(std::filesystem::status("out").permissions(), mode);
+  }
+}
+
+// A write to FILE that fails (here past a limit of the file's size) ends
+// the run, leaves FILE as it was and no other file behind.
+TEST(VekscanOutput, OutputFileThatCannotBeWritten) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no limit of file sizes for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  std::string numbers;
+  for (int k = 0; k < 30000; ++k) numbers += "123-45-6789\n";
+  write_file("numbers", numbers);
+  write_file("out", "old rows\n");
+  const std::vector<std::string> before = names_here();
+  for (const char* jobs : {"1", "4"}) {
+    std::vector<std::string> command = vekscan_command({"-j", jobs, "numbers", "-o", "out"});
+    std::vector<char*> argv = argv_of(command);
+    std::FILE* err = scratch_stream();
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fileno(err), 2);
+      // Rows of 2 MB and more; a write past 1 MiB fails instead of stopping the program.
+      rlimit size{1 << 20, 1 << 20};
+      std::signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(96);
+      execvp(argv[0], argv.data());
+      _exit(98);
+    }
+    EXPECT_EQ(wait_vek(pid), 2) << jobs;
+    EXPECT_EQ(stream_contents(err), "vekscan: out: File too large\n") << jobs;
+    EXPECT_EQ(read_file_here("out"), "old rows\n") << jobs;
+    EXPECT_EQ(names_here(), before) << jobs;
+  }
+}
+
+TEST(VekscanOutput, StandardOutputThatCannotBeWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_fixture();
+  write_file("numbers", "123-45-6789\n");
+  for (const char* jobs : {"1", "4"}) {
+    RunResult got = run_command(vekscan_command({"-j", jobs, "numbers"}), "/dev/full");
+    EXPECT_EQ(got.err, error_text("vekscan: standard output: No space left on device\n")) << jobs;
+    EXPECT_EQ(got.status, 2) << jobs;
+  }
+}
+
+// A write that fails ends the run, however endless its input, and is told
+// once however many blocks were on their way.
+TEST(VekscanOutput, StandardOutputThatFailsEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_fixture();
+  const std::string told = error_text("vekscan: standard output: No space left on device\n");
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  int full = open("/dev/full", O_WRONLY);
+  const std::vector<std::string> arg_lists[] = {
+      {"-j", "1"}, {"-j", "8"}, {"-j", "8", "--no-header"}, {"-f", "jsonl", "--no-header"}};
+  for (const std::vector<std::string>& args : arg_lists) {
+    Running run = start_on_pipes(args, full);
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    EXPECT_EQ(wait_within(run.pid, 60), 2) << args.back();
+    feeder.join();
+    close(run.in);
+    EXPECT_EQ(stream_contents(run.err), told) << args.back();
+  }
+  // One endless line: the header is all there is to write.
+  Running run = start_on_pipes({}, full, "/dev/zero");
+  ASSERT_GE(run.pid, 0);
+  EXPECT_EQ(wait_within(run.pid, 60), 2);
+  EXPECT_EQ(stream_contents(run.err), told);
+  close(full);
+  std::signal(SIGPIPE, before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vekscan's readers, run as a user runs vekscan: the line ends of old
 // spreadsheet exports, Excel's UTF-16 "Unicode text", and control
-// characters, which reach no row and no message as they are.
+// characters, which reach no row and no message as they are; CSV's fields,
+// quotes and header names, byte order marks, delimiters and encodings.
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,14 @@
 #include "fixture_data.h"
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "vekscan_runs.h"
 
 namespace {
 
-const std::string kHeader =
-    "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\t"
-    "issued_after\tissued_by\n";
-
-std::string tsv(const std::vector<std::string>& columns) {
-  std::string row;
-  for (std::size_t k = 0; k < columns.size(); ++k) row += (k > 0 ? "\t" : "") + columns[k];
-  return row + "\n";
-}
-
-// Rows of the fixture's numbers.
-std::string valid_123(int line, const std::string& input = "123-45-6789") {
-  return tsv({std::to_string(line), input, "123-45-6789", "valid", "", "123", "45", "6789",
-              "New York", "1998-2003", "unknown", "", ""});
-}
+// The pocketbook number's row.
 std::string pocketbook(int line) {
   return tsv({std::to_string(line), "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078",
               "05", "1120", "", "", "misused", "", ""});
-}
-std::string malformed(int line, const std::string& input, const std::string& reason) {
-  return tsv({std::to_string(line), input, "", "malformed", reason, "", "", "", "", "",
-              "malformed", "", ""});
 }
 
 // text (ASCII) as UTF-16, little- or big-endian.
@@ -56,17 +40,17 @@ struct ReaderCase {
   int status;
 };
 
+// As expect_scans, "-" in files standing for standard input.
 void expect_reads(const ReaderCase& c) {
-  ScratchDir dir;
-  write_fixture();
-  write_file("standard-input", "");
+  ScanCase scan{c.name, c.args, "", {}, c.out, c.err, c.status};
   for (const auto& [name, content] : c.files) {
-    write_file(name == "-" ? "standard-input" : name, content);
+    if (name == "-") {
+      scan.input = content;
+    } else {
+      scan.files.emplace_back(name, content);
+    }
   }
-  RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, testing_windows_vekscan() ? with_cr_lf(c.err) : c.err) << c.name;
-  EXPECT_EQ(got.status, c.status) << c.name;
+  expect_scans(scan);
 }
 
 TEST(VekscanReaders, ACarriageReturnAloneEndsALine) {
@@ -168,6 +152,134 @@ TEST(VekscanReaders, NoControlCharacterInRowsOrMessages) {
        "vekscan: b\\x7F: its header is not a's: --keep writes the fields under one header\n", 2},
   };
   for (const ReaderCase& c : messages) expect_reads(c);
+}
+
+TEST(VekscanReaders, CsvInput) {
+  const ScanCase cases[] = {
+      {"a column by number: the header is not checked either", {"-c", "2"},
+       "name,ssn\r\n\"Doe, J\",\"123-45-6789\"\r\nX,\"123-45\n-6789\"\r\nY,\"1\"\"23-45-6789\"\r\n"
+       "Z\r\n",
+       {},
+       kHeader + valid_123(2) + valid_123(3, "123-45\\n-6789") +
+           valid_123(5, "1\"23-45-6789") + malformed(6, "", "blank"),
+       "", 1},
+      {"a column by name: the header is not checked", {"-c", "ssn"},
+       "name,ssn,ssn\n\"A\",123-45-6789,x\n", {}, kHeader + valid_123(2), "", 0},
+      {"a header after a byte order mark", {"-c", "ssn"}, "\xEF\xBB\xBFssn\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
+       kHeader, "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
+      {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
+       "vekscan: -: no column named ssn: the file has no header\n", 2},
+      {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
+       valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
+       "vekscan: -:2: unclosed quote\n", 1},
+      {"a field of 10 MB in quotes", {"-c", "1", "--no-header"},
+       "\"123-45-6789" + std::string(10 * 1000 * 1000, ',') + "\"\n123-45-6789\n", {},
+       valid_123(1, "123-45-6789" + std::string(245, ',') + "...") + valid_123(2),
+       "", 0},
+      {"a carriage return alone inside quotes is text, outside ends the record",
+       {"-c", "2", "--no-header"}, "a,\"1\r2,3\"\nb,4\r5\n", {},
+       malformed(1, "1\\r2,3", "too-few-digits") + malformed(2, "4", "too-few-digits") +
+           malformed(3, "", "blank"),
+       "", 1},
+      {"a carriage return at the very end, as without -c", {"-c", "1", "--no-header"},
+       "123-45-6789\r", {}, valid_123(1), "", 0},
+      {"a carriage return at the very end, after a quote", {"-c", "1", "--no-header"},
+       "\"123-45-6789\"\r", {}, valid_123(1), "", 0},
+      {"CR LF inside quotes and out, and an empty line", {"-c", "1", "--no-header"},
+       "\"123-45\r\n-6789\"\r\n\r\n123-45-6789", {},
+       valid_123(1, "123-45\\r\\n-6789") + malformed(3, "", "blank") + valid_123(4), "", 1},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(VekscanReaders, CsvHeadersAndByteOrderMarks) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const ScanCase cases[] = {
+      {"--no-header: the first record is checked", {"-c", "2", "--no-header"},
+       "name,ssn\nA,123-45-6789\n", {}, malformed(1, "ssn", "blank") + valid_123(2), "", 1},
+      {"a header of one record only", {"-c", "1"}, "ssn\n", {}, kHeader, "", 0},
+      {"a name ignoring case and spaces", {"-c", "SSN"}, "id, ssn \n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an exact name before a loose one", {"-c", "ssn"}, "SSN,ssn\n1,123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"two loose names: the first", {"-c", "ssn"}, "Ssn,SSN\n123-45-6789,1\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, kHeader,
+       "vekscan: -: no column named SSN; the columns are: id, name, number\n", 2},
+      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, kHeader,
+       "vekscan: -: no column named x\\x1B; the columns are: a\\x1B[2J, \\xFF\n", 2},
+      {"many names, shown cut", {"-c", "ssn"}, [] {
+         std::string names;
+         for (int k = 0; k < 200; ++k) names += "column" + std::to_string(k) + ",";
+         return names + "\n";
+       }(), {}, kHeader, [] {
+         std::string names = "vekscan: -: no column named ssn; the columns are: column0";
+         for (int k = 1; k < 51; ++k) names += ", column" + std::to_string(k);
+         return names + ", ...\n";
+       }(), 2},
+      {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
+       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
+       "vekscan: a: no column named ssn; the columns are: id\n", 2},
+      {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
+       {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(1) + "b\t" + valid_123(1) + "b\t" +
+           malformed(2, "\xEF\xBB\xBFx", "blank"),
+       "", 1},
+      {"a byte order mark before a header read by number, in each FILE", {"-c", "1", "a", "b"},
+       "", {{"a", bom + "123-45-6789\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+      {"a byte order mark with --no-header", {"-c", "1", "--no-header"},
+       bom + "\"123-45-6789\"\n", {}, valid_123(1), "", 0},
+      {"a byte order mark before a name, in a second FILE", {"-c", "SSN", "a", "b"}, "",
+       {{"a", "ssn\n123-45-6789\n"}, {"b", bom + "ssn\n123-45-6789\n"}},
+       "file\t" + kHeader + "a\t" + valid_123(2) + "b\t" + valid_123(2), "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+}
+
+TEST(VekscanReaders, DelimitersAndEncodings) {
+  const std::string e9 = "\xC3\xA9";  // é
+  const ScanCase cases[] = {
+      {"; with a quoted field holding it", {"-c", "ssn", "--delimiter", ";"},
+       "id;ssn\n1;\"123-45;6789\"\n2;\"12\"\"3-45-6789\";x\n", {},
+       kHeader + valid_123(2, "123-45;6789") + valid_123(3, "12\"3-45-6789"), "", 0},
+      {"; reads a comma as text", {"-c", "2", "--delimiter", ";"}, "id;ssn\n1,2;123,45,6789\n", {},
+       kHeader + valid_123(2, "123,45,6789"), "", 0},
+      {"tab, quoted across a line end", {"-c", "ssn", "--delimiter", "tab"},
+       "name\tssn\n\"a\tb\"\t\"123-45\n6789\"\n", {}, kHeader + valid_123(2, "123-45\\n6789"),
+       "", 0},
+      {"a tab itself", {"-c", "2", "--delimiter", "\t"}, "id\tssn\n1\t123-45-6789\n", {},
+       kHeader + valid_123(2), "", 0},
+      {"|", {"-c", "ssn", "--delimiter", "|"}, "ssn|x\n\"1|23-45-6789\"|y\n", {},
+       kHeader + valid_123(2, "1|23-45-6789"), "", 0},
+      {"Latin-1 as UTF-8", {"-c", "2", "--encoding", "latin1"},
+       "id,caf\xE9\n1,\xE9 123-45-6789\n", {}, kHeader + valid_123(2, e9 + " 123-45-6789"), "",
+       0},
+      {"Latin-1 lines", {"--encoding", "latin1"}, "\xEF\xBB\xBF\xFF" "123-45-6789\r\n\xE9\n", {},
+       kHeader + valid_123(1, "\xC3\xBF" "123-45-6789") + malformed(2, e9, "blank"), "", 1},
+      {"cp1252: the euro, and U+FFFD for 0x81", {"-c", "1", "--encoding", "cp1252"},
+       "ssn\n\x80\x81 123-45-6789\n", {},
+       kHeader + valid_123(2, "\xE2\x82\xAC\xEF\xBF\xBD 123-45-6789"), "", 0},
+      {"cp1252 past 256 bytes of UTF-8, cut at a whole character",
+       {"-c", "1", "--no-header", "--encoding", "cp1252"}, "123-45-6789" + std::string(100, '\x80'),
+       {}, valid_123(1, "123-45-6789" + [] {
+         std::string euros;
+         for (int k = 0; k < 81; ++k) euros += "\xE2\x82\xAC";
+         return euros + "...";
+       }()),
+       "", 0},
+  };
+  for (const ScanCase& c : cases) expect_scans(c);
+  // Windows hands a program its arguments in the ANSI code page, not UTF-8.
+  if (!testing_windows_program()) {
+    expect_scans({"a Latin-1 header name as UTF-8", {"-c", "caf" + e9, "--encoding", "latin1"},
+                  "id,caf\xE9\n1,\xE9 123-45-6789\n", {},
+                  kHeader + valid_123(2, e9 + " 123-45-6789"), "", 0});
+  }
 }
 
 }  // namespace

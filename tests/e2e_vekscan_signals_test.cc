@@ -1,14 +1,16 @@
 // vekscan stopped by SIGINT, SIGTERM or SIGHUP while it reads regular
-// files, whose reads never wait: the run ends at once with whole rows, one
-// line on standard error and status 128 + the signal, and -o's FILE is as
-// it was.
+// files, whose reads never wait, or pipes: the run ends at once with whole
+// rows, one line on standard error and status 128 + the signal, and -o's
+// FILE is as it was.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -279,6 +281,112 @@ TEST(VekscanSignals, ASignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(wait_within(run.pid, 60), 0) << c.name;
     EXPECT_EQ(rows, vekscan_header() + valid_row(1)) << c.name;
     EXPECT_EQ(stream_contents(run.err), "") << c.name;
+  }
+  std::signal(SIGPIPE, before);
+}
+
+// Stopped while it waits for more input, vekscan writes the row of every
+// line it has read whole, none for the line cut off, and tells which signal.
+TEST(VekscanSignals, StopsOnASignalWhileWaitingForInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // More than a block, then the start of a line.
+  const int lines = 20000;
+  std::string input;
+  std::string rows = kHeader;
+  std::string csv_rows = kHeader;  // the first line is the header
+  for (int k = 1; k <= lines; ++k) {
+    input += "123-45-6789\n";
+    rows += valid_123(k);
+    if (k > 1) csv_rows += valid_123(k);
+  }
+  input += "123-45";
+  const std::vector<std::string> arg_lists[] = {{"-j", "1"}, {"-j", "4"}, {"-c", "1"}};
+  for (const StopSignal& stop : kStopSignals) {
+    for (const std::vector<std::string>& args : arg_lists) {
+      Running run = start_on_pipes(args);
+      ASSERT_GE(run.pid, 0);
+      std::string out;
+      std::thread reader([&] { read_lines(run.out, &out); });
+      write_all(run.in, input);
+      // Once vekscan has read all of it, it waits for the rest.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      for (int unread = 1; unread > 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (ioctl(run.in, FIONREAD, &unread) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      kill(run.pid, stop.signal);
+      EXPECT_EQ(wait_within(run.pid, 60), 128 + stop.signal) << stop.name;
+      reader.join();
+      EXPECT_TRUE(out == (args[0] == "-c" ? csv_rows : rows)) << stop.name << " " << args[0] << args[1] << ": " << out.size()
+                               << " bytes";
+      EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+      close(run.in);
+      close(run.out);
+    }
+  }
+}
+
+// Stopped by a signal while its FILE is being written, a run with -o leaves
+// FILE as it was and no other file.
+TEST(VekscanSignals, OutputFileOfAStoppedRun) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  write_file("out", "old rows\n");
+  std::string input;
+  for (int k = 0; k < 20000; ++k) input += "123-45-6789\n";
+  const std::vector<std::string> before = names_here();
+  for (const StopSignal& stop : kStopSignals) {
+    Running run = start_on_pipes({"-o", "out", "-j", "2"});
+    ASSERT_GE(run.pid, 0);
+    write_all(run.in, input);
+    // Once it has read all of it, and written rows to its new file, it waits.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int unread = 1; std::chrono::steady_clock::now() < deadline;) {
+      if (ioctl(run.in, FIONREAD, &unread) != 0) break;
+      if (unread == 0 && names_here().size() > before.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(names_here().size(), before.size() + 1) << stop.name;
+    kill(run.pid, stop.signal);
+    EXPECT_EQ(wait_within(run.pid, 60), 128 + stop.signal) << stop.name;
+    EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
+    EXPECT_EQ(read_file_here("out"), "old rows\n") << stop.name;
+    EXPECT_EQ(names_here(), before) << stop.name;
+    close(run.in);
+    close(run.out);
+  }
+}
+
+// Stopped in the middle of endless input, it ends with a whole row.
+TEST(VekscanSignals, StopsOnASignalInEndlessInput) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  ScratchDir dir;
+  write_fixture();
+  // Our writes to a pipe that vekscan has left fail instead.
+  auto before = std::signal(SIGPIPE, SIG_IGN);
+  for (const StopSignal& stop : kStopSignals) {
+    Running run = start_on_pipes({});
+    ASSERT_GE(run.pid, 0);
+    std::thread feeder(write_endlessly, run.in, "123-45-6789\n");
+    std::string out;
+    EXPECT_TRUE(read_lines(run.out, &out, 2)) << stop.name;
+    kill(run.pid, stop.signal);
+    bool ended = read_lines(run.out, &out);
+    EXPECT_TRUE(ended) << stop.name;
+    if (!ended) kill(run.pid, SIGKILL);
+    EXPECT_EQ(wait_within(run.pid, 60), 128 + stop.signal) << stop.name;
+    close(run.out);
+    feeder.join();
+    close(run.in);
+    std::size_t count = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+    std::string rows = kHeader;
+    for (std::size_t k = 1; k < count; ++k) rows += valid_123(static_cast<int>(k));
+    EXPECT_TRUE(out == rows) << stop.name << ": " << count << " lines, the last "
+                             << out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(stream_contents(run.err), std::string("vekscan: interrupted by ") + stop.name + "\n");
   }
   std::signal(SIGPIPE, before);
 }

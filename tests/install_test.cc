@@ -94,35 +94,38 @@ RunResult run_example_in_data_folder(const std::string& program) {
 
 RunResult shell(const std::string& script) { return run_command({"/bin/sh", "-c", script}); }
 
-TEST(Installed, CProgramBuiltThroughPkgConfig) {
-  ScratchDir build;
-  std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
-  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
-                          " -std=c99 -Wall -Werror -o example " +
-                          VEK_CONSUMER_DIR "/example.c $(" + pc + " --cflags --libs vek)" +
-                          " -Wl,-rpath,$(" + pc + " --variable=libdir vek)");
-  ASSERT_EQ(built.status, 0) << built.out << built.err;
-  RunResult got = run_example((build.path() / "example").string());
-  EXPECT_EQ(got.out, kExampleOutput);
-  EXPECT_EQ(got.err, "");
-  EXPECT_EQ(got.status, 0);
-}
-
-// libvek.a linked into a C program by what pkg-config --static lists: the
-// C++ runtime libvek.a needs comes with it. Built without an rpath, it runs
-// only if nothing of libvek is left to load.
-TEST(Installed, CProgramBuiltWithTheStaticLibraryThroughPkgConfig) {
-  ScratchDir build;
-  std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
-  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
-                          " -std=c99 -Wall -Werror -o example " +
-                          VEK_CONSUMER_DIR "/example.c $(" + pc + " --cflags vek)" +
-                          " -Wl,-Bstatic $(" + pc + " --static --libs vek) -Wl,-Bdynamic");
-  ASSERT_EQ(built.status, 0) << built.out << built.err;
-  RunResult got = run_example_in_data_folder((build.path() / "example").string());
-  EXPECT_EQ(got.out, kExampleOutput);
-  EXPECT_EQ(got.err, "");
-  EXPECT_EQ(got.status, 0);
+// A C program built through pkg-config: against the shared library, with
+// an rpath, run from an empty folder; and with libvek.a, linked by what
+// pkg-config --static lists (the C++ runtime libvek.a needs comes with it),
+// built without an rpath, so that it runs only if nothing of libvek is left
+// to load.
+TEST(Installed, CProgramsBuiltThroughPkgConfig) {
+  const std::string pc = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string() + " pkg-config";
+  struct PkgConfigCase {
+    const char* name;
+    std::string libraries;  // what follows the example's source on the command line
+    RunResult (*run)(const std::string& program);
+  };
+  const PkgConfigCase cases[] = {
+      {"the shared library",
+       "$(" + pc + " --cflags --libs vek) -Wl,-rpath,$(" + pc + " --variable=libdir vek)",
+       run_example},
+      {"the static library",
+       "$(" + pc + " --cflags vek) -Wl,-Bstatic $(" + pc + " --static --libs vek) -Wl,-Bdynamic",
+       run_example_in_data_folder},
+  };
+  for (const PkgConfigCase& c : cases) {
+    ScratchDir build;
+    RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
+                            " -std=c99 -Wall -Werror -o example " VEK_CONSUMER_DIR "/example.c " +
+                            c.libraries);
+    EXPECT_EQ(built.status, 0) << c.name << ": " << built.out << built.err;
+    if (built.status != 0) continue;
+    RunResult got = c.run((build.path() / "example").string());
+    EXPECT_EQ(got.out, kExampleOutput) << c.name;
+    EXPECT_EQ(got.err, "") << c.name;
+    EXPECT_EQ(got.status, 0) << c.name;
+  }
 }
 
 TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {

@@ -199,46 +199,51 @@ vek_data* open_here(std::string* message) {
   return data;
 }
 
-TEST(Dating, DatesFromTheFileItself) {
-  ScratchDir dir;
-  write_dated_fixture();
-  std::string message;
-  vek_data* data = open_here(&message);
-  ASSERT_NE(data, nullptr) << message;
-  expect_dates(data, {
-      {"123-41-0001", VEK_TODAY_ISSUED, 0, 20100201},
-      // Its next group first shown on the same list as itself.
-      {"123-43-0001", VEK_TODAY_ISSUED, 20100104, 20100201},
-      {"123-45-6789", VEK_TODAY_ISSUED, 20100104, 0},
-      {"123-47-6789", VEK_TODAY_ASSIGNABLE, 0, 0},
-      {"005-01-0001", VEK_TODAY_ASSIGNABLE, 0, 0},
-      {"728-01-0001", VEK_TODAY_ISSUED, 0, 20100301},
-      {"728-03-0001", VEK_TODAY_ISSUED, 20100201, 0},
-      {"078-05-1120", VEK_TODAY_MISUSED, 0, 0},
-      {"123-00-4567", VEK_TODAY_IMPOSSIBLE, 0, 0},  // listed, but group 00
-      {"750-01-0001", VEK_TODAY_ASSIGNABLE, 0, 0},
-  });
-  vek_close(data);
-}
-
-TEST(Dating, DataWithoutADatingFile) {
-  ScratchDir dir;
-  write_fixture();
-  std::string message;
-  vek_data* data = open_here(&message);
-  ASSERT_NE(data, nullptr) << message;
-  expect_dates(data, {
-      {"123-45-6789", VEK_TODAY_UNKNOWN, 0, 0},
-      {"123-47-6789", VEK_TODAY_UNKNOWN, 0, 0},
-      {"078-05-1120", VEK_TODAY_MISUSED, 0, 0},
-      {"000-12-3456", VEK_TODAY_IMPOSSIBLE, 0, 0},
-      {"900-70-1234", VEK_TODAY_ITIN, 0, 0},
-      {"1234", VEK_TODAY_MALFORMED, 0, 0},
-  });
-  vek_answer answer;
-  vek_check(data, "123-45-6789", 11, &answer);
-  EXPECT_EQ(answer.verdict, VEK_VALID);
-  vek_close(data);
+// Small data made here: the dates come from its own dating file; without
+// one, what a possible number is today is unknown, and vek_check answers as
+// before.
+TEST(Dating, DatesOnTheFixtures) {
+  struct FixtureCase {
+    const char* name;
+    void (*write)(const std::string& dir);
+    std::vector<TodayCase> cases;
+  };
+  const FixtureCase fixtures[] = {
+      {"dates from the file itself", write_dated_fixture, {
+          {"123-41-0001", VEK_TODAY_ISSUED, 0, 20100201},
+          // Its next group first shown on the same list as itself.
+          {"123-43-0001", VEK_TODAY_ISSUED, 20100104, 20100201},
+          {"123-45-6789", VEK_TODAY_ISSUED, 20100104, 0},
+          {"123-47-6789", VEK_TODAY_ASSIGNABLE, 0, 0},
+          {"005-01-0001", VEK_TODAY_ASSIGNABLE, 0, 0},
+          {"728-01-0001", VEK_TODAY_ISSUED, 0, 20100301},
+          {"728-03-0001", VEK_TODAY_ISSUED, 20100201, 0},
+          {"078-05-1120", VEK_TODAY_MISUSED, 0, 0},
+          {"123-00-4567", VEK_TODAY_IMPOSSIBLE, 0, 0},  // listed, but group 00
+          {"750-01-0001", VEK_TODAY_ASSIGNABLE, 0, 0},
+      }},
+      {"data without a dating file", write_fixture, {
+          {"123-45-6789", VEK_TODAY_UNKNOWN, 0, 0},
+          {"123-47-6789", VEK_TODAY_UNKNOWN, 0, 0},
+          {"078-05-1120", VEK_TODAY_MISUSED, 0, 0},
+          {"000-12-3456", VEK_TODAY_IMPOSSIBLE, 0, 0},
+          {"900-70-1234", VEK_TODAY_ITIN, 0, 0},
+          {"1234", VEK_TODAY_MALFORMED, 0, 0},
+      }},
+  };
+  for (const FixtureCase& f : fixtures) {
+    ScratchDir dir;
+    f.write(".");
+    std::string message;
+    vek_data* data = open_here(&message);
+    EXPECT_NE(data, nullptr) << f.name << ": " << message;
+    if (data == nullptr) continue;
+    expect_dates(data, f.cases);
+    vek_answer answer;
+    vek_check(data, "123-45-6789", 11, &answer);
+    EXPECT_EQ(answer.verdict, VEK_VALID) << f.name;
+    vek_close(data);
+  }
 }
 
 TEST(Dating, OpenRefusesADamagedDatingFile) {

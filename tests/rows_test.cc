@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_data.h"
+#include "no_five_digits.h"
 #include "scratch_dir.h"
 #include "records/record_answer.h"
 #include "records/rows.h"
@@ -63,17 +64,6 @@ std::string header_of(Format format, RowColumns columns, const std::vector<std::
   return header;
 }
 
-// Each field's digits, run together: what a reader of the row could piece
-// a number back from.
-std::vector<std::string> digits_by_field(const std::string& row) {
-  std::vector<std::string> fields(1);
-  for (char c : row) {
-    if (c == '\t' || c == ',' || c == '\n') fields.emplace_back();
-    if (c >= '0' && c <= '9') fields.back() += c;
-  }
-  return fields;
-}
-
 TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
   RowColumns mask = plain_columns();
   mask.mask = true;
@@ -113,20 +103,12 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
                                "12345",       "1234567890123456", "ssn 123 45 6789 x",
                                "123-45-6789" + std::string(300, '7')};
   for (const std::string& text : texts) {
-    std::string digits;
-    for (char c : text) {
-      if (c >= '0' && c <= '9') digits += c;
-    }
     for (Format format : {Format::tsv, Format::csv, Format::jsonl}) {
       RowColumns kept = mask;
       kept.fields = 2;
       kept.number_field = 1;
       std::string row = row_of(text, format, kept, {"Doe", text});
-      for (const std::string& field : digits_by_field(row)) {
-        for (std::size_t k = 0; k + 5 <= digits.size(); ++k) {
-          EXPECT_EQ(field.find(digits.substr(k, 5)), std::string::npos) << text << ": " << row;
-        }
-      }
+      expect_no_five_digits(row, {text}, text + ": " + row);
     }
   }
 }
