@@ -15,6 +15,7 @@
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
+#include "report/report.h"
 
 namespace {
 

@@ -3,19 +3,17 @@
 // files, vek_check answers; data on which vek fails is data vek_open refuses.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "number/digits.h"
-#include "number/fields.h"
-#include "refdata/data_directory.h"
+#include "refdata/data_file.h"
 #include "refdata/high_group.h"
 #include "refdata/place.h"
 #include "refdata/pocketbook.h"
 #include "refdata/years.h"
+#include "report/report.h"
 #include "vek/vek.h"
 
 namespace {
@@ -26,31 +24,15 @@ struct VekRun {
   std::string out;
 };
 
-// The driver's sequence, printing into a capture.
+// vek's own run, printing into a capture; its messages apart.
 VekRun run_vek(const std::string& text) {
-  VekRun run{false, false, ""};
   set_data_directory("");
-  DataError error{};
-  HighGroupTable table;
-  if (!load_high_group_table(&table, &error)) return {false, true, ""};
-  const char* digits = extract_digits(text.c_str());
-  if (std::strlen(digits) != kNumberDigits) return {true, false, ""};
-  NumberFields fields = compute_fields(digits);
-  bool valid = apply_field_rules(fields) != 0 &&
-               passes_high_group(table, fields.area, fields.group);
-  Capture out;
+  Capture out, err;
   start_capture(&out);
-  Lookup listed = check_pocketbook_list(out.stream, digits, &error);
-  if (listed == Lookup::found) valid = false;
-  if (listed != Lookup::failed && !valid) {
-    std::fputs("\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n", out.stream);
-  }
-  run.failed = listed == Lookup::failed ||
-               (valid && (report_place_of_issue(out.stream, fields.area, &error) == Lookup::failed ||
-                          report_years_of_issue(out.stream, fields.area, fields.group, &error) ==
-                              Lookup::failed));
-  run.out = finish_capture(&out);
-  return run;
+  start_capture(&err);
+  Reported reported = report_number(out.stream, err.stream, text.c_str(), nullptr);
+  finish_capture(&err);
+  return {reported == Reported::usage, reported == Reported::data_trouble, finish_capture(&out)};
 }
 
 const std::string kIn = "This Social Security Number was issued in ";
@@ -60,7 +42,7 @@ const std::string kIn = "This Social Security Number was issued in ";
 std::vector<std::string> printed_for(const vek_answer& answer) {
   if (answer.verdict == VEK_NOT_VALID) {
     std::string alert = answer.reasons & VEK_POCKETBOOK ? kPocketbookAlert : "";
-    return {alert + "\n*** THIS SOCIAL SECURITY NUMBER IS NOT VALID ***\n"};
+    return {alert + kNotValidLine};
   }
   std::string years;
   if (answer.first_year != 0) {

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "reference_model.h"
 #include "refdata/place.h"
+#include "report/report.h"
 
 namespace {
 

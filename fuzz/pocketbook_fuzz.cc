@@ -9,6 +9,7 @@
 #include "number/digits.h"
 #include "reference_model.h"
 #include "refdata/pocketbook.h"
+#include "report/report.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enter_scratch_dir();

@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "reference_model.h"
 #include "refdata/years.h"
+#include "report/report.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "report/report.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_tone.h"
+#include "report/report.h"
 #include "scratch_dir.h"
 
 namespace {

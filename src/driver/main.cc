@@ -3,21 +3,15 @@
 // places and years of issue.
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "number/digits.h"
-#include "number/fields.h"
 #include "platform/interrupt_keys.h"
 #include "platform/paths.h"
 #include "platform/standard_descriptors.h"
 #include "refdata/data_directory.h"
-#include "refdata/high_group.h"
-#include "refdata/place.h"
-#include "refdata/pocketbook.h"
-#include "refdata/printed_lines.h"
-#include "refdata/years.h"
+#include "report/alert_tone.h"
+#include "report/report.h"
 
 namespace {
 
@@ -25,65 +19,25 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusUsage = 1;
 constexpr int kStatusTrouble = 2;
 
-HighGroupTable high_groups;
-
-int usage() {
-  std::fputs(kUsageLine, stderr);
-  return kStatusUsage;
-}
-
-void say(const char* what, const char* reason) {
-  char line[kMessageLineSize];
-  format_message_line(what, reason, line);
-  std::fputs(line, stderr);
-}
-
-int data_trouble(const DataError& error) {
-  // What was found before the trouble comes first, on a terminal too.
-  std::fflush(stdout);
-  say(error.file, error.reason);
-  return kStatusTrouble;
-}
-
 // Everything written so far must have reached standard output, or the run
 // did not do its job.
 int finish(int status) {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say("standard output", errno != 0 ? std::strerror(errno) : "write error");
+    report_trouble(stderr, "standard output", errno != 0 ? std::strerror(errno) : "write error");
     return kStatusTrouble;
   }
   return status;
 }
 
 int run(int argc, char* argv[]) {
-  DataError error;
-  choose_data_directory(program_directory, name_exists);
-  if (!load_high_group_table(&high_groups, &error)) return data_trouble(error);
-
-  if (argc < 2) return usage();
-  const char* digits = extract_digits(argv[1]);
-  if (std::strlen(digits) != kNumberDigits) return usage();
-
-  NumberFields fields = compute_fields(digits);
-  std::int16_t is_valid = apply_field_rules(fields);
-  if (is_valid && !passes_high_group(high_groups, fields.area, fields.group)) is_valid = 0;
-
-  Lookup listed = check_pocketbook_list(stdout, digits, &error);
-  if (listed == Lookup::failed) return data_trouble(error);
-  if (listed == Lookup::found) is_valid = 0;
-
-  if (!is_valid) {
-    std::fputs(kNotValidLine, stdout);
-    return kStatusDone;
+  choose_data_directory(program_directory, nullptr, name_exists);
+  switch (report_number(stdout, stderr, argc < 2 ? nullptr : argv[1], play_alert_tone)) {
+    case Reported::answered: return kStatusDone;
+    case Reported::usage: return kStatusUsage;
+    case Reported::data_trouble: return kStatusTrouble;
   }
-  if (report_place_of_issue(stdout, fields.area, &error) == Lookup::failed) {
-    return data_trouble(error);
-  }
-  if (report_years_of_issue(stdout, fields.area, fields.group, &error) == Lookup::failed) {
-    return data_trouble(error);
-  }
-  return kStatusDone;
+  return kStatusTrouble;
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include "answer_tables.h"
 #include "date_answer.h"
-#include "library_directory.h"
 #include "number/digits.h"
 #include "number/fields.h"
+#include "platform/library_directory.h"
 #include "platform/paths.h"
 #include "refdata/data_directory.h"
 #include "refdata/place.h"
@@ -32,32 +32,12 @@ static_assert(VEK_AREA == kAreaRule && VEK_GROUP == kGroupRule && VEK_SERIAL == 
 // directory: one open at a time.
 std::mutex open_lock;
 
-// share/vek beside the library's directory: where an installed libvek keeps
-// its data.
-char library_data_dir[kDataPathSize];
-
-bool holds_high_group_file(const char* dir) {
-  char path[kDataPathSize];
-  return data_file_path(dir, kHighGroupFileName, path, sizeof path) && name_exists(path);
-}
-
 void choose_directory(const char* dir) {
   if (dir != nullptr) {
     set_data_directory(dir);
     return;
   }
-  if (choose_data_directory(program_directory, name_exists)) return;
-  const char* beside = library_directory();
-  if (beside == nullptr) return;
-  char parent[kDataPathSize];
-  std::snprintf(parent, sizeof parent, "%s", beside);
-  char share[kDataPathSize];
-  if (cut_last_name(parent) == nullptr || !data_file_path(parent, "share", share, sizeof share) ||
-      !data_file_path(share, "vek", library_data_dir, sizeof library_data_dir) ||
-      !holds_high_group_file(library_data_dir)) {
-    return;
-  }
-  set_data_directory(library_data_dir);
+  choose_data_directory(program_directory, library_directory, name_exists);
 }
 
 bool data_file_exists(const char* name) {

@@ -38,23 +38,3 @@ Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* plac
   return Lookup::found;
 }
 
-Lookup find_place_line(std::int16_t area, char text[kPlaceLineSize], DataError* error) {
-  DataFile list;
-  if (!open_list(&list, kPlaceFileName, error)) return Lookup::failed;
-  PlaceOfIssue place;
-  Lookup answer = find_place_of_issue(&list, area, &place, error);
-  close_data_file(&list);
-  if (answer == Lookup::found) format_place_line(place.text, text);
-  return answer;
-}
-
-Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error) {
-  char text[kPlaceLineSize];
-  Lookup answer = find_place_line(area, text, error);
-  if (answer != Lookup::found) return answer;
-  // One write of the whole line: Windows' C library under Wine sends out
-  // each formatted print at once, and a write that fails there has lost its
-  // reason by the time the run ends.
-  std::fputs(text, out);
-  return Lookup::found;
-}

@@ -5,7 +5,6 @@
 
 #include "refdata/data_file.h"
 #include "refdata/list_file.h"
-#include "refdata/printed_lines.h"
 
 inline constexpr const char* kPlaceFileName = "VEKWHERE.LST";
 
@@ -27,13 +26,6 @@ Lookup find_place_of_issue(DataFile* list, std::int16_t area, PlaceOfIssue* plac
 // reaches the area; *place is then the place text when the low bound reaches
 // it too, else nullptr.
 bool place_line_decides(char* line, std::int16_t area, const char** place);
-
-// The line vek prints for where numbers of area were issued, from
-// VEKWHERE.LST in the data directory, into text when found.
-Lookup find_place_line(std::int16_t area, char text[kPlaceLineSize], DataError* error);
-
-// Prints where numbers of area were issued, from VEKWHERE.LST.
-Lookup report_place_of_issue(std::FILE* out, std::int16_t area, DataError* error);
 
 // One line of the place list split in place at its first two colons.
 struct PlaceLine {

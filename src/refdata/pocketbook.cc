@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "number/digits.h"
-#include "platform/tone.h"
 #include "refdata/list_file.h"
 
 bool pocketbook_line_names(const char* line, const char* digits) {
@@ -20,25 +19,4 @@ Lookup find_pocketbook_number(DataFile* list, const char* digits, DataError* err
   });
   if (!read) return Lookup::failed;
   return listed ? Lookup::found : Lookup::not_found;
-}
-
-Lookup check_pocketbook_list(std::FILE* out, const char* digits, DataError* error) {
-  DataFile list;
-  if (!open_list(&list, kPocketbookFileName, error)) return Lookup::failed;
-  Lookup listed = find_pocketbook_number(&list, digits, error);
-  close_data_file(&list);
-  if (listed != Lookup::found) return listed;
-  std::fputs(kPocketbookAlert, out);
-  // The alert is to be seen while the tone sounds.
-  std::fflush(out);
-  play_alert_tone();
-  return Lookup::found;
-}
-
-void play_alert_tone() {
-  tone_sound(750);
-  wait_milliseconds(250);
-  tone_sound(500);
-  wait_milliseconds(250);
-  tone_silence();
 }

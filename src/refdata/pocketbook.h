@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdio>
-
 #include "refdata/data_file.h"
-#include "refdata/printed_lines.h"
 
 inline constexpr const char* kPocketbookFileName = "FAKEVEKS.LST";
 
@@ -15,10 +12,3 @@ bool pocketbook_line_names(const char* line, const char* digits);
 // digits of a number that is never valid; the first line that names them
 // answers.
 Lookup find_pocketbook_number(DataFile* list, const char* digits, DataError* error);
-
-// Looks the nine digits up in FAKEVEKS.LST. On the first match the alert
-// goes to out and the alert tone sounds.
-Lookup check_pocketbook_list(std::FILE* out, const char* digits, DataError* error);
-
-// Two tones, 750 Hz then 500 Hz, a quarter of a second each.
-void play_alert_tone();

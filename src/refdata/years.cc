@@ -60,21 +60,6 @@ Lookup find_years_of_issue(DataFile* file, std::size_t offset, std::int16_t area
   return data_file_failed(file, error) ? Lookup::failed : Lookup::not_found;
 }
 
-Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
-                             DataError* error) {
-  DataFile file;
-  if (!open_data_file(&file, kYearFileName, FileMode::binary, error)) return Lookup::failed;
-  YearRecord record;
-  Lookup answer = find_years_of_issue(&file, 0, area, group, &record, error);
-  close_data_file(&file);
-  if (answer != Lookup::found) return answer;
-  // Written in one piece, as the place line is.
-  char text[kYearsLineSize];
-  format_years_line(years_of_record(record), text);
-  std::fputs(text, out);
-  return answer;
-}
-
 YearsAgainstDates years_against_dates(const YearsOfIssue& years, const IssueDates& dates,
                                       int area, int group, std::uint32_t* list_date) {
   std::uint8_t shown = dates.first[area][group];

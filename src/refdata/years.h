@@ -6,7 +6,6 @@
 
 #include "refdata/data_file.h"
 #include "refdata/issue_dates.h"
-#include "refdata/printed_lines.h"
 
 inline constexpr const char* kYearFileName = "VEKWHEN.DAT";
 
@@ -34,6 +33,13 @@ bool year_record_in_range(const YearRecord& record);
 inline constexpr int kFirstYearOfIssue = 1936;
 int full_year(std::int8_t two_digits);
 
+// The years vek prints, as full years: last equals first when it prints one
+// year, a first year that is not before the last.
+struct YearsOfIssue {
+  int first;
+  int last;
+};
+
 // The years vek prints for a record.
 YearsOfIssue years_of_record(const YearRecord& record);
 
@@ -43,11 +49,6 @@ YearsOfIssue years_of_record(const YearRecord& record);
 // the file the reading starts, for the message about a damaged record.
 Lookup find_years_of_issue(DataFile* file, std::size_t offset, std::int16_t area,
                            std::int16_t group, YearRecord* record, DataError* error);
-
-// Prints the year or years in which group was issued in area, from
-// VEKWHEN.DAT.
-Lookup report_years_of_issue(std::FILE* out, std::int16_t area, std::int16_t group,
-                             DataError* error);
 
 // How a group's years in VEKWHEN.DAT stand against VEKDATES.DAT, which
 // dates the group by SSA's lists: a group is first issued no later than the

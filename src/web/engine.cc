@@ -17,8 +17,7 @@
 #include "engine.h"
 #include "refdata/data_file.h"
 #include "refdata/issue_dates.h"
-#include "refdata/place.h"
-#include "refdata/printed_lines.h"
+#include "report/report.h"
 #include "vek/vek.h"
 #include "records/birth_date.h"
 #include "records/input.h"
@@ -86,33 +85,19 @@ EMSCRIPTEN_KEEPALIVE const char* web_check(const char* text, int length, const c
   if (record.born_length != 0 && record.born_length != kBornTooLong) {
     parse_birth_date(reinterpret_cast<const unsigned char*>(born), record.born_length, &born_read);
   }
+  // vek's own run on the built-in data, with no tone: its answer, usage
+  // line or message, in the order vek prints them.
   printed.clear();
-  if (last.verdict == VEK_MALFORMED) {
-    printed = kUsageLine;
-  } else if (last.verdict == VEK_NOT_VALID) {
-    if (last.reasons & VEK_POCKETBOOK) printed = kPocketbookAlert;
-    printed += kNotValidLine;
-  } else {
-    // The place line as vek reads it from the list: libvek's place has no
-    // line feed, whether or not its piece of the line had one.
-    char line[kPlaceLineSize];
-    DataError error;
+  char* said = nullptr;
+  std::size_t said_size = 0;
+  std::FILE* out = open_memstream(&said, &said_size);
+  if (out != nullptr) {
     set_data_directory("/data");
-    Lookup place = find_place_line(static_cast<std::int16_t>(last.area), line, &error);
+    report_number(out, out, std::string(text, static_cast<std::size_t>(length)).c_str(), nullptr);
     set_data_directory("");
-    if (place == Lookup::found) printed += line;
-    if (place == Lookup::failed) {
-      char said[kMessageLineSize];
-      format_message_line(error.file, error.reason, said);
-      printed += said;
-      return printed.c_str();
-    }
-    if (last.first_year != 0) {
-      char years[kYearsLineSize];
-      format_years_line(YearsOfIssue{last.first_year, last.last_year}, years);
-      printed += years;
-    }
+    if (std::fclose(out) == 0) printed.assign(said, said_size);
   }
+  std::free(said);
   return printed.c_str();
 }
 

@@ -1,4 +1,4 @@
-#include "refdata/printed_lines.h"
+#include "report/printed_lines.h"
 
 #include <cstdio>
 

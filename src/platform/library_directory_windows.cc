@@ -1,4 +1,4 @@
-#include "library_directory.h"
+#include "platform/library_directory.h"
 
 #include <cstddef>
 

@@ -1,13 +1,14 @@
 #pragma once
 
 // Every line vek prints, word for word: its answers on standard output, its
-// usage line and its messages on standard error. vek and the page's engine
-// both print from here, so that the two cannot drift apart.
+// usage line and its messages on standard error. vek, the page's engine and
+// the library fuzzer all print from here, so that they cannot drift apart.
 
 #include <cstddef>
 
 #include "refdata/data_file.h"
 #include "refdata/list_file.h"
+#include "refdata/years.h"
 
 // To standard error, status 1, for anything but nine digits.
 inline constexpr const char* kUsageLine = "Usage: VEK 123-45-6789\n";
@@ -27,13 +28,6 @@ inline constexpr std::size_t kPlaceLineSize = 64 + kLineBufferSize;
 // when its list line had one: a place from a 127-byte piece of a longer
 // line has none, and no blank line follows it.
 void format_place_line(const char* place, char text[kPlaceLineSize]);
-
-// The years vek prints, as full years: last equals first when it prints one
-// year, a first year that is not before the last.
-struct YearsOfIssue {
-  int first;
-  int last;
-};
 
 // Room for the years line: its words and two years.
 inline constexpr std::size_t kYearsLineSize = 96;

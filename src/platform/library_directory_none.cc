@@ -1,4 +1,4 @@
-#include "library_directory.h"
+#include "platform/library_directory.h"
 
 // A system that cannot tell where code was loaded from.
 const char* library_directory() { return nullptr; }
