@@ -1,14 +1,12 @@
-// libvek's names, vek_date_answer and vek_first_list_date: the names are
-// the ones vekscan's rows are written with, and dating an answer already
-// made gives what vek_date gives for its text, over the conformance inputs
-// on each of their data sets.
+// libvek's names, vek_first_list_date, and vek_date_answer on answers
+// vek_check could not have given. That the names are those of vekscan's
+// rows, and that vek_date_answer dates as vek_date does, the vectors' tests
+// show for every text.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,93 +62,30 @@ TEST(LibraryNames, IndexedByTheInterfaceValues) {
   }
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// Under Wine the source tree goes by other paths.
+bool vectors_here() { return std::filesystem::exists(kVectors + "/inputs.txt"); }
 
-std::vector<std::string> split_tabs(const std::string& row) {
-  std::vector<std::string> columns;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = row.find('\t', start);
-    columns.push_back(row.substr(start, tab - start));
-    if (tab == std::string::npos) return columns;
-    start = tab + 1;
-  }
-}
-
-struct VectorSet {
-  const char* rows;
+struct ListDateCase {
   std::string data;
   long first_list;  // its VEKDATES.DAT's first list, 0 for none
 };
 
-const VectorSet kSets[] = {{"shipped.tsv", VEK_SOURCE_DIR "/data", 20031103},
-                           {"fixture.tsv", kVectors + "/fixture", 20100104},
-                           {"undated.tsv", kVectors + "/undated", 0}};
-
-// Under Wine the source tree goes by other paths.
-bool vectors_here() { return std::filesystem::exists(kVectors + "/inputs.txt"); }
-
-TEST(LibraryNames, AreTheRowsNames) {
+TEST(LibraryFirstListDate, OfEachDataSet) {
   if (!vectors_here()) GTEST_SKIP() << "no source tree";
-  std::vector<std::string> texts = lines_of(kVectors + "/inputs.txt");
-  for (const VectorSet& set : kSets) {
+  const ListDateCase cases[] = {{VEK_SOURCE_DIR "/data", 20031103},
+                                {kVectors + "/fixture", 20100104},
+                                {kVectors + "/undated", 0}};
+  for (const ListDateCase& c : cases) {
     char message[256];
-    vek_data* data = vek_open(set.data.c_str(), message, sizeof message);
+    vek_data* data = vek_open(c.data.c_str(), message, sizeof message);
     ASSERT_NE(data, nullptr) << message;
-    std::vector<std::string> rows = lines_of(kVectors + "/" + set.rows);
-    ASSERT_EQ(rows.size(), texts.size() + 1) << set.rows;
-    int differ = 0;
-    for (std::size_t k = 0; k < texts.size() && differ < 10; ++k) {
-      // line, input, number, verdict, reasons, area, group, serial, place, years, today, ...
-      std::vector<std::string> want = split_tabs(rows[k + 1]);
-      vek_answer a;
-      vek_check(data, texts[k].data(), texts[k].size(), &a);
-      vek_dating d;
-      vek_date_answer(data, &a, &d);
-      std::string reasons;
-      for (int r = 0; r < VEK_REASON_COUNT; ++r) {
-        if (a.reasons & (1u << r)) reasons += (reasons.empty() ? "" : ",") + std::string(vek_reason_name(r));
-      }
-      bool same = vek_verdict_name(a.verdict) == want[3] && reasons == want[4] &&
-                  vek_today_name(d.today) == want[10];
-      if (!same) ++differ;
-      EXPECT_TRUE(same) << set.rows << ": " << rows[k + 1];
-    }
+    EXPECT_EQ(vek_first_list_date(data), c.first_list) << c.data;
     vek_close(data);
   }
 }
 
 bool same_dating(const vek_dating& a, const vek_dating& b) {
   return a.today == b.today && a.issued_after == b.issued_after && a.issued_by == b.issued_by;
-}
-
-TEST(LibraryDateAnswer, GivesWhatVekDateGives) {
-  if (!vectors_here()) GTEST_SKIP() << "no source tree";
-  std::vector<std::string> texts = lines_of(kVectors + "/inputs.txt");
-  for (const VectorSet& set : kSets) {
-    char message[256];
-    vek_data* data = vek_open(set.data.c_str(), message, sizeof message);
-    ASSERT_NE(data, nullptr) << message;
-    int differ = 0;
-    for (std::size_t k = 0; k < texts.size() && differ < 10; ++k) {
-      vek_answer a;
-      vek_check(data, texts[k].data(), texts[k].size(), &a);
-      vek_dating from_answer, from_text;
-      vek_date_answer(data, &a, &from_answer);
-      vek_date(data, texts[k].data(), texts[k].size(), &from_text);
-      bool same = same_dating(from_answer, from_text);
-      if (!same) ++differ;
-      EXPECT_TRUE(same) << set.rows << ", text '" << texts[k] << "': today " << from_answer.today
-                        << " against " << from_text.today;
-    }
-    EXPECT_EQ(vek_first_list_date(data), set.first_list) << set.rows;
-    vek_close(data);
-  }
 }
 
 // An answer vek_check could not have given is malformed to date, whatever
