@@ -30,16 +30,6 @@ PG_MODULE_MAGIC;
 #define VEK_DATA_DIRECTORY "/usr/local/share/vek"
 #endif
 
-/* As vekscan names them. */
-static const char *const verdict_names[] = {"valid", "not-valid", "malformed"};
-static const char *const today_names[] = {"malformed", "impossible", "itin", "misused",
-                                          "issued", "assignable", "unknown"};
-static const unsigned reason_bits[] = {VEK_AREA, VEK_GROUP, VEK_SERIAL, VEK_NOT_ISSUED,
-                                       VEK_POCKETBOOK, VEK_BLANK, VEK_TOO_FEW_DIGITS,
-                                       VEK_TOO_MANY_DIGITS};
-static const char *const reason_names[] = {"area", "group", "serial", "not-issued", "pocketbook",
-                                           "blank", "too-few-digits", "too-many-digits"};
-#define REASON_COUNT 8
 
 static char *data_directory_setting;
 
@@ -378,7 +368,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	TupleDesc	descriptor;
 	Datum		values[FIELD_COUNT];
 	bool		nulls[FIELD_COUNT];
-	Datum		reasons[REASON_COUNT];
+	Datum		reasons[VEK_REASON_COUNT];
 	int			reason_count = 0;
 	bool		malformed;
 	int			k;
@@ -388,14 +378,14 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	descriptor = BlessTupleDesc(descriptor);
 
 	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &answer);
-	vek_date(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &dating);
+	vek_date_answer(data, &answer, &dating);
 	malformed = answer.verdict == VEK_MALFORMED;
 
 	memset(nulls, 0, sizeof nulls);
-	values[F_VERDICT] = CStringGetTextDatum(verdict_names[answer.verdict]);
-	for (k = 0; k < REASON_COUNT; k++)
-		if (answer.reasons & reason_bits[k])
-			reasons[reason_count++] = CStringGetTextDatum(reason_names[k]);
+	values[F_VERDICT] = CStringGetTextDatum(vek_verdict_name(answer.verdict));
+	for (k = 0; k < VEK_REASON_COUNT; k++)
+		if (answer.reasons & (1u << k))
+			reasons[reason_count++] = CStringGetTextDatum(vek_reason_name(k));
 	values[F_REASONS] = PointerGetDatum(construct_array(reasons, reason_count, TEXTOID, -1,
 														false, TYPALIGN_INT));
 	values[F_AREA] = Int32GetDatum(answer.area);
@@ -411,7 +401,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	values[F_FIRST_YEAR] = Int32GetDatum(answer.first_year);
 	values[F_LAST_YEAR] = Int32GetDatum(answer.last_year);
 	nulls[F_FIRST_YEAR] = nulls[F_LAST_YEAR] = answer.first_year == 0;
-	values[F_TODAY] = CStringGetTextDatum(today_names[dating.today]);
+	values[F_TODAY] = CStringGetTextDatum(vek_today_name(dating.today));
 	values[F_ISSUED_AFTER] = date_of(dating.issued_after, &nulls[F_ISSUED_AFTER]);
 	values[F_ISSUED_BY] = date_of(dating.issued_by, &nulls[F_ISSUED_BY]);
 
@@ -439,7 +429,7 @@ pg_vek_today(PG_FUNCTION_ARGS)
 	vek_dating	dating;
 
 	vek_date(data_in_use(), VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &dating);
-	PG_RETURN_TEXT_P(cstring_to_text(today_names[dating.today]));
+	PG_RETURN_TEXT_P(cstring_to_text(vek_today_name(dating.today)));
 }
 
 PG_FUNCTION_INFO_V1(pg_vek_data_date);

@@ -80,21 +80,15 @@ std::string date_text(long yyyymmdd) {
 
 // libvek's answer for a text, in the columns of a vekscan row after line
 // and input: the number, then the answer.
+// libvek's names: the rows hold each to vekscan's.
 std::vector<std::string> library_columns(const vek_data* data, const std::string& text) {
-  static const char* const kVerdicts[] = {"valid", "not-valid", "malformed"};
-  static const char* const kToday[] = {"malformed", "impossible", "itin",   "misused",
-                                       "issued",    "assignable", "unknown"};
-  static const std::pair<unsigned, const char*> kReasons[] = {
-      {VEK_AREA, "area"}, {VEK_GROUP, "group"}, {VEK_SERIAL, "serial"},
-      {VEK_NOT_ISSUED, "not-issued"}, {VEK_POCKETBOOK, "pocketbook"}, {VEK_BLANK, "blank"},
-      {VEK_TOO_FEW_DIGITS, "too-few-digits"}, {VEK_TOO_MANY_DIGITS, "too-many-digits"}};
   vek_answer a;
   vek_check(data, text.data(), text.size(), &a);
   vek_dating d;
   vek_date(data, text.data(), text.size(), &d);
   std::string reasons;
-  for (const auto& [bit, name] : kReasons) {
-    if (a.reasons & bit) reasons += (reasons.empty() ? "" : ",") + std::string(name);
+  for (int k = 0; k < VEK_REASON_COUNT; ++k) {
+    if (a.reasons & (1u << k)) reasons += (reasons.empty() ? "" : ",") + std::string(vek_reason_name(k));
   }
   bool fields = a.verdict != VEK_MALFORMED;
   std::string years;
@@ -104,10 +98,10 @@ std::vector<std::string> library_columns(const vek_data* data, const std::string
   }
   std::string number =
       fields ? digits(a.area, 3) + "-" + digits(a.group, 2) + "-" + digits(a.serial, 4) : "";
-  return {number, kVerdicts[a.verdict], reasons,
+  return {number, vek_verdict_name(a.verdict), reasons,
           fields ? digits(a.area, 3) : "", fields ? digits(a.group, 2) : "",
           fields ? digits(a.serial, 4) : "", a.place != nullptr ? tsv_text(a.place) : "",
-          years, kToday[d.today], date_text(d.issued_after), date_text(d.issued_by)};
+          years, vek_today_name(d.today), date_text(d.issued_after), date_text(d.issued_by)};
 }
 
 TEST(Vectors, TheirFixtureIsTheTestFixture) {
@@ -146,6 +140,30 @@ TEST(Vectors, LibraryGivesThem) {
       bool same = library_columns(data, texts[k]) == want;
       if (!same) ++differ;
       EXPECT_TRUE(same) << set.rows << ": " << rows[k + 1];
+    }
+    vek_close(data);
+  }
+}
+
+// Dating the answer already made gives what dating the text again gives.
+TEST(Vectors, LibraryDatesAnAnswerAsItsText) {
+  std::vector<std::string> texts = lines_of(read_file(kVectors + "/inputs.txt"));
+  for (const VectorSet& set : vector_sets()) {
+    char message[256];
+    vek_data* data = vek_open(set.data.c_str(), message, sizeof message);
+    ASSERT_NE(data, nullptr) << message;
+    int differ = 0;
+    for (std::size_t k = 0; k < texts.size() && differ < 10; ++k) {
+      vek_answer a;
+      vek_check(data, texts[k].data(), texts[k].size(), &a);
+      vek_dating from_answer, from_text;
+      vek_date_answer(data, &a, &from_answer);
+      vek_date(data, texts[k].data(), texts[k].size(), &from_text);
+      bool same = from_answer.today == from_text.today &&
+                  from_answer.issued_after == from_text.issued_after &&
+                  from_answer.issued_by == from_text.issued_by;
+      if (!same) ++differ;
+      EXPECT_TRUE(same) << set.rows << ", text '" << tsv_text(texts[k]) << "'";
     }
     vek_close(data);
   }

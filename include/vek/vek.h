@@ -115,6 +115,32 @@ VEK_API void vek_date(const vek_data *data, const char *text, size_t length, vek
 VEK_API size_t vek_check_many(const vek_data *data, const char *texts, const size_t *lengths,
                               size_t count, vek_answer *answers, vek_dating *datings);
 
+/* vek_date for an answer vek_check has already given on the same data: what
+ * vek_date would give for its text, without reading the text again. An
+ * answer that vek_check could not have given (a verdict or field out of its
+ * range) is dated VEK_TODAY_MALFORMED. As safe from many threads as
+ * vek_check. */
+VEK_API void vek_date_answer(const vek_data *data, const vek_answer *answer, vek_dating *dating);
+
+/* The date of the first list VEKDATES.DAT was built from, yyyymmdd
+ * (20031103): a number its first list already showed is dated ISSUED with
+ * issued_after 0. 0 when the data has no dating file. vek_data_date gives
+ * the last list's. */
+VEK_API long vek_first_list_date(const vek_data *data);
+
+/* How many verdicts, reasons and today's answers there are. */
+enum { VEK_VERDICT_COUNT = 3, VEK_REASON_COUNT = 8, VEK_TODAY_COUNT = 7 };
+
+/* The names vekscan writes answers with: "valid", "not-valid", "malformed"
+ * for VEK_VALID ...; "impossible", "assignable" ... for VEK_TODAY_*; and
+ * for reason index k, 0 to VEK_REASON_COUNT - 1, the name of the reason bit
+ * 1u << k ("area" for VEK_AREA, ... "too-many-digits"), in the order
+ * vekscan lists a row's reasons. NULL for an index out of range, so that a
+ * binding without this header may ask from 0 until NULL. Static strings. */
+VEK_API const char *vek_verdict_name(int verdict);
+VEK_API const char *vek_reason_name(int index);
+VEK_API const char *vek_today_name(int today);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "answer_tables.h"
-#include "date_answer.h"
+#include "names.h"
 #include "number/digits.h"
 #include "number/fields.h"
 #include "platform/library_directory.h"
@@ -152,11 +152,19 @@ bool is_itin_group(int group) {
          (group >= 90 && group <= 92) || group >= 94;
 }
 
+// Whether vek_check could have given the answer: the rest reads tables by its fields.
+bool is_checked_number(const vek_answer& answer) {
+  return (answer.verdict == VEK_VALID || answer.verdict == VEK_NOT_VALID) && answer.area >= 0 &&
+         answer.area <= 999 && answer.group >= 0 && answer.group < kGroupSlots &&
+         answer.serial >= 0 && answer.serial <= 9999;
+}
+
 }  // namespace
 
-void date_answer(const vek_data* data, const vek_answer& answer, vek_dating* dating) {
+void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* dating) {
   *dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
-  if (answer.verdict == VEK_MALFORMED) return;
+  const vek_answer& answer = *given;
+  if (!is_checked_number(answer)) return;
   const AnswerTables& tables = data->tables;
   int area = answer.area;
   int group = answer.group;
@@ -184,7 +192,7 @@ void date_answer(const vek_data* data, const vek_answer& answer, vek_dating* dat
 void vek_date(const vek_data* data, const char* text, size_t length, vek_dating* dating) {
   vek_answer answer;
   vek_check(data, text, length, &answer);
-  date_answer(data, answer, dating);
+  vek_date_answer(data, &answer, dating);
 }
 
 const char* vek_version(void) { return VEK_VERSION; }
@@ -196,8 +204,24 @@ size_t vek_check_many(const vek_data* data, const char* texts, const size_t* len
   for (size_t k = 0; k < count; ++k) {
     vek_check(data, text, lengths[k], &answers[k]);
     if (answers[k].verdict == VEK_VALID) ++valid;
-    if (datings != nullptr) date_answer(data, answers[k], &datings[k]);
+    if (datings != nullptr) vek_date_answer(data, &answers[k], &datings[k]);
     text += lengths[k];
   }
   return valid;
+}
+
+long vek_first_list_date(const vek_data* data) {
+  return data->tables.dated ? static_cast<long>(data->tables.dates.list_date[0]) : 0;
+}
+
+const char* vek_verdict_name(int verdict) {
+  return verdict >= 0 && verdict < VEK_VERDICT_COUNT ? kVerdictNames[verdict] : nullptr;
+}
+
+const char* vek_reason_name(int index) {
+  return index >= 0 && index < VEK_REASON_COUNT ? kVekReasonNames[index] : nullptr;
+}
+
+const char* vek_today_name(int today) {
+  return today >= 0 && today < VEK_TODAY_COUNT ? kTodayNames[today] : nullptr;
 }

@@ -2,6 +2,7 @@
 
 // The names a record's answer is written with, wherever it is written.
 
+#include "libvek/names.h"
 #include "vek/vek.h"
 
 // vekscan's own reason, beside libvek's: a CSV field whose quote never
@@ -15,15 +16,14 @@ inline constexpr unsigned kReasonBits[kReasonCount] = {
     VEK_AREA,  VEK_GROUP,          VEK_SERIAL,          VEK_NOT_ISSUED, VEK_POCKETBOOK,
     VEK_BLANK, VEK_TOO_FEW_DIGITS, VEK_TOO_MANY_DIGITS, kUnclosedQuote};
 inline constexpr const char* kReasonNames[kReasonCount] = {
-    "area",  "group",          "serial",          "not-issued",    "pocketbook",
-    "blank", "too-few-digits", "too-many-digits", "unclosed-quote"};
+    kVekReasonNames[0], kVekReasonNames[1], kVekReasonNames[2],
+    kVekReasonNames[3], kVekReasonNames[4], kVekReasonNames[5],
+    kVekReasonNames[6], kVekReasonNames[7], "unclosed-quote"};
+static_assert(kReasonCount == VEK_REASON_COUNT + 1, "libvek's reasons, then vekscan's own");
 // Every set of reason bits is below this.
 inline constexpr unsigned kReasonSets = 512;
-inline constexpr const char* kVerdictNames[] = {"valid", "not-valid", "malformed"};
-// By VEK_TODAY_*.
-inline constexpr int kTodayCount = 7;
-inline constexpr const char* kTodayNames[kTodayCount] = {
-    "malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"};
+// kVerdictNames and kTodayNames are libvek's.
+inline constexpr int kTodayCount = VEK_TODAY_COUNT;
 
 // Whether the whole group had been issued before the holder's birth: unknown
 // when the date is missing or unreadable, or the number is not issued.

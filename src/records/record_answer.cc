@@ -1,7 +1,6 @@
 #include "record_answer.h"
 
 #include "birth_date.h"
-#include "libvek/date_answer.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ RecordAnswer answer_record(const vek_data* data, const Record& record, const uns
     return judged;
   }
   vek_check(data, reinterpret_cast<const char*>(text), record.length, &judged.answer);
-  date_answer(data, judged.answer, &judged.dating);
+  vek_date_answer(data, &judged.answer, &judged.dating);
   if (record.born_length == 0) return judged;
   long born;
   if (record.born_length == kBornTooLong ||

@@ -1,5 +1,5 @@
-// The names the page shows answers and counts by, taken from vekscan's
-// tables: the page keeps no list of its own.
+// The names the page shows answers and counts by, taken from libvek's table
+// (and vekscan's one reason of its own): the page keeps no list of its own.
 
 #include <string>
 
@@ -9,7 +9,7 @@
 void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   std::size_t n = 0;
   entries[n++] = {"records", "", static_cast<double>(tally.records)};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < VEK_VERDICT_COUNT; ++k) {
     entries[n++] = {"verdict", kVerdictNames[k], static_cast<double>(tally.verdicts[k])};
   }
   for (int k = 0; k < kReasonCount; ++k) {
@@ -47,7 +47,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_names() {
   static std::string json;
   if (!json.empty()) return json.c_str();
   json = "{";
-  append_json_names(&json, "verdicts", kVerdictNames, 3);
+  append_json_names(&json, "verdicts", kVerdictNames, VEK_VERDICT_COUNT);
   json += ",";
   append_json_names(&json, "reasons", kReasonNames, kReasonCount);
   json += ",\"reason_bits\":[";
