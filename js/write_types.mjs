@@ -31,10 +31,11 @@ function union(first, list) {
   return lines.join("\n");
 }
 
-// The package checks texts, never CSV records: the engine's reason for a
-// record whose quote never closed is none of its answers' (the package's
-// tests hold Reason to the reasons its answers give).
-const reasons = names.reasons.filter((name) => name !== "unclosed-quote");
+// The package checks texts, never CSV records: its answers' reasons are
+// libvek's, the engine's first ones, without the reasons of records (the
+// package's tests hold Reason to the reasons its answers give).
+if (!Number.isInteger(names.libvek_reasons)) throw new Error("the engine gives no libvek_reasons");
+const reasons = names.reasons.slice(0, names.libvek_reasons);
 
 let text = readFileSync(template, "utf8");
 for (const [placeholder, list] of [["VERDICTS", names.verdicts], ["REASONS", reasons],

@@ -23,13 +23,14 @@ from types import ModuleType
 from . import _library
 from ._texts import ERRORS
 
-VERDICTS = ["valid", "not-valid", "malformed"]
-_REASON_NAMES = ("area", "group", "serial", "not-issued", "pocketbook", "blank", "too-few-digits",
-                 "too-many-digits")
+# libvek's names, in its order: VERDICTS[verdict], TODAY[today].
+_lib = _library.load()[0]
+VERDICTS = _library.names(_lib.vek_verdict_name)
+_REASON_NAMES = _library.names(_lib.vek_reason_name)
 #: vek_answer.reasons, a set of bits, to the names of its reasons.
 REASONS = [tuple(name for bit, name in enumerate(_REASON_NAMES) if mask >> bit & 1)
            for mask in range(1 << len(_REASON_NAMES))]
-TODAY = ["malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"]
+TODAY = _library.names(_lib.vek_today_name)
 # A malformed answer's fields are -1: the last entry, None.
 AREAS = [f"{n:03d}" for n in range(1000)] + [None]
 GROUPS = [f"{n:02d}" for n in range(100)] + [None]

@@ -1,11 +1,14 @@
-"""libvek, found and loaded, with the C types of include/vek/vek.h."""
+"""libvek, found and loaded, with the C types of include/vek/vek.h, and the
+names of its answers."""
 
 from __future__ import annotations
 
 import ctypes
 import ctypes.util
+import functools
 import os
 import sys
+from collections.abc import Callable
 from pathlib import Path
 
 #: The environment variable that names the library file to load, before
@@ -64,16 +67,20 @@ def candidates() -> list[str]:
     return out
 
 
+@functools.cache
 def load() -> tuple[ctypes.CDLL, str]:
-    """The first of the candidates that loads, and its path."""
+    """The first of the candidates that loads, and its path: one library for
+    the whole package."""
     tried = []
     for path in candidates():
         try:
             library = ctypes.CDLL(path)
-        except OSError as error:
+            declare(library)
+        except (OSError, AttributeError) as error:
+            # AttributeError: a libvek older than this package, without a
+            # function it calls.
             tried.append(f"{path} ({error})")
             continue
-        declare(library)
         return library, path
     raise ImportError(
         f"vek: cannot load libvek ({LIBRARY_NAME}); tried: {'; '.join(tried) or 'nothing'}. "
@@ -93,3 +100,15 @@ def declare(library: ctypes.CDLL) -> None:
     library.vek_version.restype = char_p
     library.vek_check_many.argtypes = [void_p, char_p, void_p, size_t, void_p, void_p]
     library.vek_check_many.restype = size_t
+    for name_of in (library.vek_verdict_name, library.vek_reason_name, library.vek_today_name):
+        name_of.argtypes = [ctypes.c_int]
+        name_of.restype = char_p
+
+
+def names(name_of: Callable[[int], bytes | None]) -> list[str]:
+    """The names one of vek_verdict_name, vek_reason_name, vek_today_name
+    serves, by index, up to the first NULL."""
+    out: list[str] = []
+    while (name := name_of(len(out))) is not None:
+        out.append(name.decode("ascii"))
+    return out

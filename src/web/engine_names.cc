@@ -41,7 +41,8 @@ void append_json_names(std::string* json, const char* key, const char* const* na
 
 extern "C" {
 
-// As JSON: the verdicts by VEK_VALID..., the reasons with their bits, today by
+// As JSON: the verdicts by VEK_VALID..., the reasons with their bits and how
+// many of them, first, are libvek's (the rest are records'), today by
 // VEK_TODAY_*, before birth by its values, and the counts web_scan_count gives.
 EMSCRIPTEN_KEEPALIVE const char* web_names() {
   static std::string json;
@@ -54,7 +55,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_names() {
   for (int k = 0; k < kReasonCount; ++k) {
     json += (k > 0 ? "," : "") + std::to_string(kReasonBits[k]);
   }
-  json += "],";
+  json += "],\"libvek_reasons\":" + std::to_string(VEK_REASON_COUNT) + ",";
   append_json_names(&json, "today", kTodayNames, kTodayCount);
   json += ",";
   append_json_names(&json, "before_birth", kBeforeBirthNames, 3);
