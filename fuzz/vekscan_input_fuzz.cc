@@ -164,18 +164,18 @@ std::vector<std::string> characters(std::string_view raw, Encoding encoding) {
   return out;
 }
 
-// What is kept of raw in room bytes: whole characters; *cut when not all.
-std::string kept_text(std::string_view raw, Encoding encoding, std::size_t room, bool* cut) {
-  std::string kept;
+// What the reader stores of raw in room bytes: whole characters; *cut when not all.
+std::string stored_text(std::string_view raw, Encoding encoding, std::size_t room, bool* cut) {
+  std::string stored;
   *cut = false;
   for (const std::string& c : characters(raw, encoding)) {
-    if (kept.size() + c.size() > room) {
+    if (stored.size() + c.size() > room) {
       *cut = true;
       break;
     }
-    kept += c;
+    stored += c;
   }
-  return kept;
+  return stored;
 }
 
 // A strict JSON value at text[*at]: no trailing commas, no bare control
@@ -380,7 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const ModelRecord& want = expected[seen++];
       FUZZ_CHECK(record.line == want.line);
       bool cut;
-      std::string want_text = kept_text(want.text, encoding, kInputKept, &cut);
+      std::string want_text = stored_text(want.text, encoding, kTextBytesChecked, &cut);
       FUZZ_CHECK(record.cut == cut);
       FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text), record.length) == want_text);
       FUZZ_CHECK(record.unclosed == want.unclosed);
@@ -391,8 +391,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       std::size_t used = 0;
       for (std::size_t k = 0; k < kept_fields; ++k) {
         const Field& field = block.fields[record.first_field + k];
-        std::string want_field =
-            kept_text(want.fields[k], encoding, std::min(kInputKept, kKeptBytes - used), &cut);
+        std::size_t room = std::min(kTextBytesChecked, kKeptBytes - used);
+        std::string want_field = stored_text(want.fields[k], encoding, room, &cut);
         used += want_field.size();
         FUZZ_CHECK(field.cut == cut);
         FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(block.bytes + field.offset),

@@ -252,7 +252,7 @@ class Data {
     const e = this.#engine;
     const count = to - from;
     const width = layout.words;
-    const kept = e._web_text_kept();
+    const checked = e._web_text_bytes_checked();
     // Each text read once, and its bytes' length from their storage: what
     // the room is made for is what is put there.
     const chunk = new Array(count);
@@ -262,11 +262,11 @@ class Data {
       const text = all[k];
       if (typeof text === "string") {
         const length = text.length;
-        plain &&= length <= kept;
-        room += Math.min(length, kept) * 3;
+        plain &&= length <= checked;
+        room += Math.min(length, checked) * 3;
         chunk[k - from] = text;
       } else if (isBytes(text)) {
-        const bytes = viewOf(text, kept);
+        const bytes = viewOf(text, checked);
         plain = false;
         room += bytes.length;
         chunk[k - from] = bytes;
@@ -302,12 +302,12 @@ class Data {
   }
 
   // The texts, one after another at textsAt, and their lengths in bytes at
-  // lengthsAt: each string's first bytes, as many as vekscan keeps of a line
+  // lengthsAt: each string's first bytes, as many as vekscan checks of a line
   // (the engine stops at a NUL, as vek does), and each view's bytes. plain
   // when they are all strings no longer than that.
   #put(texts, plain, textsAt, lengthsAt) {
     const e = this.#engine;
-    const kept = e._web_text_kept();
+    const checked = e._web_text_bytes_checked();
     // Short ASCII strings, as most are, a unit a byte: no string or view is
     // made for them, which the collector would have to pass over.
     if (plain && putAscii(e.HEAPU8, e.HEAP32, texts, textsAt, lengthsAt)) return;
@@ -318,7 +318,7 @@ class Data {
       const text = texts[k];
       const start = end;
       if (typeof text === "string") {
-        const length = Math.min(text.length, kept);
+        const length = Math.min(text.length, checked);
         end += encoder.encodeInto(length < text.length ? text.slice(0, length) : text,
                                   heap.subarray(end, end + 3 * length)).written;
       } else {

@@ -21,7 +21,7 @@
 namespace {
 
 // A record of exactly length bytes.
-std::string kept(std::size_t length) { return "123-45-6789" + std::string(length - 11, 'x'); }
+std::string sized(std::size_t length) { return "123-45-6789" + std::string(length - 11, 'x'); }
 
 TEST(Vekscan, Tsv) {
   // Windows opens no directory as a file.
@@ -93,17 +93,17 @@ TEST(Vekscan, Tsv) {
        "vekscan: dir: " + directory + "\n", 2},
       {"- alone is standard input", {"-"}, "123-45-6789\n", {}, kHeader + valid_123(1), "", 0},
       {"records of 255, 256 and 257 bytes, the last before CR LF", {},
-       kept(255) + "\n" + kept(256) + "\n" + kept(257) + "\n" + kept(256) + "\r\n" +
-           kept(257) + "\r\n",
+       sized(255) + "\n" + sized(256) + "\n" + sized(257) + "\n" + sized(256) + "\r\n" +
+           sized(257) + "\r\n",
        {},
-       kHeader + valid_123(1, kept(255)) + valid_123(2, kept(256)) +
-           valid_123(3, kept(256) + "...") + valid_123(4, kept(256)) +
-           valid_123(5, kept(256) + "..."),
+       kHeader + valid_123(1, sized(255)) + valid_123(2, sized(256)) +
+           valid_123(3, sized(256) + "...") + valid_123(4, sized(256)) +
+           valid_123(5, sized(256) + "..."),
        "", 0},
       {"CSV fields of 255, 256 and 257 bytes", {"-c", "1", "--no-header"},
-       kept(255) + "\n" + kept(256) + ",x\n\"" + kept(257) + "\"\r\n", {},
-       valid_123(1, kept(255)) + valid_123(2, kept(256)) +
-           valid_123(3, kept(256) + "..."),
+       sized(255) + "\n" + sized(256) + ",x\n\"" + sized(257) + "\"\r\n", {},
+       valid_123(1, sized(255)) + valid_123(2, sized(256)) +
+           valid_123(3, sized(256) + "..."),
        "", 0},
   };
   for (const ScanCase& c : cases) expect_scans(c);

@@ -254,7 +254,7 @@ TEST(VekscanInput, ACarriageReturnAloneEndsALine) {
   for (const ReadCase& c : cases) expect_reads_at_any_chunk(c);
   // A block that ends at a CR, and a line longer than a block read past up
   // to a CR alone or a CR LF, where a read may end between the two.
-  const std::vector<Got> long_then_two = {line(1, std::string(kInputKept, '7'), true),
+  const std::vector<Got> long_then_two = {line(1, std::string(kTextBytesChecked, '7'), true),
                                           line(2, "2"), line(3, "3")};
   for (std::size_t length : {kBlockBytes - 1, kBlockBytes + 10}) {
     for (const char* end : {"\r", "\r\n"}) {

@@ -173,7 +173,7 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
   const data = await open();
   const bytes = (text) => new TextEncoder().encode(text);
   const long = "123-45-6789" + "x".repeat(2989);
-  const kept = long.slice(0, 256);
+  const checked = long.slice(0, 256);
   // An array whose first text is short when first read, and long after.
   const changing = () => {
     let reads = 0;
@@ -187,14 +187,14 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
     ["a length and size of 10**9", [bytesAs(HugeBytes, "001-08-1234"), "078-05-1120"], ["001-08-1234", "078-05-1120"]],
     ["a size of 0 and a subarray of its own", [bytesAs(OtherBytes, "078-05-1120"), "001-08-1234"],
      ["078-05-1120", "001-08-1234"]],
-    ["a long one whose length is 3", [bytesAs(ShortBytes, long), "078-05-1120"], [kept, "078-05-1120"]],
+    ["a long one whose length is 3", [bytesAs(ShortBytes, long), "078-05-1120"], [checked, "078-05-1120"]],
     ["a view into a larger buffer", [new Uint8Array(bytes("12078-05-11203").buffer, 2, 11)], ["078-05-1120"]],
     ["a Buffer", [Buffer.from("001-08-1234 and more")], ["001-08-1234 and more"]],
     ["another realm's", [runInNewContext(`new Uint8Array(${JSON.stringify([...bytes("078-05-1120")])})`)],
      ["078-05-1120"]],
     ["a text read once", changing, ["078-05-1120", "001-08-1234"]],
-    ["a string of 3,000 characters", [long, "078-05-1120", "001-08-1234"], [kept, "078-05-1120", "001-08-1234"]],
-    ["bytes of 3,000", [bytes(long), "078-05-1120"], [kept, "078-05-1120"]],
+    ["a string of 3,000 characters", [long, "078-05-1120", "001-08-1234"], [checked, "078-05-1120", "001-08-1234"]],
+    ["bytes of 3,000", [bytes(long), "078-05-1120"], [checked, "078-05-1120"]],
     ["3,000 characters, not ASCII", ["\u00e9".repeat(3000), "078-05-1120"], ["\u00e9".repeat(128), "078-05-1120"]],
   ];
   for (const [what, texts, alike] of cases) {

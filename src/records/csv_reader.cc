@@ -110,7 +110,7 @@ inline void add_char(BoundedText* text, const unsigned char* utf8, std::size_t s
 }
 
 // A record's fields stored one after another in bytes[0, kKeptBytes), each
-// up to kInputKept bytes, into fields[0, kKeptFields).
+// up to kTextBytesChecked bytes, into fields[0, kKeptFields).
 struct FieldStore {
   unsigned char* bytes;
   Field* fields;
@@ -121,7 +121,7 @@ struct FieldStore {
 
 void start_store(FieldStore* store, unsigned char* bytes, Field* fields) {
   *store = FieldStore{bytes, fields, 0, 0,
-                      BoundedText{bytes, 0, std::min(kInputKept, kKeptBytes), false}};
+                      BoundedText{bytes, 0, std::min(kTextBytesChecked, kKeptBytes), false}};
 }
 
 inline void store_char(FieldStore* store, std::size_t field, const unsigned char* utf8,
@@ -137,7 +137,7 @@ void end_stored_field(FieldStore* store, std::size_t field) {
                               static_cast<std::uint16_t>(text.length), text.cut};
   store->used += text.length;
   text = BoundedText{store->bytes + store->used, 0,
-                     std::min(kInputKept, kKeptBytes - store->used),
+                     std::min(kTextBytesChecked, kKeptBytes - store->used),
                   false};
 }
 
@@ -152,17 +152,17 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
   const Encoding encoding = input->options.encoding;
   const bool keep = input->options.keep && !lines;
   // Room for the worst record, so that none is ever cut by a block's end.
-  const std::size_t room = kInputKept + kBornKept + (keep ? kKeptBytes : 0);
+  const std::size_t room = kTextBytesChecked + kBornBytesChecked + (keep ? kKeptBytes : 0);
   const std::size_t most = std::min(input->options.most_records, kBlockRecords);
   while (block->count < most && block->used + room <= kBlockBytes &&
          (!keep || block->field_used + kKeptFields <= kBlockFields)) {
     std::uint64_t line = input->lines + 1;
-    BoundedText text{block->bytes + block->used, 0, kInputKept, false};
+    BoundedText text{block->bytes + block->used, 0, kTextBytesChecked, false};
     // Kept fields wait after the text's room, and close up to it after.
-    unsigned char* fields_at = text.at + kInputKept;
+    unsigned char* fields_at = text.at + kTextBytesChecked;
     FieldStore store;
     start_store(&store, fields_at, block->fields + block->field_used);
-    unsigned char born[kBornKept];
+    unsigned char born[kBornBytesChecked];
     std::size_t born_length = 0;
     bool unclosed = false;
     bool any = parse_csv_record(
@@ -172,7 +172,7 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
           std::size_t size = to_utf8(encoding, byte, utf8);
           if (field == column.index) add_char(&text, utf8, size);
           if (field == column.born) {
-            if (born_length < kBornKept) born[born_length] = byte;
+            if (born_length < kBornBytesChecked) born[born_length] = byte;
             ++born_length;
           }
           if (keep) store_char(&store, field, utf8, size);
@@ -198,10 +198,11 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
       block->used += store.used;
     }
     if (born_length > 0) {
-      std::size_t born_stored = std::min(born_length, kBornKept);
+      std::size_t born_stored = std::min(born_length, kBornBytesChecked);
       std::memcpy(block->bytes + block->used, born, born_stored);
       r.born_offset = static_cast<std::uint32_t>(block->used);
-      r.born_length = born_length > kBornKept ? kBornTooLong : static_cast<std::uint8_t>(born_length);
+      r.born_length = born_length > kBornBytesChecked ? kBornTooLong
+                                                      : static_cast<std::uint8_t>(born_length);
       block->used += born_stored;
     }
   }

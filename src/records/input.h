@@ -2,7 +2,7 @@
 
 // Reading records: each line of a file, or each record of a CSV file with
 // one field chosen, a block at a time. Whatever the input, a record costs at
-// most kInputKept bytes, and with --keep kKeptBytes more: the rest of a
+// most kTextBytesChecked bytes, and with --keep kKeptBytes more: the rest of a
 // longer one is read past, not kept. A line ends at LF, CR LF or a CR alone.
 // A byte order mark at the start of a file is no part of its text; Latin-1,
 // cp1252 and UTF-16 text is kept as UTF-8, UTF-16 decoded as it is read.
@@ -18,12 +18,12 @@
 
 inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
-// The bytes of a record's text that are kept, checked and shown.
-inline constexpr std::size_t kInputKept = 256;
+// The bytes of a record's text that are checked and shown.
+inline constexpr std::size_t kTextBytesChecked = 256;
 
-// The bytes of a birth date's field that are kept: more than any date
+// The bytes of a birth date's field that are looked at: more than any date
 // written with spaces around it. A longer field is no date.
-inline constexpr std::size_t kBornKept = 32;
+inline constexpr std::size_t kBornBytesChecked = 32;
 inline constexpr std::uint8_t kBornTooLong = 0xFF;
 
 // A block holds at most this many records, in at most this many bytes. The
@@ -36,15 +36,16 @@ inline constexpr std::uint8_t kBornTooLong = 0xFF;
 #endif
 inline constexpr std::size_t kBlockRecords = VEKSCAN_BLOCK_RECORDS;
 inline constexpr std::size_t kBlockBytes = VEKSCAN_BLOCK_BYTES;
-static_assert(kBlockBytes > kInputKept + kBornKept, "a block holds the kept start of any line");
+static_assert(kBlockBytes > kTextBytesChecked + kBornBytesChecked,
+              "a block holds the checked start of any line");
 
 // --keep: a CSV record keeps its first kKeptFields fields, each up to
-// kInputKept bytes, and kKeptBytes of them all told; a field past that is
+// kTextBytesChecked bytes, and kKeptBytes of them all told; a field past that is
 // kept cut short, or empty, and one past kKeptFields not at all. A block
 // has room for the worst record: the fuzz build's small blocks keep less.
 inline constexpr std::size_t kKeptFields = 64;
 inline constexpr std::size_t kKeptBytes =
-    std::min<std::size_t>(2048, kBlockBytes - kInputKept - kBornKept);
+    std::min<std::size_t>(2048, kBlockBytes - kTextBytesChecked - kBornBytesChecked);
 inline constexpr std::size_t kBlockFields = std::max<std::size_t>(16384, kKeptFields);
 
 // One kept field: its text in the block's bytes, unquoted, as UTF-8 when
@@ -58,8 +59,8 @@ struct Field {
 struct Record {
   std::uint64_t line;    // where it starts in its file, from 1
   std::uint32_t offset;  // of its text in the block's bytes
-  std::uint16_t length;  // of its text: at most kInputKept
-  bool cut;              // the text went on past kInputKept bytes
+  std::uint16_t length;  // of its text: at most kTextBytesChecked
+  bool cut;              // the text went on past kTextBytesChecked bytes
   bool unclosed;         // CSV: its quote was still open at the end of the input
   std::uint32_t born_offset;  // CSV with a birth-date column: its text in the block's bytes
   std::uint8_t born_length;   // 0 when there is none; kBornTooLong

@@ -91,8 +91,8 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
   // A line feed's carriage return is part of the line end.
   if (length > 0 && block.bytes[offset + length - 1] == '\r') --length;
   return Record{line, static_cast<std::uint32_t>(offset),
-                static_cast<std::uint16_t>(std::min(length, kInputKept)), length > kInputKept,
-                false, 0, 0, 0, 0, false};
+                static_cast<std::uint16_t>(std::min(length, kTextBytesChecked)),
+                length > kTextBytesChecked, false, 0, 0, 0, 0, false};
 }
 
 bool read_line_block(InputFile* input, Block* block) {

@@ -140,10 +140,10 @@ char* put_masked(char* at, const vek_answer& answer, const unsigned char* text,
 }
 
 // A text as shown: what was kept of it, and "..." when it went on. A cut
-// text is never longer than kInputKept.
+// text is never longer than kTextBytesChecked.
 char* put_shown(char* at, Format format, const unsigned char* text, std::size_t length, bool cut) {
-  if (!cut || length > kInputKept) return put_text(at, format, text, length);
-  unsigned char shown[kInputKept + 3];
+  if (!cut || length > kTextBytesChecked) return put_text(at, format, text, length);
+  unsigned char shown[kTextBytesChecked + 3];
   std::memcpy(shown, text, length);
   std::memcpy(shown + length, "...", 3);
   return put_text(at, format, shown, length + 3);

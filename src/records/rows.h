@@ -48,7 +48,7 @@ inline constexpr char kKeptKey[] = "record";
 
 // The texts of the input record's own fields, for --keep, as split by the
 // reader: each as it stands in the input, quotes undone; a cut one (at most
-// kInputKept bytes) is shown with "..." after it, as input is.
+// kTextBytesChecked bytes) is shown with "..." after it, as input is.
 struct FieldText {
   const unsigned char* text;
   std::size_t length;

@@ -68,15 +68,15 @@ EMSCRIPTEN_KEEPALIVE double web_first_list() { return static_cast<double>(first_
 
 // Checks text as vek checks its argument; returns what vek prints. The text
 // is also judged as vekscan judges a line, with born as its birth date when
-// born_length > 0: its first kInputKept bytes, the date's first kBornKept.
+// born_length > 0: its first kTextBytesChecked bytes, the date's first kBornBytesChecked.
 EMSCRIPTEN_KEEPALIVE const char* web_check(const char* text, int length, const char* born,
                                            int born_length) {
   vek_check(data, text, static_cast<std::size_t>(length), &last);
   Record record{};
   record.line = 1;
-  record.length = static_cast<std::uint16_t>(std::min<std::size_t>(length, kInputKept));
-  record.cut = static_cast<std::size_t>(length) > kInputKept;
-  record.born_length = static_cast<std::size_t>(born_length) > kBornKept
+  record.length = static_cast<std::uint16_t>(std::min<std::size_t>(length, kTextBytesChecked));
+  record.cut = static_cast<std::size_t>(length) > kTextBytesChecked;
+  record.born_length = static_cast<std::size_t>(born_length) > kBornBytesChecked
                            ? kBornTooLong
                            : static_cast<std::uint8_t>(born_length);
   judged = answer_record(data, record, reinterpret_cast<const unsigned char*>(text),
@@ -128,8 +128,8 @@ EMSCRIPTEN_KEEPALIVE vek_data* web_open_at(const char* dir) {
 EMSCRIPTEN_KEEPALIVE void web_close(vek_data* set) { vek_close(set); }
 EMSCRIPTEN_KEEPALIVE const char* web_data_date(const vek_data* set) { return vek_data_date(set); }
 
-// How many bytes of a text are checked and kept, as vekscan keeps of a line.
-EMSCRIPTEN_KEEPALIVE int web_text_kept() { return static_cast<int>(kInputKept); }
+// How many bytes of a text are checked, as vekscan checks of a line.
+EMSCRIPTEN_KEEPALIVE int web_text_bytes_checked() { return static_cast<int>(kTextBytesChecked); }
 
 // At most this many places in one call of web_check_texts: one an area.
 EMSCRIPTEN_KEEPALIVE int web_places_most() { return kAreas; }
@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_texts(const vek_data* set, const char* texts,
     std::size_t length = static_cast<std::size_t>(lengths[k]);
     Record record{};
     record.line = static_cast<std::uint64_t>(k) + 1;
-    record.length = static_cast<std::uint16_t>(std::min(length, kInputKept));
+    record.length = static_cast<std::uint16_t>(std::min(length, kTextBytesChecked));
     RecordAnswer judged =
         answer_record(set, record, reinterpret_cast<const unsigned char*>(at), nullptr);
     const vek_answer& answer = judged.answer;

@@ -36,12 +36,12 @@ std::size_t read_memory(void* context, unsigned char* buf, std::size_t size, int
   return n;
 }
 
-// What a row is made from: its record's answer, line and text, kept so
+// What a row is made from: its record's answer, line and text, held so
 // that its values are written only for the rows the page shows.
-struct KeptRow {
+struct PageRow {
   RecordAnswer judged;
   std::uint64_t line;
-  std::uint32_t text_end;  // in the kept texts; the engine's memory is far below 4 GiB
+  std::uint32_t text_end;  // in the rows' texts; the engine's memory is far below 4 GiB
   std::uint16_t length;
   bool cut;
 };
@@ -58,8 +58,8 @@ bool make_room(void** items, std::size_t* capacity, std::size_t count, std::size
   return true;
 }
 
-struct KeptRows {
-  KeptRow* rows;
+struct PageRows {
+  PageRow* rows;
   std::size_t count;
   std::size_t capacity;
   unsigned char* texts;
@@ -67,25 +67,25 @@ struct KeptRows {
   std::size_t texts_capacity;
 };
 
-bool keep_row(KeptRows* kept, const Record& record, const unsigned char* text,
-              const RecordAnswer& judged) {
-  std::size_t end = kept->texts_size + record.length;
-  if (!make_room(reinterpret_cast<void**>(&kept->texts), &kept->texts_capacity, end, 1) ||
-      !make_room(reinterpret_cast<void**>(&kept->rows), &kept->capacity, kept->count + 1,
-                 sizeof(KeptRow))) {
+bool add_page_row(PageRows* page, const Record& record, const unsigned char* text,
+                  const RecordAnswer& judged) {
+  std::size_t end = page->texts_size + record.length;
+  if (!make_room(reinterpret_cast<void**>(&page->texts), &page->texts_capacity, end, 1) ||
+      !make_room(reinterpret_cast<void**>(&page->rows), &page->capacity, page->count + 1,
+                 sizeof(PageRow))) {
     return false;
   }
-  std::memcpy(kept->texts + kept->texts_size, text, record.length);
-  kept->texts_size = end;
-  kept->rows[kept->count++] =
-      KeptRow{judged, record.line, static_cast<std::uint32_t>(end), record.length, record.cut};
+  std::memcpy(page->texts + page->texts_size, text, record.length);
+  page->texts_size = end;
+  page->rows[page->count++] =
+      PageRow{judged, record.line, static_cast<std::uint32_t>(end), record.length, record.cut};
   return true;
 }
 
-void free_kept(KeptRows* kept) {
-  std::free(kept->rows);
-  std::free(kept->texts);
-  *kept = KeptRows{};
+void free_page_rows(PageRows* page) {
+  std::free(page->rows);
+  std::free(page->texts);
+  *page = PageRows{};
 }
 
 struct Scan {
@@ -100,7 +100,7 @@ struct Scan {
   RowColumns download;  // of the CSV rows
   unsigned only;   // the verdicts the download has rows for, as vekscan --only
   RowBuffer rows;  // CSV, for the download
-  KeptRows kept;   // for the rows' values, a page at a time
+  PageRows page_rows;  // for the rows' values, a page at a time
   RowBuffer value; // the last row's values, as a JSON line
   Tally tally;
   std::string messages;  // said as the scan went on; the rows are whole
@@ -113,7 +113,7 @@ constexpr const char* kOutOfMemory = "out of memory: the results are not whole";
 void free_scan() {
   free_rows(&scan.rows);
   free_rows(&scan.value);
-  free_kept(&scan.kept);
+  free_page_rows(&scan.page_rows);
   scan.block.reset();
   scan.input.reset();
   scan.running = false;
@@ -132,7 +132,7 @@ int refuse(const char* problem) {
   return 0;
 }
 
-// One record's answer: counted, its CSV row written, and kept for its values.
+// One record's answer: counted, its CSV row written, and held for its values.
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
   if (record.unclosed) {
@@ -154,7 +154,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
       return false;
     }
   }
-  return keep_row(&scan.kept, record, text, answer);
+  return add_page_row(&scan.page_rows, record, text, answer);
 }
 
 }  // namespace
@@ -269,10 +269,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_scan_rows() { return scan.rows.data; }
 EMSCRIPTEN_KEEPALIVE int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 
 // How many rows the scan has; row k's verdict.
-EMSCRIPTEN_KEEPALIVE int web_scan_row_count() { return static_cast<int>(scan.kept.count); }
-static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.kept.count; }
+EMSCRIPTEN_KEEPALIVE int web_scan_row_count() { return static_cast<int>(scan.page_rows.count); }
+static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.page_rows.count; }
 EMSCRIPTEN_KEEPALIVE int web_scan_row_verdict(int k) {
-  return is_row(k) ? scan.kept.rows[k].judged.answer.verdict : 0;
+  return is_row(k) ? scan.page_rows.rows[k].judged.answer.verdict : 0;
 }
 
 // Row k, from 0, as vekscan writes it in JSON lines (its line feed last),
@@ -281,13 +281,13 @@ EMSCRIPTEN_KEEPALIVE int web_scan_row_verdict(int k) {
 EMSCRIPTEN_KEEPALIVE const char* web_scan_row(int k) {
   scan.value.size = 0;
   if (!is_row(k)) return "";
-  const KeptRow& kept = scan.kept.rows[k];
+  const PageRow& row = scan.page_rows.rows[k];
   Record record{};
-  record.line = kept.line;
-  record.length = kept.length;
-  record.cut = kept.cut;
-  const unsigned char* text = scan.kept.texts + kept.text_end - kept.length;
-  if (!append_row(&scan.value, Format::jsonl, scan.columns, nullptr, record, text, kept.judged)) {
+  record.line = row.line;
+  record.length = row.length;
+  record.cut = row.cut;
+  const unsigned char* text = scan.page_rows.texts + row.text_end - row.length;
+  if (!append_row(&scan.value, Format::jsonl, scan.columns, nullptr, record, text, row.judged)) {
     scan.value.size = 0;
     return "";
   }

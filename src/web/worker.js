@@ -140,10 +140,10 @@ function filteredRows(engine) {
   if (scanned.filtered === null) {
     const valid = namesOf(engine).verdicts.indexOf("valid");
     const count = engine._web_scan_row_count();
-    const kept = new Int32Array(count);
+    const rows = new Int32Array(count);
     let n = 0;
-    for (let k = 0; k < count; k++) if (engine._web_scan_row_verdict(k) !== valid) kept[n++] = k;
-    scanned.filtered = kept.subarray(0, n);
+    for (let k = 0; k < count; k++) if (engine._web_scan_row_verdict(k) !== valid) rows[n++] = k;
+    scanned.filtered = rows.subarray(0, n);
   }
   return scanned.filtered;
 }

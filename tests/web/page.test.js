@@ -850,8 +850,8 @@ test("a masked download names no area, group, serial, place, years or dates of i
   const [header, ...whole] = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file],
                                                { cwd: dataDir }).stdout.toString("utf8"));
   const hidden = ["area", "group", "serial", "place", "years", "issued_after", "issued_by"];
-  const kept = ["line", "verdict", "reasons", "today", "before_birth"];
-  for (const name of [...hidden, ...kept]) {
+  const unmasked = ["line", "verdict", "reasons", "today", "before_birth"];
+  for (const name of [...hidden, ...unmasked]) {
     assert.ok(whole.some((row) => row[header.indexOf(name)] !== ""), `no ${name} to hide or keep`);
   }
   const { context, page, errors } = await openPage();
@@ -866,7 +866,7 @@ test("a masked download names no area, group, serial, place, years or dates of i
     for (const [k, row] of rows.entries()) {
       const field = (name) => row[names.indexOf(name)];
       for (const name of hidden) assert.equal(field(name), "", `${what}, row ${k + 1}: ${name}`);
-      for (const name of kept) assert.equal(field(name), whole[k][header.indexOf(name)], `${what}, row ${k + 1}: ${name}`);
+      for (const name of unmasked) assert.equal(field(name), whole[k][header.indexOf(name)], `${what}, row ${k + 1}: ${name}`);
     }
   }
   assert.deepEqual(errors, []);
