@@ -28,17 +28,6 @@ const char* const kBuilt[] = {"VEKHIGH.DAT", "VEKWHEN.DAT", "VEKDATES.DAT"};
 
 bool lists_here() { return fs::is_directory(kLists) && fs::exists(kShipped / "VEKHIGH.DAT"); }
 
-std::string read_here(const fs::path& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return "<missing>";
-  std::string bytes;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  std::fclose(file);
-  return bytes;
-}
-
 // SSA's lists in name order (their dates), those from first to first + count.
 void copy_lists(const fs::path& to, std::size_t first, std::size_t count) {
   std::vector<fs::path> lists;
@@ -103,9 +92,9 @@ TEST(VekdataBuilds, ThreeAtOnceLeaveOneSetsFiles) {
     EXPECT_EQ(check.status, 0) << "round " << round;
     int from_all = 0, from_older = 0;
     for (const char* name : kBuilt) {
-      std::string now = read_here(fs::path("out") / name);
-      from_all += now == read_here(fs::path("alone-all") / name);
-      from_older += now == read_here(fs::path("alone-older") / name);
+      std::string now = read_file_here((fs::path("out") / name).string());
+      from_all += now == read_file_here((fs::path("alone-all") / name).string());
+      from_older += now == read_file_here((fs::path("alone-older") / name).string());
     }
     EXPECT_TRUE(from_all == 3 || from_older == 3)
         << "round " << round << ": " << from_all << " of all, " << from_older << " of older";
@@ -180,7 +169,7 @@ TEST(VekdataBuilds, NeverWritesThroughALink) {
     RunResult built = run_vekdata({"build", "lists", "out"});
     EXPECT_EQ(built.err, c.err) << c.name << " -> " << c.target;
     EXPECT_EQ(built.status, c.status) << c.name << " -> " << c.target;
-    EXPECT_EQ(read_here("victim"), "not vekdata's") << c.name << " -> " << c.target;
+    EXPECT_EQ(read_file_here("victim"), "not vekdata's") << c.name << " -> " << c.target;
     EXPECT_FALSE(fs::exists(fs::symlink_status("made"))) << c.name << " -> " << c.target;
     if (c.status != 0) continue;
     for (const char* name : kBuilt) {

@@ -34,17 +34,6 @@ void write_lists() {
   }
 }
 
-std::string read_here(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return "<missing>";
-  std::string bytes;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  std::fclose(file);
-  return bytes;
-}
-
 std::set<std::string> names_in(const char* dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -168,9 +157,9 @@ TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   const std::set<std::string> kBuilt = {".vekdata.lock", "VEKDATES.DAT", "VEKHIGH.DAT",
                                         "VEKWHEN.DAT"};
   EXPECT_EQ(names_in("out"), kBuilt);
-  EXPECT_EQ(read_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
-  ASSERT_GT(read_here("out/VEKWHEN.DAT").size(), 2048u);
-  EXPECT_EQ(read_here("out/VEKDATES.DAT").substr(0, 8), "VEKDATES");
+  EXPECT_EQ(read_file_here("out/VEKHIGH.DAT").substr(0, 8), "20031201");
+  ASSERT_GT(read_file_here("out/VEKWHEN.DAT").size(), 2048u);
+  EXPECT_EQ(read_file_here("out/VEKDATES.DAT").substr(0, 8), "VEKDATES");
 
   write_file("out/VEKHIGH.DAT", "old high");
   write_file("out/VEKWHEN.DAT", "old years");
@@ -182,9 +171,9 @@ TEST(Vekdata, BuildReplacesAllItsFilesOrNone) {
   EXPECT_EQ(cut.out, "");
   EXPECT_EQ(cut.err, "vekdata: out/VEKWHEN.DAT: File too large\n");
   EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(read_here("out/VEKHIGH.DAT"), "old high");
-  EXPECT_EQ(read_here("out/VEKWHEN.DAT"), "old years");
-  EXPECT_EQ(read_here("out/VEKDATES.DAT"), "old dates");
+  EXPECT_EQ(read_file_here("out/VEKHIGH.DAT"), "old high");
+  EXPECT_EQ(read_file_here("out/VEKWHEN.DAT"), "old years");
+  EXPECT_EQ(read_file_here("out/VEKDATES.DAT"), "old dates");
   EXPECT_EQ(names_in("out"), kBuilt);
 }
 

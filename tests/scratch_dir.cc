@@ -54,6 +54,18 @@ void write_file(const std::string& name, const std::string& bytes) {
   if (!out) ADD_FAILURE() << "cannot write " << name;
 }
 
+std::string read_file_here(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return "<missing>";
+  std::string bytes;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.append(chunk, got);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
 std::FILE* scratch_stream() {
 #if defined(_WIN32)
   // msvcrt's tmpfile() takes a name from the clock and opens it without

@@ -32,6 +32,9 @@ inline constexpr const char* kDirectoryReason = "Is a directory";
 // Writes bytes to name in the current directory, replacing what was there.
 void write_file(const std::string& name, const std::string& bytes);
 
+// The bytes of name, or "<missing>" when it cannot be read.
+std::string read_file_here(const std::string& name);
+
 // A new empty file open for writing and reading back, removed when closed.
 // Ends the test run if none can be made.
 std::FILE* scratch_stream();

@@ -132,18 +132,6 @@ long long bytes_read_by(int pid) {
   return -1;
 }
 
-std::string read_file_here(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return "<missing>";
-  std::string bytes;
-  char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    bytes.append(chunk, got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 std::vector<std::string> names_here() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

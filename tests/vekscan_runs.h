@@ -74,9 +74,6 @@ int wait_within(int pid, double seconds);
 // The bytes of input the program has read so far (its rchar); -1 once it is gone.
 long long bytes_read_by(int pid);
 
-// The file's bytes, or "<missing>".
-std::string read_file_here(const std::string& name);
-
 // The names in the current directory, sorted.
 std::vector<std::string> names_here();
 
