@@ -47,25 +47,27 @@ std::vector<std::string> big_input_args(std::vector<std::string> args) {
   return args;
 }
 
-// Checks rows as they come on fd, to its end: *whole is false once one is
-// not the row expected, or the last is cut short; *count is how many came.
+// Takes the rows on fd to its end, then checks them: *whole is false once
+// one is not the row expected, or the last is cut short; *count is how many
+// came. They are checked only once all have come, so that a run's end is
+// never held up by a slow check of its rows (under the sanitizers): after
+// a signal vekscan still writes the rows of the blocks it has read.
 void check_rows(int fd, bool* whole, long* count) {
-  std::string pending;
+  std::string rows;
+  char chunk[65536];
+  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
+    rows.append(chunk, static_cast<std::size_t>(got));
+  }
   std::string expected = vekscan_header(true);
   *whole = true;
   *count = -1;  // the header first
-  char chunk[65536];
-  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
-    pending.append(chunk, static_cast<std::size_t>(got));
-    std::size_t start = 0;
-    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      if (*whole && pending.compare(start, end + 1 - start, expected) != 0) *whole = false;
-      ++*count;
-      expected = valid_row(*count % kLines + 1, "big");
-    }
-    pending.erase(0, start);
+  std::size_t start = 0;
+  for (std::size_t end; (end = rows.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (*whole && rows.compare(start, end + 1 - start, expected) != 0) *whole = false;
+    ++*count;
+    expected = valid_row(*count % kLines + 1, "big");
   }
-  if (!pending.empty()) *whole = false;
+  if (start != rows.size()) *whole = false;
 }
 
 enum class Rows { to_null, to_pipe, to_file };
