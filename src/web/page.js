@@ -209,18 +209,20 @@ let view = { id: 0, columns: [], from: 0, total: 0, filter: false };
 
 $("many").addEventListener("submit", async (event) => {
   event.preventDefault();
-  const file = $("numbers-file").files[0];
-  const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
+  // The last scan's results and alert go before the file is read, so that
+  // nothing of it is taken for this scan's.
   results = null;
   making = null;
-  scanId += 1;
+  const id = ++scanId;
   $("results").hidden = true;
   $("scan-alert").hidden = true;
   $("scan-alert").textContent = "";
   $("progress").hidden = false;
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
-  worker.postMessage({ type: "scan", id: scanId, bytes, column: $("column").value.trim(),
+  const file = $("numbers-file").files[0];
+  const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
+  worker.postMessage({ type: "scan", id, bytes, column: $("column").value.trim(),
                        born: $("born-column").value.trim(), ...downloadOptions() },
                      [bytes]);
 });

@@ -401,7 +401,8 @@ async function failedScan(page, file, column = "", born = "") {
   await page.getByLabel("CSV column").fill(column);
   await page.getByLabel("Birth-date column", { exact: true }).fill(born);
   await page.getByRole("button", { name: "Check all" }).click();
-  const alert = page.locator("#scan-alert");
+  // This scan's alert, not one left from before it.
+  const alert = page.locator("#scan-alert").filter({ hasText: "The numbers were not checked" });
   await alert.waitFor({ state: "visible" });
   assert.equal(await alert.getAttribute("role"), "alert");
   assert.ok(await page.locator("#results").isHidden());
