@@ -101,7 +101,8 @@ std::vector<std::string> library_columns(const vek_data* data, const std::string
   return {number, vek_verdict_name(a.verdict), reasons,
           fields ? digits(a.area, 3) : "", fields ? digits(a.group, 2) : "",
           fields ? digits(a.serial, 4) : "", a.place != nullptr ? tsv_text(a.place) : "",
-          years, vek_today_name(d.today), date_text(d.issued_after), date_text(d.issued_by)};
+          years, vek_today_name(d.today), vek_possible(&a, &d) ? "yes" : "no",
+          date_text(d.issued_after), date_text(d.issued_by)};
 }
 
 TEST(Vectors, TheirFixtureIsTheTestFixture) {

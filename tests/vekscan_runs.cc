@@ -23,9 +23,9 @@ extern "C" char** environ;
 
 const std::string kHeader =
     "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\ttoday\t"
-    "issued_after\tissued_by\n";
+    "possible\tissued_after\tissued_by\n";
 const std::string kCsvHeader =
-    "line,input,number,verdict,reasons,area,group,serial,place,years,today,issued_after,issued_by\r\n";
+    "line,input,number,verdict,reasons,area,group,serial,place,years,today,possible,issued_after,issued_by\r\n";
 const std::string kUsageText =
     "usage: vekscan [-d DIR] [-c COLUMN [--born COLUMN] [--delimiter CHAR] [--keep]]\n"
     "               [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
@@ -40,20 +40,20 @@ std::string tsv(const std::vector<std::string>& columns) {
 
 std::string valid_123(int line, const std::string& input) {
   return tsv({std::to_string(line), input, "123-45-6789", "valid", "", "123", "45", "6789",
-              "New York", "1998-2003", "unknown", "", ""});
+              "New York", "1998-2003", "unknown", "yes", "", ""});
 }
 std::string malformed(int line, const std::string& input, const std::string& reason) {
   return tsv({std::to_string(line), input, "", "malformed", reason, "", "", "", "", "",
-              "malformed", "", ""});
+              "malformed", "no", "", ""});
 }
 std::string csv_malformed(int line, const std::string& input, const std::string& reason) {
-  return std::to_string(line) + "," + input + ",,malformed," + reason + ",,,,,,malformed,,\r\n";
+  return std::to_string(line) + "," + input + ",,malformed," + reason + ",,,,,,malformed,no,,\r\n";
 }
 std::string json_malformed(int line, const std::string& input, const std::string& reason) {
   return "{\"line\":" + std::to_string(line) + ",\"input\":\"" + input +
          "\",\"number\":null,\"verdict\":\"malformed\",\"reasons\":[\"" + reason +
          "\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
-         "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n";
+         "\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n";
 }
 
 std::string error_text(const std::string& text) {

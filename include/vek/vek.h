@@ -78,7 +78,10 @@ VEK_API const char *vek_version(void);
 
 /* What the number can be now that SSA assigns numbers at random (since
  * 2011-06-25). SSA's lists end on 2011-06-24, so ASSIGNABLE means possible,
- * not confirmed. Precedence is the order of the values. */
+ * not confirmed. A number is given the first of these that fits it:
+ * MALFORMED, IMPOSSIBLE, MISUSED, ITIN, then ISSUED, ASSIGNABLE or UNKNOWN
+ * (so 987-65-4320, an advertising number in an ITIN group, is MISUSED).
+ * The values are not in that order, and stay as they are. */
 enum {
   VEK_TODAY_MALFORMED = 0,  /* not nine digits: vek prints its usage line */
   VEK_TODAY_IMPOSSIBLE = 1, /* never assigned: area 000 or 666, group 00, serial 0000, or area
@@ -121,6 +124,13 @@ VEK_API size_t vek_check_many(const vek_data *data, const char *texts, const siz
  * range) is dated VEK_TODAY_MALFORMED. As safe from many threads as
  * vek_check. */
 VEK_API void vek_date_answer(const vek_data *data, const vek_answer *answer, vek_dating *dating);
+
+/* Whether the number can be a Social Security Number today: 1 when dating
+ * says ISSUED or ASSIGNABLE, and, for data without a dating file (UNKNOWN),
+ * when answer is VEK_VALID; else 0. answer and dating are vek_check's and
+ * vek_date's for the same text and data. What vekscan's status and every
+ * binding's "possible" count as "can be". */
+VEK_API int vek_possible(const vek_answer *answer, const vek_dating *dating);
 
 /* The date of the first list VEKDATES.DAT was built from, yyyymmdd
  * (20031103): a number its first list already showed is dated ISSUED with

@@ -170,10 +170,12 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
   int group = answer.group;
   if (area == 0 || area == kNeverIssuedArea || group == 0 || answer.serial == 0) {
     dating->today = VEK_TODAY_IMPOSSIBLE;
+  } else if (answer.reasons & VEK_POCKETBOOK) {
+    // Before the ITIN test: advertising numbers such as 987-65-4320 lie in
+    // ITIN groups, and what a user must hear is that they are misused.
+    dating->today = VEK_TODAY_MISUSED;
   } else if (area >= kFirstItinArea) {
     dating->today = is_itin_group(group) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE;
-  } else if (answer.reasons & VEK_POCKETBOOK) {
-    dating->today = VEK_TODAY_MISUSED;
   } else if (!tables.dated) {
     dating->today = VEK_TODAY_UNKNOWN;
   } else {
@@ -208,6 +210,12 @@ size_t vek_check_many(const vek_data* data, const char* texts, const size_t* len
     text += lengths[k];
   }
   return valid;
+}
+
+int vek_possible(const vek_answer* answer, const vek_dating* dating) {
+  if (dating->today == VEK_TODAY_ISSUED || dating->today == VEK_TODAY_ASSIGNABLE) return 1;
+  // Undated data cannot tell assignable from never used: the lists decide.
+  return dating->today == VEK_TODAY_UNKNOWN && answer->verdict == VEK_VALID;
 }
 
 long vek_first_list_date(const vek_data* data) {

@@ -35,7 +35,7 @@ constexpr std::size_t kSlack = 128;
 
 // The most the columns that are no text of the input or the data take: the
 // line, number, names, digits and dates, with their separators or keys.
-constexpr std::size_t kFixedColumns = 384;
+constexpr std::size_t kFixedColumns = 448;
 
 template <std::size_t N>
 char* put_name(char* at, const PaddedNames<N>& names, int k) {
@@ -258,6 +258,11 @@ char* put_column(char* at, const RowParts& row) {
     return put_plain<F>(at, [&](char* p) { return put_years(p, answer); });
   } else if constexpr (C == Column::today) {
     return put_plain<F>(at, [&](char* p) { return put_today(p, dating.today); });
+  } else if constexpr (C == Column::possible) {
+    // JSON's true or false; yes or no, as before_birth, in TSV and CSV.
+    bool possible = vek_possible(&answer, &dating) != 0;
+    if (F == Format::jsonl) return possible ? put(at, "true", 4) : put(at, "false", 5);
+    return possible ? put(at, "yes", 3) : put(at, "no", 2);
   } else if constexpr (C == Column::issued_after) {
     if (dating.issued_after == 0 || mask) return put_none<F>(at);
     return put_plain<F>(at, [&](char* p) { return put_date(p, dating.issued_after); });

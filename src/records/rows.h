@@ -23,7 +23,7 @@ void free_rows(RowBuffer* rows);
 // the TSV and CSV rows and the JSON keys are written from.
 enum class Column {
   file, line, input, number, verdict, reasons, area, group, serial, place, years, today,
-  issued_after, issued_by, before_birth
+  possible, issued_after, issued_by, before_birth
 };
 struct ColumnName {
   Column column;
@@ -36,6 +36,7 @@ inline constexpr ColumnName kColumns[] = {
     {Column::area, "area"},       {Column::group, "group"},
     {Column::serial, "serial"},   {Column::place, "place"},
     {Column::years, "years"},     {Column::today, "today"},
+    {Column::possible, "possible"},
     {Column::issued_after, "issued_after"}, {Column::issued_by, "issued_by"},
     {Column::before_birth, "before_birth"}};
 inline constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
