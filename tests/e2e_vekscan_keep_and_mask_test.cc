@@ -20,22 +20,22 @@ TEST(VekscanKeepAndMask, MaskInEveryFormat) {
   const ScanCase cases[] = {
       {"TSV", {"--mask"}, input, {},
        kHeader +
-           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "", "", "unknown",
+           tsv({"1", "***-**-6789", "***-**-6789", "valid", "", "", "", "", "", "", "unknown", "yes",
                 "", ""}) +
            tsv({"2", "***-**-1120", "***-**-1120", "not-valid", "pocketbook", "", "", "", "", "",
-                "misused", "", ""}) +
+                "misused", "no", "", ""}) +
            malformed(3, "***-**-2345", "too-few-digits") + malformed(4, "***-**-", "blank") +
            malformed(5, "***-**-0123", "too-many-digits"),
        "", 1},
       {"CSV, with the birth date's test", {"--mask", "-f", "csv", "-c", "1", "--born", "2",
        "--no-header"}, "123-45-6789,1990\n\"123-45\n6789\"\n", {},
-       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,,,\r\n"
-       "2,***-**-6789,***-**-6789,valid,,,,,,,unknown,,,\r\n",
+       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,yes,,,\r\n"
+       "2,***-**-6789,***-**-6789,valid,,,,,,,unknown,yes,,,\r\n",
        "", 0},
       {"JSON lines", {"-f", "jsonl", "--mask"}, "078-05-1120\nx12\n", {},
        "{\"line\":1,\"input\":\"***-**-1120\",\"number\":\"***-**-1120\",\"verdict\":\"not-valid\","
        "\"reasons\":[\"pocketbook\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
-       "\"years\":null,\"today\":\"misused\",\"issued_after\":null,\"issued_by\":null}\n" +
+       "\"years\":null,\"today\":\"misused\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n" +
            json_malformed(2, "***-**-12", "too-few-digits"),
        "", 1},
   };
@@ -49,14 +49,14 @@ TEST(VekscanKeepAndMask, MaskInEveryFormat) {
     write_file("people.csv", "ssn,born\n123-43-0001,2010-02-02\n");
     const std::pair<const char*, std::string> formats[] = {
         {"tsv", "line\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\tyears\t"
-                "today\tissued_after\tissued_by\tbefore_birth\n"
-                "2\t***-**-0001\t***-**-0001\tvalid\t\t\t\t\t\t\tissued\t\t\tyes\n"},
-        {"csv", "line,input,number,verdict,reasons,area,group,serial,place,years,today,"
+                "today\tpossible\tissued_after\tissued_by\tbefore_birth\n"
+                "2\t***-**-0001\t***-**-0001\tvalid\t\t\t\t\t\t\tissued\tyes\t\t\tyes\n"},
+        {"csv", "line,input,number,verdict,reasons,area,group,serial,place,years,today,possible,"
                 "issued_after,issued_by,before_birth\r\n"
-                "2,***-**-0001,***-**-0001,valid,,,,,,,issued,,,yes\r\n"},
+                "2,***-**-0001,***-**-0001,valid,,,,,,,issued,yes,,,yes\r\n"},
         {"jsonl", "{\"line\":2,\"input\":\"***-**-0001\",\"number\":\"***-**-0001\","
                   "\"verdict\":\"valid\",\"reasons\":[],\"area\":null,\"group\":null,"
-                  "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"issued\","
+                  "\"serial\":null,\"place\":null,\"years\":null,\"today\":\"issued\",\"possible\":true,"
                   "\"issued_after\":null,\"issued_by\":null,\"before_birth\":\"yes\"}\n"}};
     for (const auto& [format, rows] : formats) {
       RunResult got = run_command(
@@ -88,7 +88,7 @@ TEST(VekscanKeepAndMask, KeepTheRecordsFields) {
   // record with fewer fields than the header, one with more.
   const std::string people =
       "id,name,ssn\n1,\"Doe, J\",123-45-6789\n2,\"Say \"\"hi\"\"\tand\nbye\",x\n3\n4,a,123-45-6789,extra\n";
-  const std::string csv_valid = "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n";
+  const std::string csv_valid = "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,yes,,\r\n";
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,x\n"},
       {"other.csv", "ssn,id\n123-45-6789,3\n"}, {"empty.csv", ""}, {"wider.csv", "id,ssn,\n4,x\n"},
@@ -114,11 +114,11 @@ TEST(VekscanKeepAndMask, KeepTheRecordsFields) {
        {"--keep", "-c", "ssn", "--mask"}, people, {},
        "id\tname\tssn\t" + kHeader +
            tsv({"1", "Doe, J", "***-**-6789", "2", "***-**-6789", "***-**-6789", "valid", "", "",
-                "", "", "", "", "unknown", "", ""}) +
+                "", "", "", "", "unknown", "yes", "", ""}) +
            "2\tSay \"hi\"\\tand\\nbye\t***-**-\t" + malformed(3, "***-**-", "blank") + "3\t\t\t" +
            malformed(5, "***-**-", "blank") +
            tsv({"4", "a", "***-**-6789", "6", "***-**-6789", "***-**-6789", "valid", "", "", "",
-                "", "", "", "unknown", "", ""}),
+                "", "", "", "unknown", "yes", "", ""}),
        "", 1},
       {"an input column named as one of vekscan's", {"--keep", "-c", "ssn"},
        "verdict,ssn\nok,123-45-6789\n", {}, "verdict\tssn\t" + kHeader + "ok\t123-45-6789\t" + valid_123(2),

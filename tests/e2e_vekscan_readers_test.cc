@@ -19,7 +19,7 @@ namespace {
 // The pocketbook number's row.
 std::string pocketbook(int line) {
   return tsv({std::to_string(line), "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078",
-              "05", "1120", "", "", "misused", "", ""});
+              "05", "1120", "", "", "misused", "no", "", ""});
 }
 
 // text (ASCII) as UTF-16, little- or big-endian.
@@ -117,13 +117,13 @@ TEST(VekscanReaders, NoControlCharacterInRowsOrMessages) {
        "", 1},
       {"CSV", {"-f", "csv", "--no-header"}, {{"-", hostile}},
        "1,123-45-6789" + fffd + "]0;t" + fffd + fffd + "[2J" + fffd + fffd + fffd +
-           ",,malformed,too-many-digits,,,,,,malformed,,\r\n",
+           ",,malformed,too-many-digits,,,,,,malformed,no,,\r\n",
        "", 1},
       {"JSON lines", {"-f", "jsonl"}, {{"-", hostile}},
        "{\"line\":1,\"input\":\"123-45-6789\\u001b]0;t\\u0007\\u001b[2J\\u0000\\u009b\\u007f\","
        "\"number\":null,\"verdict\":\"malformed\",\"reasons\":[\"too-many-digits\"],"
        "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
-       "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
+       "\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
       {"Latin-1's C1 bytes", {"--encoding", "latin1", "--no-header"}, {{"-", "\x9b\x85 12\n"}},
        malformed(1, "\\xC2\\x9B\\xC2\\x85 12", "too-few-digits"), "", 1},
