@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Runs the shell examples of README.md against an installed prefix.
+"""Runs the shell examples of README.md and the manual pages against an
+installed prefix.
 
 An example is a fenced block whose lines start with "$ ": each such line is
 a command, and the lines after it, up to the next command or the block's
 end, are what it prints (standard output and standard error, as a terminal
-shows them). A fenced block whose first line names a file ("/* example.c:",
+shows them); in a manual page, a literal display holds them, shown
+without trailing blanks. A fenced block whose first line names a file ("/* example.c:",
 "# example.py:") is written to that file first, as a reader would save it.
 Commands run in a scratch folder holding tests/doc_examples/ and the
 prefix's data as "data" (the source tree's name for it), with the
@@ -43,6 +45,30 @@ def blocks(text):
     return found
 
 
+def page_blocks(text):
+    """The literal displays (.Bd -literal to .Ed) of a manual page, as shown:
+    roff's \\e a backslash, and a command cut by one at its end joined."""
+    found, inside, start = [], None, 0
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.startswith(".Bd -literal"):
+            inside, start = [], number + 1
+        elif line.startswith(".Ed") and inside is not None:
+            found.append((start, inside))
+            inside = None
+        elif inside is not None:
+            line = line.replace("\\e", "\\")
+            if inside and inside[-1].startswith("$ ") and inside[-1].endswith("\\"):
+                inside[-1] = inside[-1][:-1] + line.lstrip()
+            else:
+                inside.append(line)
+    return found
+
+
+def trimmed(text):
+    """A manual page's lines keep no trailing blanks: nor do its examples'."""
+    return "".join(line.rstrip() + "\n" for line in text.split("\n")[:-1])
+
+
 def examples(lines):
     """The commands of a block, each with the output shown after it."""
     runs = []
@@ -74,7 +100,9 @@ def main(argv):
             shutil.copytree(kFixtures, scratch, dirs_exist_ok=True)
             # Examples that name a data folder name the source tree's "data".
             shutil.copytree(os.path.join(prefix, "share", "vek"), os.path.join(scratch, "data"))
-            for start, lines in blocks(open(document, encoding="utf-8").read()):
+            page = document.endswith(".1")
+            text = open(document, encoding="utf-8").read()
+            for start, lines in (page_blocks(text) if page else blocks(text)):
                 named = kNamed.match(lines[0]) if lines else None
                 if named:
                     with open(os.path.join(scratch, named.group(1)), "w", encoding="utf-8") as f:
@@ -88,6 +116,8 @@ def main(argv):
                     got = subprocess.run(["bash", "-c", command], cwd=scratch, env=env,
                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                          timeout=120).stdout.decode("utf-8", "replace")
+                    if page:
+                        got = trimmed(got)
                     if got != want:
                         failures += 1
                         print(f"FAIL {where}\n--- shown\n{want}--- printed\n{got}---")
