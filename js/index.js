@@ -77,6 +77,10 @@ const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "year
 const [kVerdict, kReasons, kArea, kGroup, kSerial, kPlace, kYears, kToday, kPossible, kIssuedAfter,
        kIssuedBy] = kFields.map((_, f) => f);
 
+// An answer's fields, in its order but number, which columns leave out.
+const kAnswerFields = ["today", "possible", "verdict", "reasons", "area", "group", "serial", "place", "years",
+                       "issued_after", "issued_by"];
+
 // How the engine's web_check_texts packs an answer's keys, as its
 // web_layout describes it: how many int32 words an answer has, and for each
 // field of kFields the word its key lies in, the shift and mask that take
@@ -126,6 +130,29 @@ class TextCache {
 
   set(key, text) {
     this.#all.set(key, text);
+  }
+}
+
+// A field's codes by their keys, for a field whose keys are too many to
+// list, as TextCache keeps its texts. get gives -1 for a key not yet met.
+class CodeCache {
+  static #bits = 10;
+  #keys = new Int32Array(1 << CodeCache.#bits);
+  #codes = new Int32Array(1 << CodeCache.#bits).fill(-1);
+  #all = new Map();
+
+  get(key) {
+    const slot = Math.imul(key, 0x9e3779b1) >>> (32 - CodeCache.#bits);
+    if (this.#keys[slot] === key && this.#codes[slot] >= 0) return this.#codes[slot];
+    const code = this.#all.get(key);
+    if (code === undefined) return -1;
+    this.#keys[slot] = key;
+    this.#codes[slot] = code;
+    return code;
+  }
+
+  set(key, code) {
+    this.#all.set(key, code);
   }
 }
 
@@ -251,16 +278,26 @@ class Data {
   }
 
   /**
-   * Checks each text, in order: a plain object, frozen, for each.
+   * Checks each text, in order: a plain object, frozen, for each; or, with
+   * `columns`, each field's codes in a typed array and the names they stand for.
    * @param {Iterable<string | Uint8Array>} texts
-   * @returns {Answer[]}
+   * @param {{ columns?: boolean }} [options]
+   * @returns {Answer[] | import("./index.d.ts").Columns}
    */
-  checkAll(texts) {
+  checkAll(texts, options = {}) {
     if (typeof texts === "string" || texts == null || typeof texts[Symbol.iterator] !== "function") {
       throw new TypeError(`checkAll: expected an array or iterable of texts, got ${describe(texts)}`);
     }
+    if (options === null || typeof options !== "object") {
+      throw new TypeError(`checkAll: expected an object of options, got ${describe(options)}`);
+    }
+    const { columns = false } = options;
+    if (typeof columns !== "boolean") {
+      throw new TypeError(`checkAll: expected columns as a boolean, got ${describe(columns)}`);
+    }
     this.#open();
-    return this.#answers(Array.isArray(texts) ? texts : Array.from(texts), "checkAll");
+    const all = Array.isArray(texts) ? texts : Array.from(texts);
+    return columns ? this.#columns(all) : this.#answers(all, "checkAll");
   }
 
   /** Frees the data set in the engine; it checks nothing after. */
@@ -281,6 +318,61 @@ class Data {
       this.#make(this.#checkChunk(all, from, to, caller), answers, from, to);
     }
     return answers;
+  }
+
+  // The answers of all as columns: for each field a typed array of codes,
+  // and the names that the codes stand for. A field of few keys has its key
+  // less its offset as its code, and its names by their key; the others
+  // number their names in the order they are met.
+  #columns(all) {
+    const { word, shift, mask, offset, count } = layout;
+    const width = layout.words;
+    // The fields in an answer's order.
+    const codes = Object.fromEntries(kAnswerFields.map((name) => [name, null]));
+    const names = { ...codes };
+    // Per field of many keys: its codes by key.
+    const met = kFields.map((_, f) => (count[f] > 0 ? null : new CodeCache()));
+    for (const [f, name] of kFields.entries()) {
+      const most = count[f] > 0 ? count[f] - 1 : 0xffffffff;
+      const Kind = most <= 0xff ? Uint8Array : most <= 0xffff ? Uint16Array : Uint32Array;
+      codes[name] = new Kind(all.length);
+      names[name] = [];
+    }
+    const columns = kFields.map((name) => codes[name]);
+    for (let from = 0; from < all.length; from += kChunk) {
+      const to = Math.min(from + kChunk, all.length);
+      const keys = this.#checkChunk(all, from, to, "checkAll");
+      for (let f = 0; f < kFields.length; f++) {
+        const texts = this.#texts[f];
+        const column = columns[f];
+        const codesOf = met[f];
+        const list = names[kFields[f]];
+        const w = word[f], s = shift[f], m = mask[f], o = offset[f];
+        for (let k = from, at = 0; k < to; k++, at += width) {
+          const key = ((keys[at + w] >>> s) & m) + o;
+          if (codesOf === null) {
+            const code = key - o;
+            if (texts[code] === undefined) this.#learn(keys, at, f);
+            column[k] = code;
+          } else {
+            let code = codesOf.get(key);
+            if (code < 0) {
+              code = list.length;
+              codesOf.set(key, code);
+              const text = texts.get(key);
+              list.push(text !== undefined ? text : this.#learn(keys, at, f));
+            }
+            column[k] = code;
+          }
+        }
+      }
+    }
+    // A field of few keys: its names by their codes, those met and any
+    // learnt before.
+    for (let f = 0; f < kFields.length; f++) {
+      if (met[f] === null) names[kFields[f]] = this.#texts[f].slice();
+    }
+    return { length: all.length, codes, names };
   }
 
   // The answers of texts from up to to, at answers[from...], from their
@@ -427,20 +519,14 @@ class Data {
 }
 
 // The strings, each a unit a byte, at textsAt, and their lengths at
-// lengthsAt; false, at the first unit above 0x7f, for them to be encoded as
-// UTF-8 instead.
+// lengthsAt; false, when a unit is above 0x7f, for them to be encoded as
+// UTF-8 one by one instead. Encoded together: a unit that is not ASCII
+// takes two bytes or more, so that all the units read into as many bytes
+// means none.
 function putAscii(heap, lengths, texts, textsAt, lengthsAt) {
-  let end = textsAt;
-  for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) {
-    const text = texts[k];
-    const length = text.length;
-    for (let i = 0; i < length; i++) {
-      const unit = text.charCodeAt(i);
-      if (unit > 0x7f) return false;
-      heap[end + i] = unit;
-    }
-    end += length;
-    lengths[at++] = length;
-  }
+  const joined = texts.join("");
+  const { read, written } = encoder.encodeInto(joined, heap.subarray(textsAt, textsAt + joined.length));
+  if (read !== joined.length || written !== joined.length) return false;
+  for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) lengths[at++] = texts[k].length;
   return true;
 }

@@ -62,9 +62,17 @@ const fieldNames = ["number", "today", "possible", "verdict", "reasons", "area",
                     "years", "issued_after", "issued_by"];
 const fieldsOf = (answer) => Object.fromEntries(fieldNames.map((name) => [name, answer[name]]));
 
+// The answers that columns give, each field its name of its code, with no
+// number, which columns leave out.
+function answersOf(columns) {
+  return Array.from({ length: columns.length }, (_, k) => Object.fromEntries(Object.entries(columns.codes)
+    .map(([name, codes]) => [name, columns.names[name][codes[k]]])));
+}
+
 // The rows that differ, at most five of them, for the message.
 function differences(got, want) {
   const differ = [];
+  if (got.length !== want.length) return [{ got: got.length, want: want.length }];
   for (let k = 0; k < want.length && differ.length < 5; k++) {
     const fields = fieldsOf(got[k]);
     if (JSON.stringify(fields) !== JSON.stringify(want[k])) differ.push({ k, got: fields, want: want[k] });
@@ -103,8 +111,22 @@ test("the conformance vectors, every field of every row, each text in every form
     }
     // More texts than one call into the engine takes.
     const many = Array.from({ length: 5 }, () => inputs).flat();
-    assert.deepEqual(differences(data.checkAll(many), Array.from({ length: 5 }, () => want).flat()), [],
-                     `${name}, ${many.length} texts`);
+    const wantMany = Array.from({ length: 5 }, () => want).flat();
+    assert.deepEqual(differences(data.checkAll(many), wantMany), [], `${name}, ${many.length} texts`);
+    // As columns: each field's codes and the names they stand for, from a
+    // data set that has answered nothing before.
+    const fresh = await open(files && { files });
+    const everyForm = [...forms.map(([form, texts]) => [form, texts, want]), ["many", many, wantMany]];
+    for (const [form, texts, wanted] of everyForm) {
+      const columns = fresh.checkAll(texts, { columns: true });
+      assert.deepEqual(Object.keys(columns.codes), fieldNames.slice(1), `${name}, ${form} as columns`);
+      assert.deepEqual(Object.keys(columns.names), fieldNames.slice(1), `${name}, ${form} as columns`);
+      assert.equal(columns.length, texts.length);
+      for (const codes of Object.values(columns.codes)) assert.equal(codes.length, texts.length);
+      assert.deepEqual(differences(answersOf(columns), wanted.map(({ number, ...rest }) => rest)), [],
+                       `${name}, ${form} as columns`);
+    }
+    fresh.close();
     // Any iterable.
     assert.deepEqual(differences(data.checkAll(new Set(inputs.slice(0, 50))), want.slice(0, 50)), [],
                      `${name}, a Set`);
@@ -276,6 +298,11 @@ test("anything but text, and data that is not bytes, is a TypeError that says wh
                               [{ length: 1, 0: "001-08-1234" }, "Object"]]) {
     assert.throws(() => data.checkAll(texts),
                   { name: "TypeError", message: `checkAll: expected an array or iterable of texts, got ${got}` }, got);
+  }
+  for (const [options, message] of [[null, "expected an object of options, got null"],
+                                    ["columns", "expected an object of options, got string"],
+                                    [{ columns: 1 }, "expected columns as a boolean, got number"]]) {
+    assert.throws(() => data.checkAll(["001-08-1234"], options), { name: "TypeError", message: `checkAll: ${message}` });
   }
   const fixture = filesOf(join(vectors, "fixture"));
   for (const options of [null, "data", { files: null }, { files: "data" },
