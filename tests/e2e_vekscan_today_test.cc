@@ -289,3 +289,21 @@ TEST(VekscanToday, SaysOnceHowToEndInputTypedOnATerminal) {
 }
 
 }  // namespace
+
+// --help tells every name --only takes, and what the status is of.
+TEST(VekscanToday, HelpTellsOnlysNamesAndTheStatus) {
+  ScratchDir dir;
+  RunResult got = run_command(vekscan_command({"--help"}));
+  std::string help = got.out;
+  for (std::size_t k; (k = help.find_first_of("\r\n")) != std::string::npos;) help[k] = ' ';
+  for (std::size_t k; (k = help.find("  ")) != std::string::npos;) help.erase(k, 1);
+  for (const char* name : {"valid", "not-valid", "malformed", "impossible", "itin", "misused",
+                           "issued", "assignable", "unknown"}) {
+    EXPECT_NE(help.find(std::string(" ") + name + ","), std::string::npos) << name;
+  }
+  EXPECT_NE(help.find("The exit status is 0 when every record can be a Social Security Number "
+                      "today (issued or assignable; valid when the data has no dating file), 1 "
+                      "when any cannot, 2 on trouble."),
+            std::string::npos)
+      << help;
+}
