@@ -1,7 +1,8 @@
 // vekscan with today's answer leading: --only by today's answers and by
 // verdicts, the exit status of what the records can be today, the birth-date
 // test's three answers, column errors that write nothing, and the word on
-// how to end input typed on a terminal.
+// how to end input typed on a terminal. (Suite Vekscan, which the Wine
+// preset runs.)
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct OnlyCase {
 
 // A record is written when its verdict is one of the verdicts named, or its
 // today one of today's answers named; malformed is both, the same records.
-TEST(VekscanToday, OnlyTakesTodaysAnswersAndVerdicts) {
+TEST(Vekscan, OnlyTakesTodaysAnswersAndVerdicts) {
   ScratchDir dir;
   write_dated_fixture();
   write_file("numbers", kToday);
@@ -89,7 +90,7 @@ TEST(VekscanToday, OnlyTakesTodaysAnswersAndVerdicts) {
 
 // 0 when every record can be a Social Security Number today, 1 when one
 // cannot, whatever vek's verdict.
-TEST(VekscanToday, StatusIsWhatTheRecordsCanBeToday) {
+TEST(Vekscan, StatusIsWhatTheRecordsCanBeToday) {
   const ScanCase dated[] = {
       {"issued and assignable, one not valid", {"-q"}, "123-45-6789\n123-47-6789\n", {}, "", "",
        0},
@@ -130,7 +131,7 @@ struct BornCase {
 // yes when the dates show the whole group issued before the birth date, no
 // when they show its first numbers issued on or after it, empty when they
 // cannot tell.
-TEST(VekscanToday, BeforeBirthSaysNoOnlyWhenTheDatesShowIt) {
+TEST(Vekscan, BeforeBirthSaysNoOnlyWhenTheDatesShowIt) {
   // 123-43: first numbers after 2010-01-04, all by 2010-02-01. 728-01: on
   // the first list, all by 2010-03-01. 728-03: after 2010-02-01, the last.
   const BornCase cases[] = {
@@ -177,7 +178,7 @@ TEST(VekscanToday, BeforeBirthSaysNoOnlyWhenTheDatesShowIt) {
 
 // A usage or column error writes nothing to standard output, not even the
 // header: the headers are read before anything is written.
-TEST(VekscanToday, UsageAndColumnErrorsWriteNothing) {
+TEST(Vekscan, UsageAndColumnErrorsWriteNothing) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,123-45-6789\n"},
       {"names.csv", "id,name\n3,x\n"},      {"other.csv", "ssn,id\n123-45-6789,4\n"},
@@ -222,7 +223,7 @@ TEST(VekscanToday, UsageAndColumnErrorsWriteNothing) {
 
 // Standard input read after a FILE is checked only when its turn comes: the
 // rows before it stand, and the run reads no more.
-TEST(VekscanToday, AColumnErrorOnStandardInputEndsTheRun) {
+TEST(Vekscan, AColumnErrorOnStandardInputEndsTheRun) {
   expect_scans({"standard input after a FILE", {"-c", "ssn", "a.csv", "-", "b.csv"},
                 "id,name\n3,x\n",
                 {{"a.csv", "id,ssn\n1,123-45-6789\n"}, {"b.csv", "id,ssn\n2,123-45-6789\n"}},
@@ -259,7 +260,7 @@ RunResult run_on_a_terminal(const std::vector<std::string>& args, const std::str
   return result;
 }
 
-TEST(VekscanToday, SaysOnceHowToEndInputTypedOnATerminal) {
+TEST(Vekscan, SaysOnceHowToEndInputTypedOnATerminal) {
   if (testing_windows_vekscan()) GTEST_SKIP() << "no pseudo-terminal for a Windows program";
   ScratchDir dir;
   write_fixture();
@@ -291,7 +292,7 @@ TEST(VekscanToday, SaysOnceHowToEndInputTypedOnATerminal) {
 }  // namespace
 
 // --help tells every name --only takes, and what the status is of.
-TEST(VekscanToday, HelpTellsOnlysNamesAndTheStatus) {
+TEST(Vekscan, HelpTellsOnlysNamesAndTheStatus) {
   ScratchDir dir;
   RunResult got = run_command(vekscan_command({"--help"}));
   std::string help = got.out;

@@ -46,7 +46,8 @@ std::FILE* open_input(Reader* r, const char* name) {
 }
 
 void close_file(Reader* r) {
-  if (r->input->read_error != 0) {
+  // A header read ahead that fails is told when the run reads the FILE.
+  if (r->input->read_error != 0 && !r->reading_ahead) {
     say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
     *r->trouble = true;
   }
@@ -204,6 +205,7 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->finished = false;
   r->column_error = false;
   r->said_terminal = false;
+  r->reading_ahead = false;
 }
 
 bool read_next_block(Reader* r, Block* block) {
@@ -242,6 +244,7 @@ bool check_headers(Reader* r) {
   CsvColumn first_column = r->column;
   std::uint64_t first_counted = r->counted;
   r->input = std::make_unique<InputFile>();
+  r->reading_ahead = true;
   for (std::size_t k = r->next_file; k < r->count && !r->column_error && stop_signal() == 0;
        ++k) {
     if (std::strcmp(r->files[k], "-") == 0) continue;
@@ -254,6 +257,7 @@ bool check_headers(Reader* r) {
       r->stream = nullptr;
     }
   }
+  r->reading_ahead = false;
   r->input = std::move(first);
   r->stream = first_stream;
   r->file = first_file;

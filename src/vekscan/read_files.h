@@ -37,6 +37,7 @@ struct Reader {
   bool* trouble;           // set when a FILE cannot be read or lacks the column
   bool column_error;       // a header lacked the column, or was not the rows': read no more
   bool said_terminal;      // told how to end the input typed on a terminal
+  bool reading_ahead;      // check_headers is reading the FILEs' headers
   bool finished;
 };
 
