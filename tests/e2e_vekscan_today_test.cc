@@ -161,8 +161,8 @@ TEST(Vekscan, BeforeBirthSaysNoOnlyWhenTheDatesShowIt) {
     ASSERT_TRUE(std::getline(rows, row)) << c.why;
     EXPECT_EQ(row.substr(row.rfind('\t') + 1), c.before_birth) << c.why << ": " << row;
   }
-  EXPECT_NE(rate_as_n(got.err).find("vekscan: before birth: 2 yes, 3 no, 6 cannot tell; "
-                                    "0 birth dates unreadable\n"),
+  EXPECT_NE(got.err.find(error_text("vekscan: before birth: 2 yes, 3 no, 6 cannot tell; "
+                                    "0 birth dates unreadable\n")),
             std::string::npos)
       << got.err;
 
