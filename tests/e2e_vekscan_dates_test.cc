@@ -26,7 +26,7 @@ const std::string kBornHeader = "line\tinput\tnumber\tverdict\treasons\tarea\tgr
 TEST(VekscanDates, TodayAndBirthDates) {
   ScratchDir dir;
   write_dated_fixture();
-  // 123-43's whole group had been issued by 2010-02-01.
+  // 123-43's first numbers were issued after 2010-01-04, its whole group by 2010-02-01.
   write_file("people.csv",
              "ssn,born\n"
              "123-43-0001,2010-02-02\n"
@@ -56,12 +56,12 @@ TEST(VekscanDates, TodayAndBirthDates) {
     return tsv(columns);
   };
   EXPECT_EQ(got.out,
-            kBornHeader + row_43(2, "yes") + row_43(3, "no") + row_43(4, "no") +
+            kBornHeader + row_43(2, "yes") + row_43(3, "") + row_43(4, "") +
                 row_43(5, "yes") + row_43(6, "yes") + row_43(7, "yes") + row_43(8, "yes") +
                 row_43(9, "no") + row_43(10, "") + row_43(11, "") + row_43(12, "") +
                 dated({"13", "123-45-6789", "123-45-6789", "valid", "", "123", "45", "6789", "New York",
                        "1998-2003"},
-                      {"issued", "yes", "2010-01-04", "", "no"}) +
+                      {"issued", "yes", "2010-01-04", "", ""}) +
                 dated({"14", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "",
                        ""},
                       {"assignable", "yes", "", "", ""}) +
@@ -69,13 +69,15 @@ TEST(VekscanDates, TodayAndBirthDates) {
                       {"itin", "no", "", "", ""}) +
                 row_43(16, "") + row_43(17, ""));
   std::string err = rate_as_n(got.err);
-  EXPECT_EQ(err, error_text("vekscan: 16 records: 14 valid, 2 not-valid, 0 malformed\n"
+  EXPECT_EQ(err, error_text("vekscan: 16 records: 15 can be real numbers today, 1 cannot\n"
+                            "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
+                            "14 issued, 1 assignable, 0 unknown\n"
+                            "vekscan: verdicts: 14 valid, 2 not-valid, 0 malformed\n"
                             "vekscan: reasons: 1 area, 0 group, 0 serial, 1 not-issued, "
                             "0 pocketbook, 0 blank, 0 too-few-digits, 0 too-many-digits, "
                             "0 unclosed-quote\n"
-                            "vekscan: today: 0 malformed, 0 impossible, 1 itin, 0 misused, "
-                            "14 issued, 1 assignable, 0 unknown\n"
-                            "vekscan: before birth: 5 yes, 4 no; 4 birth dates unreadable\n"
+                            "vekscan: before birth: 5 yes, 1 no, 5 cannot tell; "
+                            "4 birth dates unreadable\n"
                             "vekscan: data of 20100301; N records a second\n"));
   EXPECT_EQ(got.status, 1);
 
@@ -111,7 +113,7 @@ TEST(VekscanDates, BirthDateColumnErrors) {
       {"--born 0", {"-c", "ssn", "--born", "0"}, "", {}, "",
        "vekscan: --born takes a field number from 1, or a header name\n" + kUsageText, 2},
       {"a header without the birth-date column", {"-c", "ssn", "--born", "dob"},
-       "ssn,born\n123-45-6789,1990\n", {}, kBornHeader,
+       "ssn,born\n123-45-6789,1990\n", {}, "",
        "vekscan: -: no column named dob; the columns are: ssn, born\n", 2},
       {"a birth date longer than any date", {"-c", "1", "--born", "2", "--no-header"},
        "123-45-6789," + std::string(40, '1') + "\n", {},

@@ -127,10 +127,10 @@ TEST(VekscanKeepAndMask, KeepTheRecordsFields) {
        two_files, "", 1},
       {"two FILEs, eight threads", {"--keep", "-c", "ssn", "-j", "8", "a.csv", "b.csv"}, "", files,
        two_files, "", 1},
-      {"a FILE with another header is refused", {"--keep", "-c", "ssn", "a.csv", "other.csv", "b.csv"},
-       "", files, two_files, "vekscan: other.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
+      {"a FILE with another header is refused: nothing is written", {"--keep", "-c", "ssn", "a.csv",
+       "other.csv", "b.csv"}, "", files, "", "vekscan: other.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
       {"a FILE with one more column, an empty one, is refused", {"--keep", "-c", "ssn", "a.csv",
-       "wider.csv", "b.csv"}, "", files, two_files,
+       "wider.csv", "b.csv"}, "", files, "",
        "vekscan: wider.csv: its header is not a.csv's: --keep writes the fields under one header\n", 2},
       {"-q writes no fields: headers need not be the same", {"--keep", "-c", "ssn", "-q", "a.csv",
        "other.csv"}, "", files, "", "", 0},
@@ -138,7 +138,7 @@ TEST(VekscanKeepAndMask, KeepTheRecordsFields) {
        "b.csv"}, "", files,
        "id\tssn\tfile\t" + kHeader + "2\tx\tb.csv\t" + malformed(2, "x", "blank"),
        "vekscan: missing.csv: No such file or directory\n", 2},
-      {"a missing column still fails", {"--keep", "-c", "name", "a.csv"}, "", files, kHeader,
+      {"a missing column still fails", {"--keep", "-c", "name", "a.csv"}, "", files, "",
        "vekscan: a.csv: no column named name; the columns are: id, ssn\n", 2},
       {"--no-header: the first record's width, no header", {"--keep", "-c", "2", "--no-header", "wide.csv"},
        "", files,
@@ -167,21 +167,24 @@ TEST(VekscanKeepAndMask, KeepWithOnlyAndStats) {
                                        malformed(3, "12", "too-few-digits") + "3\tx\tb.csv\t" +
                                        malformed(2, "x", "blank"));
   std::string err = rate_as_n(got.err);
-  EXPECT_EQ(err, error_text("vekscan: a.csv: 2 records: 1 valid, 0 not-valid, 1 malformed\n"
-                            "vekscan: a.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
-                            "0 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+  EXPECT_EQ(err, error_text("vekscan: a.csv: 2 records: 1 can be real numbers today, 1 cannot\n"
                             "vekscan: a.csv: today: 1 malformed, 0 impossible, 0 itin, 0 misused, "
                             "0 issued, 0 assignable, 1 unknown\n"
-                            "vekscan: b.csv: 1 records: 0 valid, 0 not-valid, 1 malformed\n"
-                            "vekscan: b.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
-                            "0 pocketbook, 1 blank, 0 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: a.csv: verdicts: 1 valid, 0 not-valid, 1 malformed\n"
+                            "vekscan: a.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: b.csv: 1 records: 0 can be real numbers today, 1 cannot\n"
                             "vekscan: b.csv: today: 1 malformed, 0 impossible, 0 itin, 0 misused, "
                             "0 issued, 0 assignable, 0 unknown\n"
-                            "vekscan: 3 records: 1 valid, 0 not-valid, 2 malformed\n"
-                            "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
-                            "0 pocketbook, 1 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: b.csv: verdicts: 0 valid, 0 not-valid, 1 malformed\n"
+                            "vekscan: b.csv: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 1 blank, 0 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
+                            "vekscan: 3 records: 1 can be real numbers today, 2 cannot\n"
                             "vekscan: today: 2 malformed, 0 impossible, 0 itin, 0 misused, "
                             "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: verdicts: 1 valid, 0 not-valid, 2 malformed\n"
+                            "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
+                            "0 pocketbook, 1 blank, 1 too-few-digits, 0 too-many-digits, 0 unclosed-quote\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.status, 1);

@@ -148,7 +148,7 @@ TEST(VekscanReaders, NoControlCharacterInRowsOrMessages) {
       {"a missing column", {"-q", "-c", "ssn", "\xc2\x9b"}, {{"\xc2\x9b", "id\n"}}, "",
        "vekscan: \\xC2\\x9B: no column named ssn; the columns are: id\n", 2},
       {"another header", {"-c", "ssn", "--keep", "a", "b\x7f"},
-       {{"a", "ssn\n"}, {"b\x7f", "id,ssn\n"}}, "ssn\tfile\t" + kHeader,
+       {{"a", "ssn\n"}, {"b\x7f", "id,ssn\n"}}, "",
        "vekscan: b\\x7F: its header is not a's: --keep writes the fields under one header\n", 2},
   };
   for (const ReaderCase& c : messages) expect_reads(c);
@@ -170,8 +170,8 @@ TEST(VekscanReaders, CsvInput) {
       {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
       {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
-       kHeader, "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
-      {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
+       "", "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
+      {"an empty file has no header", {"-c", "ssn"}, "", {}, "",
        "vekscan: -: no column named ssn: the file has no header\n", 2},
       {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
        valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
@@ -208,21 +208,21 @@ TEST(VekscanReaders, CsvHeadersAndByteOrderMarks) {
        kHeader + valid_123(2), "", 0},
       {"two loose names: the first", {"-c", "ssn"}, "Ssn,SSN\n123-45-6789,1\n", {},
        kHeader + valid_123(2), "", 0},
-      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, kHeader,
+      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, "",
        "vekscan: -: no column named SSN; the columns are: id, name, number\n", 2},
-      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, kHeader,
+      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, "",
        "vekscan: -: no column named x\\x1B; the columns are: a\\x1B[2J, \\xFF\n", 2},
       {"many names, shown cut", {"-c", "ssn"}, [] {
          std::string names;
          for (int k = 0; k < 200; ++k) names += "column" + std::to_string(k) + ",";
          return names + "\n";
-       }(), {}, kHeader, [] {
+       }(), {}, "", [] {
          std::string names = "vekscan: -: no column named ssn; the columns are: column0";
          for (int k = 1; k < 51; ++k) names += ", column" + std::to_string(k);
          return names + ", ...\n";
        }(), 2},
-      {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
-       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
+      {"a name in the first FILE only: nothing is written", {"-c", "ssn", "a", "b"}, "",
+       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "",
        "vekscan: a: no column named ssn; the columns are: id\n", 2},
       {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
        {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},

@@ -134,7 +134,7 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   RecordAnswer judged = answer_record(p->data, record, text, block.bytes);
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
-  if ((options.only & 1u << judged.answer.verdict) == 0) return;
+  if (!only_keeps(options.only, judged)) return;
   const KeptFields* kept =
       work->row_fields == kNoColumn ? nullptr : kept_fields(block, record, work);
   RowColumns columns = options_columns(options, work->row_fields, block.column);
@@ -290,10 +290,14 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   p.result = &result;
   p.progress = &progress;
   start_reader(&p.reader, &options, kRowsPiece, &progress.bytes_read, &p.stop, &result.trouble);
-  if (!options.quiet && options.header) {
-    // --keep's header names the first FILE's fields: that FILE is opened,
-    // and its header read, first.
-    if (options.keep && !read_kept_header(&p.reader)) p.reader.row_fields = 0;
+  // A column error writes nothing, not even the header: the header line is
+  // written once the first FILE's header is read and matched, and those of
+  // the FILEs after it that can be read twice; --keep's names that FILE's
+  // fields.
+  if (!read_first_header(&p.reader) || !check_headers(&p.reader)) {
+    p.stop = true;
+  } else if (!options.quiet && options.header) {
+    if (options.keep && !p.reader.kept_header_read) p.reader.row_fields = 0;
     result.output_failed = !write_header(options, p.reader, out);
     p.stop = result.output_failed;
   }

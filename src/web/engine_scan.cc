@@ -98,7 +98,7 @@ struct Scan {
   CsvColumn column;
   RowColumns columns;   // of the rows shown
   RowColumns download;  // of the CSV rows
-  unsigned only;   // the verdicts the download has rows for, as vekscan --only
+  unsigned only;   // the records the download has rows for, as vekscan --only
   RowBuffer rows;  // CSV, for the download
   PageRows page_rows;  // for the rows' values, a page at a time
   RowBuffer value; // the last row's values, as a JSON line
@@ -142,7 +142,7 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
     scan.messages += '\n';
   }
   count_answer(&scan.tally, answer);
-  if ((scan.only & 1u << answer.answer.verdict) != 0) {
+  if (only_keeps(scan.only, answer)) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
     if (scan.download.fields > 0) {
@@ -165,9 +165,9 @@ extern "C" {
 // their lines, or, when column is not empty, CSV with that column, taken as
 // vekscan -c takes it (a field number from 1, or a header name), and, when
 // born is not empty, as vekscan --born the birth dates' column, the same
-// way. The download has rows for the verdicts in only, as vekscan --only
-// takes them (bits by 1 << VEK_VALID...), masked as by vekscan --mask when
-// mask, and with keep starting with the record's fields as with vekscan
+// way. The download has rows for the records only picks, as vekscan --only
+// does (format.h's bits: 1 << VEK_VALID..., and today's), masked as by
+// vekscan --mask when mask, and with keep starting with the record's fields as with vekscan
 // --keep; the counts and the rows shown cover all, unmasked. False, with
 // web_scan_problem, when the scan cannot start; options it refuses leave
 // the last scan's rows.
@@ -190,7 +190,7 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   if (keep != 0 && !csv) {
     return refuse("a record's fields are kept from CSV input: give the numbers' column too");
   }
-  if ((only & kOnlyAll) == 0) return refuse("the download needs the rows of one verdict or more");
+  if ((only & kOnlyAny) == 0) return refuse("the download needs the rows of one verdict or more");
   free_scan();
   scan.messages.clear();
   scan.tally = Tally{};
@@ -198,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   scan.column = columns;
   scan.columns = row_columns(false, born, false);
   scan.download = row_columns(false, born, mask != 0);
-  scan.only = only & kOnlyAll;
+  scan.only = only & kOnlyAny;
   scan.source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
