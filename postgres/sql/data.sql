@@ -71,6 +71,10 @@ SELECT vek_valid('001-08-1234');
 SELECT vek_possible('001-08-1234');
 \set VERBOSITY default
 SELECT 1 AS goes_on;
+-- Each refusal was a warning in the server's log as it started.
+\getenv server_log VEK_SERVER_LOG
+SELECT replace(replace(m[1], :'made', 'MADE'), :'shipped', 'SHIPPED') AS logged
+FROM regexp_matches(pg_read_file(:'server_log'), 'WARNING:  (vek cannot use its data: [^\n]*)', 'g') AS m;
 -- The shipped data, for the suites that follow.
 \set name 'the shipped data'
 \set data :shipped
