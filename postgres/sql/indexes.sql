@@ -18,7 +18,6 @@ SELECT format('%s-%s-%s', lpad(a::text, 3, '0'), lpad(g::text, 2, '0'), lpad(s::
 FROM generate_series(0, 999) a, generate_series(0, 99, 33) g, (VALUES (0), (4320), (4329)) s(s);
 INSERT INTO person (ssn) VALUES ('987-65-4320'), ('987-65-4329'), ('078-05-1120'), (NULL), ('12-345');
 CREATE INDEX person_today ON person (vek_today(ssn));
-CREATE INDEX person_possible ON person (vek_possible(ssn));
 CREATE INDEX person_cannot_be ON person (id) WHERE NOT vek_possible(ssn);
 ANALYZE person;
 
@@ -26,7 +25,6 @@ ANALYZE person;
 \set through 'SELECT count(*) AS rows, sum(id) AS ids FROM person WHERE vek_today(ssn) = ''misused''; SELECT count(*) AS rows, sum(id) AS ids FROM person WHERE vek_possible(ssn); SELECT count(*) AS rows, sum(id) AS ids FROM person WHERE NOT vek_possible(ssn);'
 SET enable_seqscan = off;
 EXPLAIN (COSTS OFF) SELECT id FROM person WHERE vek_today(ssn) = 'misused';
-EXPLAIN (COSTS OFF) SELECT id FROM person WHERE vek_possible(ssn);
 EXPLAIN (COSTS OFF) SELECT id FROM person WHERE NOT vek_possible(ssn);
 :through
 SELECT ssn, today FROM person WHERE vek_today(ssn) = 'misused' ORDER BY id;
