@@ -6,6 +6,7 @@
 #include "header_names.h"
 #include "text_encoding.h"
 #include "text_source.h"
+#include "utf8.h"
 
 // CSV, as RFC 4180 has it: fields separated by the delimiter (a comma unless
 // set), records by CR LF, LF or, as old spreadsheets end them, a CR alone; a
@@ -141,6 +142,43 @@ void end_stored_field(FieldStore* store, std::size_t field) {
                   false};
 }
 
+// A record's bytes checked as UTF-8 a byte at a time, as the reader hands
+// them on: only bytes of 0x80 and above, and those after them, are looked at.
+struct Utf8Check {
+  std::size_t need;  // continuation bytes still to come
+  unsigned char low;
+  unsigned char high;
+  bool bad;
+};
+
+inline void check_utf8(Utf8Check* u, unsigned char c) {
+  if (u->need > 0) {
+    if (c >= u->low && c <= u->high) {
+      --u->need;
+      u->low = 0x80;
+      u->high = 0xBF;
+      return;
+    }
+    // Cut short: c starts afresh.
+    u->bad = true;
+    u->need = 0;
+  }
+  if (c < 0x80) return;
+  std::size_t size;
+  if (!utf8_lead(c, &size, &u->low, &u->high)) {
+    u->bad = true;
+    return;
+  }
+  u->need = size - 1;
+}
+
+// A field's end cuts short a character it is inside.
+inline void end_utf8_field(Utf8Check* u) {
+  if (u->need == 0) return;
+  u->bad = true;
+  u->need = 0;
+}
+
 }  // namespace
 
 bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, Block* block) {
@@ -149,7 +187,10 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
   block->used = 0;
   block->field_used = 0;
   block->column = lines ? kNoColumn : column.index;
+  block->not_utf8 = 0;
   const Encoding encoding = input->options.encoding;
+  // UTF-16 comes decoded into UTF-8, which has no byte that is not.
+  const bool as_utf8 = encoding == Encoding::utf8;
   const bool keep = input->options.keep && !lines;
   // Room for the worst record, so that none is ever cut by a block's end.
   const std::size_t room = kTextBytesChecked + kBornBytesChecked + (keep ? kKeptBytes : 0);
@@ -165,9 +206,11 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
     unsigned char born[kBornBytesChecked];
     std::size_t born_length = 0;
     bool unclosed = false;
+    Utf8Check check{0, 0x80, 0xBF, false};
     bool any = parse_csv_record(
         input, lines, &unclosed,
         [&](std::size_t field, unsigned char byte) {
+          if (as_utf8 && (byte >= 0x80 || check.need != 0)) check_utf8(&check, byte);
           unsigned char utf8[3];
           std::size_t size = to_utf8(encoding, byte, utf8);
           if (field == column.index) add_char(&text, utf8, size);
@@ -178,9 +221,11 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
           if (keep) store_char(&store, field, utf8, size);
         },
         [&](std::size_t field) {
+          end_utf8_field(&check);
           if (keep) end_stored_field(&store, field);
         });
     if (!any) break;
+    if (check.bad) ++block->not_utf8;
     Record& r = block->records[block->count++];
     r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(text.length),
                text.cut, unclosed, 0, 0, 0, 0, false};

@@ -5,6 +5,7 @@
 
 #include "csv_reader.h"
 #include "text_source.h"
+#include "utf8.h"
 
 // Lines, as they are: whole ones a block at a time, split by the worker
 // that checks them (for_each_record).
@@ -84,7 +85,45 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::
   return count;
 }
 
+// The start of the first byte at or after from that is not UTF-8, in
+// bytes[from, size); size when there is none. At cut_end, a character that
+// the end cuts short is taken for UTF-8.
+std::size_t first_not_utf8(const unsigned char* bytes, std::size_t from, std::size_t size,
+                           bool cut_end) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t k = from;
+  while (k < size) {
+    for (; k + 8 <= size; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + k, 8);
+      if ((word & kHighs) != 0) break;
+    }
+    while (k < size && bytes[k] < 0x80) ++k;
+    if (k == size) break;
+    std::size_t length = utf8_sequence(bytes + k, size - k);
+    if (length == 0 && cut_end && size - k < 4 && utf8_sequence_start(bytes + k, size - k)) {
+      return size;
+    }
+    if (length == 0) return k;
+    k += length;
+  }
+  return size;
+}
+
 }  // namespace
+
+std::size_t not_utf8_records(const Block& block) {
+  if (!block.raw) return block.not_utf8;
+  std::size_t count = 0;
+  for (std::size_t k = first_not_utf8(block.bytes, 0, block.used, false); k < block.used;
+       k = first_not_utf8(block.bytes, k, block.used, false)) {
+    ++count;
+    const void* feed = std::memchr(block.bytes + k, '\n', block.used - k);
+    if (feed == nullptr) break;
+    k = static_cast<const unsigned char*>(feed) - block.bytes + 1;
+  }
+  return count;
+}
 
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
                    std::size_t length) {
@@ -96,6 +135,8 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
 }
 
 bool read_line_block(InputFile* input, Block* block) {
+  // The first lines are looked at, as they are read, for a CSV header.
+  if (input->bytes_read == 0 && !input->at_end) start_look(&input->look);
   // Text to convert a byte at a time is split as CSV is; UTF-16 comes as UTF-8.
   if (input->options.encoding == Encoding::latin1 ||
       input->options.encoding == Encoding::cp1252) {
@@ -125,6 +166,7 @@ bool read_line_block(InputFile* input, Block* block) {
       block->raw = false;
       block->count = 1;
       block->records[0] = line_record(*block, ++input->lines, 0, length);
+      block->not_utf8 = first_not_utf8(block->bytes, 0, length, true) < length ? 1 : 0;
       skip_rest_of_line(input);
       return true;
     }
