@@ -40,6 +40,10 @@ std::FILE* open_input(const char* name) {
 }
 
 void close_file(Reader* r) {
+  if (!r->csv && !r->looks_csv && csv_look(r->input->look, &r->look, &r->look_names)) {
+    r->looks_csv = true;
+    r->look_file = r->file;
+  }
   if (r->input->read_error != 0) {
     say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
     *r->trouble = true;
@@ -171,6 +175,7 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->stop = stop;
   r->trouble = trouble;
   r->finished = false;
+  r->looks_csv = false;
 }
 
 bool read_next_block(Reader* r, Block* block) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "records/header_look.h"
 #include "records/input.h"
 #include "options.h"
 
@@ -36,6 +37,12 @@ struct Reader {
   const std::atomic<bool>* stop;           // read no more
   bool* trouble;           // set when a FILE cannot be read or lacks the column
   bool finished;
+  // Lines: the first FILE whose lines look like CSV with a header, for the
+  // warning at the end.
+  bool looks_csv;
+  std::size_t look_file;
+  CsvLook look;
+  CsvHeader look_names;
 };
 
 // Ready to read options' FILEs, or standard input when there are none.
