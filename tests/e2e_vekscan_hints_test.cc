@@ -54,6 +54,8 @@ TEST(VekscanHints, CsvReadAsLines) {
        csv_warning("-", "a,b, ssn", "ssn"), 1},
       {"most lines of other widths", {"-q"}, "id,name\n1\n2\n3,4\n", {}, "", "", 1},
       {"a first line of numbers", {"-q"}, "123,456\n1,2\n", {}, "", "", 1},
+      {"CSV with no header: a field starting with a digit", {"-q"},
+       "123-45-6789,Al\n078-05-1120,Bo\n", {}, "", "", 1},
       {"read as CSV: no warning", {"-q", "-c", "ssn"}, hr, {}, "", "", 1},
       {"two FILEs: the first that looks so", {"-q", "numbers", "a.csv", "b.csv"}, "",
        {{"numbers", "123-45-6789\n"}, {"a.csv", "x,ssn\n1,2\n"}, {"b.csv", "y,z\n"}}, "",
