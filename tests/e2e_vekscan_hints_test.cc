@@ -75,6 +75,8 @@ TEST(VekscanHints, BytesThatAreNotUtf8) {
   // Blocks of lines, every seventh with a Latin-1 byte: 1429 of 10000.
   std::string many;
   for (int k = 0; k < 10000; ++k) many += k % 7 == 0 ? "Jos\xe9 123-45-6789\n" : "123-45-6789\n";
+  std::string csv_many;
+  for (int k = 0; k < 10000; ++k) csv_many += k % 7 == 0 ? "Jos\xe9,123-45-6789\n" : "Al,123-45-6789\n";
   const std::string latin1 = "123-45-6789\nJos\xe9\n\xff\xfe\n";
   const ScanCase cases[] = {
       {"Latin-1 lines", {"-q"}, latin1, {}, "", not_utf8_warning(2), 1},
@@ -89,6 +91,10 @@ TEST(VekscanHints, BytesThatAreNotUtf8) {
        "name,ssn\nJos\xe9,123-45-6789\nAl,123-45-6789\n\xc3,1\n", {}, "", not_utf8_warning(2), 1},
       {"CSV: a character cut by the field's end", {"-q", "-c", "1", "--no-header"},
        "\xc3,\xa9\n\"\xc3\"\n\xc3\xa9\n", {}, "", not_utf8_warning(2), 1},
+      {"CSV, many blocks, eight threads", {"-q", "-j", "8", "-c", "2"}, "name,ssn\n" + csv_many, {},
+       "", not_utf8_warning(1429), 0},
+      {"CSV: a character across the reader's buffers", {"-q", "-c", "1", "--no-header"},
+       std::string(65535, 'a') + "\xc3\xa9\n", {}, "", "", 1},
       {"CSV: a header is no record", {"-q", "-c", "ssn"}, "n\xe9,ssn\n1,2\n", {}, "", "", 1},
       {"one count for every FILE", {"-q", "a", "b"}, "",
        {{"a", "\xe9\n"}, {"b", "\xe9\n1\n\xe9\n"}}, "", not_utf8_warning(3), 1},

@@ -189,6 +189,13 @@ struct InputFile {
   std::size_t pos;
   std::size_t length;
   unsigned char buffer[kBlockBytes];
+  // CSV read as UTF-8: where the buffer starts in the text, where the next
+  // byte that is not UTF-8 is (or ~0), and the start of a character the
+  // buffer's end cut short.
+  std::uint64_t buffer_at;
+  std::uint64_t next_bad;
+  std::size_t bad_tail;
+  unsigned char tail_bytes[4];
 };
 
 // Ready to read the file called name (for messages) from source, as options say.

@@ -85,29 +85,13 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::
   return count;
 }
 
-// The start of the first byte at or after from that is not UTF-8, in
-// bytes[from, size); size when there is none. At cut_end, a character that
-// the end cuts short is taken for UTF-8.
-std::size_t first_not_utf8(const unsigned char* bytes, std::size_t from, std::size_t size,
+// The first byte of bytes[from, size) that is not UTF-8, or size; at
+// cut_end, a character cut short by size is taken for UTF-8.
+std::size_t bad_byte_at(const unsigned char* bytes, std::size_t from, std::size_t size,
                            bool cut_end) {
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::size_t k = from;
-  while (k < size) {
-    for (; k + 8 <= size; k += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + k, 8);
-      if ((word & kHighs) != 0) break;
-    }
-    while (k < size && bytes[k] < 0x80) ++k;
-    if (k == size) break;
-    std::size_t length = utf8_sequence(bytes + k, size - k);
-    if (length == 0 && cut_end && size - k < 4 && utf8_sequence_start(bytes + k, size - k)) {
-      return size;
-    }
-    if (length == 0) return k;
-    k += length;
-  }
-  return size;
+  std::size_t tail;
+  std::size_t k = first_not_utf8(bytes, from, size, &tail);
+  return tail > 0 && !cut_end ? size - tail : k;
 }
 
 }  // namespace
@@ -115,8 +99,8 @@ std::size_t first_not_utf8(const unsigned char* bytes, std::size_t from, std::si
 std::size_t not_utf8_records(const Block& block) {
   if (!block.raw) return block.not_utf8;
   std::size_t count = 0;
-  for (std::size_t k = first_not_utf8(block.bytes, 0, block.used, false); k < block.used;
-       k = first_not_utf8(block.bytes, k, block.used, false)) {
+  for (std::size_t k = bad_byte_at(block.bytes, 0, block.used, false); k < block.used;
+       k = bad_byte_at(block.bytes, k, block.used, false)) {
     ++count;
     const void* feed = std::memchr(block.bytes + k, '\n', block.used - k);
     if (feed == nullptr) break;
@@ -166,7 +150,7 @@ bool read_line_block(InputFile* input, Block* block) {
       block->raw = false;
       block->count = 1;
       block->records[0] = line_record(*block, ++input->lines, 0, length);
-      block->not_utf8 = first_not_utf8(block->bytes, 0, length, true) < length ? 1 : 0;
+      block->not_utf8 = bad_byte_at(block->bytes, 0, length, true) < length ? 1 : 0;
       skip_rest_of_line(input);
       return true;
     }

@@ -233,6 +233,9 @@ void start_input(InputFile* input, ByteSource source, const ReadOptions& options
   input->carry_length = 0;
   input->pos = 0;
   input->length = 0;
+  input->buffer_at = 0;
+  input->next_bad = ~std::uint64_t{0};
+  input->bad_tail = 0;
   input->header_read = false;
   // Only the line reader looks: it starts the look.
   input->look.looking = false;

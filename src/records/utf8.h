@@ -4,6 +4,8 @@
 // character of 0x80 and above.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Whether c starts a UTF-8 character: of *size bytes, the second of them
 // from low to high.
@@ -52,4 +54,32 @@ inline std::size_t utf8_sequence(const unsigned char* text, std::size_t length) 
 inline bool utf8_sequence_start(const unsigned char* text, std::size_t length) {
   std::size_t size;
   return utf8_prefix(text, length, &size) && length < size;
+}
+
+// The first byte of text[from, size) that is not UTF-8: its index, or size
+// when there is none. A character that size cuts short is not counted:
+// *tail is how many of its bytes end the text, 0 when none. A word at a
+// time where the text is ASCII.
+inline std::size_t first_not_utf8(const unsigned char* text, std::size_t from, std::size_t size,
+                                  std::size_t* tail) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  *tail = 0;
+  std::size_t k = from;
+  while (k < size) {
+    for (; k + 8 <= size; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + k, 8);
+      if ((word & kHighs) != 0) break;
+    }
+    while (k < size && text[k] < 0x80) ++k;
+    if (k == size) break;
+    std::size_t length = utf8_sequence(text + k, size - k);
+    if (length == 0 && size - k < 4 && utf8_sequence_start(text + k, size - k)) {
+      *tail = size - k;
+      return size;
+    }
+    if (length == 0) return k;
+    k += length;
+  }
+  return size;
 }
