@@ -58,6 +58,7 @@ TEST(VekscanNotUtf8, CountedWhereverAReadEnds) {
       {"two in a line are one record", "x\xff\xfe x \xff\nok\n", false, 1},
       {"a last line cut in a character", "ok\n\xe2\x82", false, 1},
       {"CSV: the header is no record", "n\xff,ssn\n1,2\n", true, 0},
+      {"CSV: a bad header, then a bad record", "n\xff,ssn\n1,2\n3,\xff\n", true, 1},
       {"CSV: UTF-8 in every field", "a,b\n\xc3\xa9,\xe2\x82\xac\n\"\xf0\x9f\x98\x80\",x\n", true, 0},
       {"CSV: a field that is not checked", "a,b\n1,\xe9\n2,ok\n3,\xc3\xa9\n", true, 1},
       {"CSV: a character cut by a field's end or a quote", "a\n\xc3,\xa9\n\"\xc3\"\n\xc3\xa9\n",
