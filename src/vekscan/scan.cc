@@ -48,8 +48,8 @@ struct Work {
 };
 
 // fields is how many of a record's fields rows start with (kNoColumn: none),
-// column the checked one's index among them.
-// keys: JSON's record keyed by the header's names.
+// column the checked one's index among them; keys, JSON's record's, from the
+// header's names.
 RowColumns options_columns(const Options& options, std::size_t fields = kNoColumn,
                            std::size_t column = kNoColumn, const RecordKeys* keys = nullptr) {
   return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, fields,
