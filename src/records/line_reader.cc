@@ -88,7 +88,7 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::
 // The first byte of bytes[from, size) that is not UTF-8, or size; at
 // cut_end, a character cut short by size is taken for UTF-8.
 std::size_t bad_byte_at(const unsigned char* bytes, std::size_t from, std::size_t size,
-                           bool cut_end) {
+                        bool cut_end) {
   std::size_t tail;
   std::size_t k = first_not_utf8(bytes, from, size, &tail);
   return tail > 0 && !cut_end ? size - tail : k;
