@@ -402,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer.answer);
       vek_date(data, reinterpret_cast<const char*>(text), record.length, &answer.dating);
       rows.size = 0;
-      RowColumns columns{true, false, mask, 0, kNoColumn};
+      RowColumns columns{true, false, mask, 0, kNoColumn, nullptr};
       FUZZ_CHECK(append_row(&rows, format, columns, "fuzz", record, text, answer));
       std::string_view row(rows.data, rows.size);
       FUZZ_CHECK(!row.empty() && row.back() == '\n');

@@ -106,9 +106,9 @@ TEST(VekscanKeepAndMask, KeepTheRecordsFields) {
            "2,\"Say \"\"hi\"\"\tand\nbye\",x," + csv_malformed(3, "x", "blank") + "3,,," +
            csv_malformed(5, "", "blank") + "4,a,123-45-6789,6," + csv_valid,
        "", 1},
-      {"JSON lines: an array first", {"--keep", "-c", "ssn", "-f", "jsonl"},
+      {"JSON lines: an object first, keyed by the header's names", {"--keep", "-c", "ssn", "-f", "jsonl"},
        "id,ssn\n\"a\"\"b\",12\n", {},
-       "{\"record\":[\"a\\\"b\",\"12\"]," + json_malformed(2, "12", "too-few-digits").substr(1),
+       "{\"record\":{\"id\":\"a\\\"b\",\"ssn\":\"12\"}," + json_malformed(2, "12", "too-few-digits").substr(1),
        "", 1},
       {"--mask: the checked field too, and only when the record has it",
        {"--keep", "-c", "ssn", "--mask"}, people, {},

@@ -139,12 +139,12 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
        "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\",\"possible\":true,"
        "\"issued_after\":null,\"issued_by\":null}\n",
-       "", 0},
+       not_utf8_warning(1), 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL", {"-f", "jsonl"},
        "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\\u007f", "blank"), "", 1},
       {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
-       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), not_utf8_warning(2), 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header",
        "-c", "1"}, "\"1,2\"\n\"1\r2\"\n1\"2\n", {},
        csv_malformed(1, "\"1,2\"", "too-few-digits") + csv_malformed(2, "\"1\r2\"", "too-few-digits") + csv_malformed(3, "\"1\"\"2\"", "too-few-digits"),
@@ -189,12 +189,12 @@ TEST(Vekscan, NumberColumnAndMalformedReasons) {
       {"TSV: a byte that is not UTF-8 is U+FFFD", {"--no-header"},
        "\xff" "123-45-6789\n\xe9t\xe9 \xc3\xa9\n", {},
        valid_123(1, fffd + "123-45-6789") + malformed(2, fffd + "t" + fffd + " \xc3\xa9", "blank"),
-       "", 1},
+       not_utf8_warning(2), 1},
       {"CSV too, quoted as before", {"-f", "csv", "--no-header"},
        "\xff" "123-45-6789\n\xe9,\xe9\n", {},
        "1," + fffd + "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,yes,,\r\n" +
            csv_malformed(2, "\"" + fffd + "," + fffd + "\"", "blank"),
-       "", 1},
+       not_utf8_warning(2), 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }

@@ -28,7 +28,7 @@ const vek_data* fixture() {
   return data;
 }
 
-RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn}; }
+RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn, nullptr}; }
 
 // The row the writer gives for text on line 1, judged on the fixture.
 std::string row_of(const std::string& text, Format format, RowColumns columns,

@@ -46,6 +46,10 @@ std::FILE* open_input(Reader* r, const char* name) {
 }
 
 void close_file(Reader* r) {
+  if (!r->csv && !r->looks_csv && csv_look(r->input->look, &r->look, &r->look_names)) {
+    r->looks_csv = true;
+    r->look_file = r->file;
+  }
   // A header read ahead that fails is told when the run reads the FILE.
   if (r->input->read_error != 0 && !r->reading_ahead) {
     say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
@@ -206,6 +210,7 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->column_error = false;
   r->said_terminal = false;
   r->reading_ahead = false;
+  r->looks_csv = false;
 }
 
 bool read_next_block(Reader* r, Block* block) {

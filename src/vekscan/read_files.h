@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "records/header_look.h"
 #include "records/input.h"
 #include "options.h"
 
@@ -39,6 +40,12 @@ struct Reader {
   bool said_terminal;      // told how to end the input typed on a terminal
   bool reading_ahead;      // check_headers is reading the FILEs' headers
   bool finished;
+  // Lines: the first FILE whose lines look like CSV with a header, for the
+  // warning at the end.
+  bool looks_csv;
+  std::size_t look_file;
+  CsvLook look;
+  CsvHeader look_names;
 };
 
 // Ready to read options' FILEs, or standard input when there are none.

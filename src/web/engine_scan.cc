@@ -14,6 +14,7 @@
 #include "engine.h"
 #include "records/column_option.h"
 #include "records/input.h"
+#include "records/input_hints.h"
 #include "records/record_answer.h"
 #include "records/rows.h"
 #include "records/shown_text.h"
@@ -103,6 +104,7 @@ struct Scan {
   PageRows page_rows;  // for the rows' values, a page at a time
   RowBuffer value; // the last row's values, as a JSON line
   Tally tally;
+  std::uint64_t not_utf8;  // records with bytes that are not UTF-8
   std::string messages;  // said as the scan went on; the rows are whole
   std::string problem;   // why the scan stopped: no rows are given
 };
@@ -157,6 +159,24 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
   return add_page_row(&scan.page_rows, record, text, answer);
 }
 
+// The warnings vekscan gives at the end of its run, in the page's words:
+// lines that look like CSV, bytes that are not UTF-8 read as UTF-8.
+void say_input_hints() {
+  char hint[1024];
+  CsvLook look;
+  CsvHeader names;
+  if (!scan.csv && csv_look(scan.input->look, &look, &names)) {
+    csv_hint(look, names, HintFor::page, hint, sizeof hint);
+    scan.messages += hint;
+    scan.messages += '\n';
+  }
+  if (scan.not_utf8 > 0) {
+    not_utf8_hint(scan.not_utf8, HintFor::page, hint, sizeof hint);
+    scan.messages += hint;
+    scan.messages += '\n';
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -194,6 +214,7 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   free_scan();
   scan.messages.clear();
   scan.tally = Tally{};
+  scan.not_utf8 = 0;
   scan.csv = csv;
   scan.column = columns;
   scan.columns = row_columns(false, born, false);
@@ -239,8 +260,10 @@ EMSCRIPTEN_KEEPALIVE int web_scan_step(int blocks) {
                         : read_line_block(scan.input.get(), &block);
     if (!any) {
       scan.running = false;
+      say_input_hints();
       return 0;
     }
+    scan.not_utf8 += not_utf8_records(block);
     bool whole = true;
     for_each_record(block, [&block, &whole](const Record& record, const unsigned char* text) {
       whole = whole && take_record(block, record, text);
