@@ -107,11 +107,14 @@ REFUSED = [
     (["001-08-1234", "-d"], 2, b"vek: -d lacks its value\n" + USAGE),
     (["-d", "/nowhere", "001-08-1234"], 2, b"vek: /nowhere/VEKHIGH.DAT: No such file or directory\n"),
     (["-d", str(VECTOR_SETS["shipped.tsv"])], 2, USAGE),
+    # No control character, nor a byte that is no UTF-8, reaches a message.
+    ([b"-\x1b[31m\xff\xc2\x85", "001-08-1234"], 2, b"vek: unknown option -\\x1B[31m\\xFF\\xC2\\x85\n" + USAGE),
+    (["-d", b"/no\x1bwhere\xff", "1"], 2, "vek: /no\\x1Bwhere\ufffd/VEKHIGH.DAT: No such file or directory\n".encode()),
 ]
 
 
 @pytest.mark.parametrize(("args", "status", "said"), REFUSED)
-def test_refused_runs_write_no_row(args: list[str], status: int, said: bytes) -> None:
+def test_refused_runs_write_no_row(args: list[str | bytes], status: int, said: bytes) -> None:
     run = run_vek(*args)
     assert (run.returncode, run.stdout, run.stderr) == (status, b"", said)
 
@@ -140,6 +143,27 @@ def test_output_that_cannot_be_written_is_trouble() -> None:
         run = run_vek("001-08-1234", stdout=full)
     assert run.returncode == 2
     assert run.stderr == b"vek: standard output: No space left on device\n"
+
+
+# (what is closed, status, standard error): as vekscan, whose rows cannot be
+# written to a closed standard output, and whose messages are lost.
+CLOSED = [
+    (">&-", 2, b"vek: standard output: Bad file descriptor\n"),
+    ("2>&-", 1, b""),
+    ("<&- 2>&-", 1, b""),
+]
+
+
+@pytest.mark.parametrize(("closed", "status", "said"), CLOSED)
+def test_closed_standard_descriptors(closed: str, status: int, said: bytes) -> None:
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([PACKAGE_DIR, os.environ.get("PYTHONPATH", "")]))
+    run = subprocess.run(["sh", "-c", f'exec "$0" -m vek 001-08-1234 12 2>&1 {closed}', sys.executable],
+                         cwd=VECTOR_SETS["shipped.tsv"], env=env, capture_output=True)
+    assert run.returncode == status
+    if closed == ">&-":
+        assert run.stdout == said  # standard error, sent to the pipe that was standard output
+    else:
+        assert run.stdout.startswith(b"line\tinput\t") and run.stderr == said
 
 
 def test_a_closed_pipe_ends_it_quietly_as_it_ends_vekscan() -> None:

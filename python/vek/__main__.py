@@ -77,15 +77,54 @@ def row(line: int, raw: bytes, answer: vek.Answer) -> str:
         _date(answer.issued_after), _date(answer.issued_by)))
 
 
+# Straight to the descriptors, as vekscan writes: nothing is left in a
+# buffer to fail again at exit, and a closed one (sys.stdout None) is an
+# error like any other.
+_OUT, _ERR = 1, 2
+
+
+def _write(fd: int, text: str) -> None:
+    view = memoryview(text.encode("utf-8", _texts.ERRORS))
+    while view:
+        view = view[os.write(fd, view):]
+
+
+def _say(text: str) -> None:
+    """A message on standard error; lost when it cannot be written."""
+    try:
+        _write(_ERR, text + "\n")
+    except OSError:
+        pass
+
+
+def _safe(text: str) -> str:
+    """A message's text with no control character in it, as vekscan shows
+    one: each control (C0, DEL, C1) and each byte that is no UTF-8 as \\xHH."""
+    out = []
+    for char in text:
+        code = ord(char)
+        if 0xDC80 <= code <= 0xDCFF:  # surrogateescape's stand-in for a byte
+            out.append("\\x%02X" % (code - 0xDC00))
+        elif code < 0x20 or 0x7F <= code < 0xA0:
+            out.append("".join("\\x%02X" % byte for byte in char.encode()))
+        else:
+            out.append(char)
+    return "".join(out)
+
+
 def _refuse(message: str) -> int:
-    print(f"vek: {message}\n{USAGE}", file=sys.stderr)
+    _say(f"vek: {message}\n{USAGE}")
     return 2
 
 
-def _write(fd: int, data: bytes) -> None:
-    view = memoryview(data)
-    while view:
-        view = view[os.write(fd, view):]
+def _put(text: str, status: int) -> int:
+    """Writes text to standard output; status, or 2 when it cannot."""
+    try:
+        _write(_OUT, text)
+    except OSError as error:
+        _say(f"vek: standard output: {error.strerror}")
+        return 2
+    return status
 
 
 def main(argv: list[str]) -> int:
@@ -98,35 +137,27 @@ def main(argv: list[str]) -> int:
         if arg == "--":
             texts += map(os.fsencode, args)
         elif arg in ("-h", "--help"):
-            sys.stdout.write(HELP)
-            return 0
+            return _put(HELP, 0)
         elif arg == "-d":
             directory = next(args, None)
             if directory is None:
                 return _refuse("-d lacks its value")
         elif arg.startswith("-") and arg != "-":
-            return _refuse(f"unknown option {arg}")
+            return _refuse(f"unknown option {_safe(arg)}")
         else:
             texts.append(os.fsencode(arg))
     if not texts:
-        print(USAGE, file=sys.stderr)
+        _say(USAGE)
         return 2
     try:
         with vek.open(directory) as data:
             answers = data.check_all(texts)
     except vek.DataError as error:
-        print(f"vek: {error}", file=sys.stderr)
+        _say(f"vek: {_safe(str(error))}")
         return 2
     lines = ["\t".join(COLUMNS)]
     lines += [row(k, raw, answer) for k, (raw, answer) in enumerate(zip(texts, answers), 1)]
-    try:
-        sys.stdout.flush()
-        # Straight to the descriptor: nothing left in a buffer to fail again at exit.
-        _write(sys.stdout.fileno(), ("\n".join(lines) + "\n").encode())
-    except OSError as error:
-        print(f"vek: standard output: {error.strerror}", file=sys.stderr)
-        return 2
-    return 0 if all(answer.possible for answer in answers) else 1
+    return _put("\n".join(lines) + "\n", 0 if all(answer.possible for answer in answers) else 1)
 
 
 if __name__ == "__main__":
