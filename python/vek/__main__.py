@@ -17,6 +17,7 @@ cannot be written).
 
 from __future__ import annotations
 
+import datetime
 import os
 import signal
 import sys
@@ -43,7 +44,7 @@ when some cannot, 2 on trouble.
 COLUMNS = ("line", "input", *vek.Answer._fields)
 
 # vekscan's TSV: a tab, a line end and the backslash by name; any other
-# control character (C0, DEL, C1) as \\xHH of its UTF-8 bytes.
+# control character (C0, DEL, C1) as \xHH of its UTF-8 bytes.
 _ESCAPES = {code: "\\x%02X" % code for code in [*range(0x20), 0x7F]}
 _ESCAPES.update({code: "\\xC2\\x%02X" % code for code in range(0x80, 0xA0)})
 _ESCAPES.update({ord("\t"): "\\t", ord("\r"): "\\r", ord("\n"): "\\n", ord("\\"): "\\\\"})
@@ -64,7 +65,7 @@ def shown(raw: bytes) -> str:
     return tsv(cut.decode("utf-8", _texts.ERRORS))
 
 
-def _date(date) -> str:
+def _date(date: datetime.date | None) -> str:
     return "" if date is None else date.isoformat()
 
 
