@@ -2,12 +2,14 @@
  * vek_dating arrays, as json's _json is for json. Python builds each field
  * with a table lookup too; here they cost no interpreter step, and each
  * Answer is left out of the collector's passes, since nothing it holds can
- * lead back to it. It calls nothing in libvek: the vek package fills the
- * arrays through ctypes and hands them over. */
+ * lead back to it. It links nothing of libvek: the vek package fills the
+ * arrays through ctypes and hands them over, with the address of the
+ * vek_possible it loaded, the one rule of what can be a number today. */
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <stdint.h>
 #include <string.h>
 
 #include "vek/vek.h"
@@ -47,25 +49,64 @@ static PyObject *optional(PyObject *cache, long key, PyObject *(*make)(long)) {
   return cached(cache, make(key));
 }
 
+/* An Answer's fields, in its order: number, verdict, reasons, area, group,
+ * serial, place, years, today, possible, issued_after, issued_by. */
+enum { FIELDS = 12 };
+
+typedef int (*possible_function)(const vek_answer *, const vek_dating *);
+
 /* What setup gives: the Answer type, the tables and the caches that do not
- * depend on the data. */
+ * depend on the data, and libvek's vek_possible. */
 static PyTypeObject *answer_type;
 static PyObject *verdicts, *reasons, *areas, *groups, *serials, *today, *years, *dates;
+static possible_function possible;
+
+/* "001-08-1234", or None for a malformed answer's -1. New reference. */
+static PyObject *number(const vek_answer *a) {
+  if (a->area == -1) Py_RETURN_NONE;
+  if (a->area < 0 || a->area > 999 || a->group < 0 || a->group > 99 || a->serial < 0 ||
+      a->serial > 9999) {
+    PyErr_Format(PyExc_SystemError, "_vek: libvek gave the number %d-%d-%d", a->area, a->group,
+                 a->serial);
+    return NULL;
+  }
+  PyObject *text = PyUnicode_New(11, 127);
+  if (text == NULL) return NULL;
+  Py_UCS1 *at = PyUnicode_1BYTE_DATA(text);
+  int values[3] = {a->area, a->group, a->serial};
+  int widths[3] = {3, 2, 4};
+  for (int f = 0; f < 3; ++f) {
+    for (int k = widths[f] - 1, value = values[f]; k >= 0; --k, value /= 10) {
+      at[k] = (Py_UCS1)('0' + value % 10);
+    }
+    at += widths[f];
+    if (f < 2) *at++ = '-';
+  }
+  return text;
+}
 
 static PyObject *setup(PyObject *module, PyObject *args) {
   (void)module;
   PyTypeObject *type;
   PyObject *tables[8];
-  if (!PyArg_ParseTuple(args, "O!O!O!O!O!O!O!O!O!", &PyType_Type, &type, &PyList_Type, &tables[0],
-                        &PyList_Type, &tables[1], &PyList_Type, &tables[2], &PyList_Type,
-                        &tables[3], &PyList_Type, &tables[4], &PyList_Type, &tables[5],
-                        &PyDict_Type, &tables[6], &PyDict_Type, &tables[7])) {
+  PyObject *possible_address;
+  if (!PyArg_ParseTuple(args, "O!O!O!O!O!O!O!O!O!O!", &PyType_Type, &type, &PyList_Type,
+                        &tables[0], &PyList_Type, &tables[1], &PyList_Type, &tables[2],
+                        &PyList_Type, &tables[3], &PyList_Type, &tables[4], &PyList_Type,
+                        &tables[5], &PyDict_Type, &tables[6], &PyDict_Type, &tables[7],
+                        &PyLong_Type, &possible_address)) {
     return NULL;
   }
   if (!PyType_IsSubtype(type, &PyTuple_Type)) {
     PyErr_SetString(PyExc_TypeError, "_vek: Answer is a tuple type");
     return NULL;
   }
+  uintptr_t address = (uintptr_t)PyLong_AsVoidPtr(possible_address);
+  if (address == 0) {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "_vek: vek_possible's address is 0");
+    return NULL;
+  }
+  possible = (possible_function)address;
   PyObject **slots[8] = {&verdicts, &reasons, &areas, &groups, &serials, &today, &years, &dates};
   Py_INCREF(type);
   Py_XSETREF(answer_type, type);
@@ -78,7 +119,7 @@ static PyObject *setup(PyObject *module, PyObject *args) {
 
 /* One Answer, out of the collector's passes. New reference. */
 static PyObject *make_answer(PyObject *places, const vek_answer *a, const vek_dating *d) {
-  PyObject *answer = answer_type->tp_alloc(answer_type, 10);
+  PyObject *answer = answer_type->tp_alloc(answer_type, FIELDS);
   if (answer == NULL) return NULL;
   PyObject *place = Py_NewRef(Py_None);
   if (a->place != NULL) {
@@ -90,13 +131,14 @@ static PyObject *make_answer(PyObject *places, const vek_answer *a, const vek_da
     Py_DECREF(pair);
     pair = cached(years, PyLong_FromLong(a->first_year * 10000L + a->last_year));
   }
-  PyObject *fields[10] = {
-      entry(verdicts, a->verdict), entry(reasons, (int)a->reasons), entry(areas, a->area),
-      entry(groups, a->group), entry(serials, a->serial), place, pair, entry(today, d->today),
+  PyObject *fields[FIELDS] = {
+      number(a), entry(verdicts, a->verdict), entry(reasons, (int)a->reasons),
+      entry(areas, a->area), entry(groups, a->group), entry(serials, a->serial), place, pair,
+      entry(today, d->today), PyBool_FromLong(possible(a, d)),
       optional(dates, d->issued_after, PyLong_FromLong),
       optional(dates, d->issued_by, PyLong_FromLong)};
   int whole = 1;
-  for (int f = 0; f < 10; ++f) {
+  for (int f = 0; f < FIELDS; ++f) {
     if (fields[f] == NULL) whole = 0;
     PyTuple_SET_ITEM(answer, f, fields[f] != NULL ? fields[f] : Py_NewRef(Py_None));
   }
@@ -162,9 +204,9 @@ static PyObject *answer(PyObject *module, PyObject *const *args, Py_ssize_t narg
 
 static PyMethodDef methods[] = {
     {"setup", setup, METH_VARARGS,
-     "setup(Answer, verdicts, reasons, areas, groups, serials, today, years, dates)\n\n"
-     "The type to make and the tables (lists) and caches (dicts whose __missing__ computes\n"
-     "a value) each field is looked up in."},
+     "setup(Answer, verdicts, reasons, areas, groups, serials, today, years, dates, possible)\n\n"
+     "The type to make, the tables (lists) and caches (dicts whose __missing__ computes\n"
+     "a value) each field is looked up in, and the address of libvek's vek_possible."},
     {"answers", answers, METH_VARARGS,
      "answers(places, answers, datings, count) -> list of the Answers for count vek_answer\n"
      "and vek_dating structs; places caches the data's places by address."},
@@ -180,7 +222,8 @@ PyMODINIT_FUNC PyInit__vek(void) {
   PyObject *module = PyModule_Create(&definition);
   if (module == NULL) return NULL;
   if (PyModule_AddIntConstant(module, "ANSWER_SIZE", (long)sizeof(vek_answer)) < 0 ||
-      PyModule_AddIntConstant(module, "DATING_SIZE", (long)sizeof(vek_dating)) < 0) {
+      PyModule_AddIntConstant(module, "DATING_SIZE", (long)sizeof(vek_dating)) < 0 ||
+      PyModule_AddIntConstant(module, "FIELDS", FIELDS) < 0) {
     Py_DECREF(module);
     return NULL;
   }

@@ -41,3 +41,12 @@ def engine(request: pytest.FixtureRequest, monkeypatch: pytest.MonkeyPatch) -> s
             pytest.fail("_vek was built, but the package did not load it")
         pytest.skip("no _vek here: the package builds its answers in Python only")
     return request.param
+
+
+@pytest.fixture
+def vekscan() -> str:
+    """The build's vekscan, which ctest names, to hold the package's rows to."""
+    path = os.environ.get("VEK_TEST_VEKSCAN")
+    if not path:
+        pytest.skip("run by ctest, which names the build's vekscan")
+    return path

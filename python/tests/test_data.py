@@ -3,7 +3,9 @@ closing; the default data."""
 
 from __future__ import annotations
 
+import errno
 import os
+import pickle
 import shutil
 import struct
 import subprocess
@@ -38,23 +40,48 @@ def remove_directory(data: Path) -> None:
     shutil.rmtree(data)
 
 
+def years_as_a_folder(data: Path) -> None:
+    (data / "VEKWHEN.DAT").unlink()
+    (data / "VEKWHEN.DAT").mkdir()
+
+
+def date_a_number_never_issued(data: Path) -> None:
+    # Area 000 group 00 shown on the first list, after the header and the
+    # 255 list dates.
+    dates = bytearray((data / "VEKDATES.DAT").read_bytes())
+    dates[12 + 4 * 255] = 0
+    (data / "VEKDATES.DAT").write_bytes(bytes(dates))
+
+
+# (damage, the file named, the reason, errno: None when no system call failed)
 REFUSED = [
-    (remove_directory, "VEKHIGH.DAT", "No such file or directory"),
-    (remove_high_groups, "VEKHIGH.DAT", "No such file or directory"),
-    (damage_years, "VEKWHEN.DAT", "damaged record at offset 5"),
-    (damage_dates, "VEKDATES.DAT", "not a dating file of layout 1"),
+    (remove_directory, "VEKHIGH.DAT", "No such file or directory", errno.ENOENT),
+    (remove_high_groups, "VEKHIGH.DAT", "No such file or directory", errno.ENOENT),
+    (years_as_a_folder, "VEKWHEN.DAT", "Is a directory", errno.EISDIR),
+    (damage_years, "VEKWHEN.DAT", "damaged record at offset 5", None),
+    (damage_dates, "VEKDATES.DAT", "not a dating file of layout 1", None),
+    # A ": " in the reason itself: the file is what comes before the first.
+    (date_a_number_never_issued, "VEKDATES.DAT", "area 000 group 00: bad list index", None),
 ]
 
 
-@pytest.mark.parametrize(("damage", "file", "reason"), REFUSED,
-                         ids=[damage.__name__ for damage, _, _ in REFUSED])
+@pytest.mark.parametrize(("damage", "file", "reason", "code"), REFUSED,
+                         ids=[damage.__name__ for damage, _, _, _ in REFUSED])
 def test_refused_data_raises_data_error_with_vek_message(fixture_dir: Path, damage, file: str,
-                                                         reason: str) -> None:
+                                                         reason: str, code: int | None) -> None:
     vek.open(fixture_dir).close()
     damage(fixture_dir)
     with pytest.raises(vek.DataError) as raised:
         vek.open(fixture_dir)
-    assert str(raised.value) == f"{fixture_dir / file}: {reason}"
+    error = raised.value
+    assert str(error) == f"{fixture_dir / file}: {reason}"
+    # An OSError too, as a file that cannot be read is.
+    assert isinstance(error, OSError)
+    assert (error.errno, error.filename) == (code, str(fixture_dir / file))
+    assert error.strerror == (None if code is None else reason)
+    again = pickle.loads(pickle.dumps(error))
+    assert (type(again), str(again), again.errno, again.filename) == (
+        vek.DataError, str(error), code, error.filename)
 
 
 # A place as vekscan's rows show it: U+FFFD for each byte that starts no

@@ -11,12 +11,12 @@ from types import ModuleType
 import pytest
 
 import vek
-from vek import _answers, _texts
+from vek import __main__ as vek_main, _answers, _texts
 
 from conftest import VECTOR_SETS
 
 
-@pytest.mark.parametrize("module", [vek, _answers, _texts], ids=lambda module: module.__name__)
+@pytest.mark.parametrize("module", [vek, vek_main, _answers, _texts], ids=lambda module: module.__name__)
 def test_the_examples_give_what_they_show(engine: str, module: ModuleType,
                                           monkeypatch: pytest.MonkeyPatch) -> None:
     monkeypatch.chdir(VECTOR_SETS["shipped.tsv"])

@@ -20,9 +20,9 @@ SITE = os.environ.get("VEK_TEST_SITE")
 @pytest.mark.skipif(not (PREFIX and SITE), reason="run by ctest, after it installs the build")
 def test_installed_package_imports_from_a_clean_folder(tmp_path: Path) -> None:
     package = Path(SITE) / "vek"
-    assert sorted(path.name for path in package.iterdir()) == ["__init__.py", "_answers.py",
-                                                              "_library.py", "_texts.py",
-                                                              "py.typed"]
+    assert sorted(path.name for path in package.iterdir()) == ["__init__.py", "__main__.py",
+                                                              "_answers.py", "_library.py",
+                                                              "_texts.py", "py.typed"]
     env = {name: value for name, value in os.environ.items()
            if name not in ("VEK_LIBRARY", "PYTHONPATH", "PYTHONHOME")}
     env["PYTHONPATH"] = SITE
@@ -39,3 +39,8 @@ def test_installed_package_imports_from_a_clean_folder(tmp_path: Path) -> None:
     assert [verdict, place, today, date] == ["valid", "New Hampshire", "issued", "20110624"]
     # _vek, when the build made it, installed beside the package and loaded.
     assert built == bool(os.environ.get("VEK_TEST_BUILT"))
+    # python3 -m vek, from there too.
+    run = subprocess.run([sys.executable, "-s", "-m", "vek", "001-08-1234"], cwd=tmp_path, env=env,
+                         capture_output=True)
+    assert (run.returncode, run.stderr) == (0, b"")
+    assert run.stdout.split(b"\n")[1].split(b"\t")[2:4] == [b"001-08-1234", b"valid"]

@@ -13,7 +13,7 @@ import vek
 from conftest import VECTOR_SETS, VECTORS
 
 COLUMNS = ["line", "input", "number", "verdict", "reasons", "area", "group", "serial", "place",
-           "years", "today", "issued_after", "issued_by"]
+           "years", "today", "possible", "issued_after", "issued_by"]
 
 
 def texts() -> list[bytes]:
@@ -47,7 +47,8 @@ def row_of(answer: vek.Answer) -> list[str]:
         years = str(first) if first == last else f"{first}-{last}"
     return [answer.number or "", answer.verdict, ",".join(answer.reasons), answer.area or "", answer.group or "",
             answer.serial or "", tsv(answer.place or ""), years, answer.today,
-            date_text(answer.issued_after), date_text(answer.issued_by)]
+            {True: "yes", False: "no"}[answer.possible], date_text(answer.issued_after),
+            date_text(answer.issued_by)]
 
 
 def shown(text: bytes) -> str:
@@ -84,6 +85,7 @@ def test_answers_give_every_field_of_vekscan_rows(engine: str, name: str, way: s
 @pytest.mark.parametrize("name", list(VECTOR_SETS))
 def test_check_column_gives_vekscan_columns_with_the_index_kept(name: str) -> None:
     pandas = pytest.importorskip("pandas")
+    import numpy
     raw = texts()
     want = rows(name)
     index = pandas.Index([1000 + k for k in range(len(raw))])
@@ -91,6 +93,7 @@ def test_check_column_gives_vekscan_columns_with_the_index_kept(name: str) -> No
     with vek.open(VECTOR_SETS[name]) as data:
         frame = data.check_column(column)
     assert list(frame.columns) == COLUMNS[1:]
+    assert frame["possible"].dtype == bool
     assert frame.index.equals(index)
     assert frame["input"].tolist() == column.tolist()
 
@@ -99,6 +102,8 @@ def test_check_column_gives_vekscan_columns_with_the_index_kept(name: str) -> No
             return ""
         if isinstance(value, pandas.Timestamp):
             return value.date().isoformat()
+        if isinstance(value, (bool, numpy.bool_)):
+            return "yes" if value else "no"
         return tsv(value) if isinstance(value, str) else str(value)
 
     got = [[cell(value) for value in values] for values in

@@ -5,20 +5,30 @@ data, through libvek, the C library of its answers::
 
     >>> import vek
     >>> answer = vek.check("001-08-1234")
+    >>> answer.possible, answer.today, answer.issued_after, answer.issued_by
+    (True, 'issued', datetime.date(2008, 10, 1), datetime.date(2010, 8, 2))
     >>> answer.verdict, answer.place, answer.years
     ('valid', 'New Hampshire', (2008, 2010))
-    >>> answer.today, answer.issued_after, answer.issued_by
-    ('issued', datetime.date(2008, 10, 1), datetime.date(2010, 8, 2))
-    >>> vek.check("078-05-1120").reasons
-    ('pocketbook',)
+
+Two answers, then: what the number can be today (``today``, and
+``possible``: whether it can be a Social Security Number now, which is what
+to filter on), and beside it vek's verdict on SSA's lists of June 2011,
+which a number SSA has assigned since then fails::
+
+    >>> answer = vek.check("123-45-6789")
+    >>> answer.possible, answer.today, answer.verdict, answer.reasons
+    (True, 'assignable', 'not-valid', ('not-issued',))
+    >>> vek.check("078-05-1120").today, vek.is_possible("078-05-1120")
+    ('misused', False)
 
 ``vek.check`` uses the data libvek finds by itself (the installed data, in
 ``share/vek``); ``vek.open(dir)`` reads another directory's. A text is str
 (encoded as UTF-8; a lone surrogate from surrogateescape as the byte it
 stands for, any other as U+FFFD, as the npm package encodes it) or bytes;
 only its digits and its length in bytes count, as for the program's
-argument. ``Data.check_all`` checks many texts in a few calls
-into the library, and ``Data.check_column`` a pandas Series.
+argument. ``check_all`` checks many texts in a few calls into the library,
+and ``check_column`` a pandas Series. ``python3 -m vek TEXT...`` writes
+vekscan's rows for its arguments.
 
 libvek is loaded from the file named by the environment variable
 ``VEK_LIBRARY``, else from beside this package, from the ``lib`` folder of
@@ -28,42 +38,99 @@ the prefix it was installed into, or by the system's own search
 
 import ctypes
 import datetime
+import errno as _errno
+import numbers
 import os
 import threading
 from collections.abc import Iterable
 from itertools import islice
-from typing import TYPE_CHECKING, NamedTuple, Union
+from typing import TYPE_CHECKING, Any, Literal, NamedTuple, Union
 
 from . import _answers, _library, _texts
 
 if TYPE_CHECKING:
     import pandas
 
-__all__ = ["Answer", "Data", "DataError", "Text", "check", "check_all", "library_path", "open"]
+# Not open: ``from vek import *`` leaves the built-in open as it is.
+__all__ = ["Answer", "Data", "DataError", "Reason", "Text", "Today", "Verdict", "check",
+           "check_all", "check_column", "is_possible", "is_valid", "library_path"]
 __version__ = "1.0"
 
 #: What a text may be: str, encoded as UTF-8, or bytes.
 Text = Union[str, bytes]
+
+# libvek's names, in its order, which the package reads from libvek itself
+# (vek_verdict_name, vek_reason_name, vek_today_name); the tests hold these
+# to them.
+#: An answer's verdict.
+Verdict = Literal["valid", "not-valid", "malformed"]
+#: A reason of an answer's reasons.
+Reason = Literal["area", "group", "serial", "not-issued", "pocketbook", "blank", "too-few-digits",
+                 "too-many-digits"]
+#: What a number can be today.
+Today = Literal["malformed", "impossible", "itin", "misused", "issued", "assignable", "unknown"]
 
 _lib, library_path = _library.load()
 library_path: str
 """The file libvek was loaded from."""
 
 
-class DataError(Exception):
+# strerror's texts, to their errno: the reason of a file that could not be read.
+_ERRNO_OF = {os.strerror(code): code for code in sorted(_errno.errorcode, reverse=True)}
+
+
+class DataError(OSError):
     """Data that vek refuses: the message is vek's own, such as
-    ``VEKHIGH.DAT: No such file or directory``."""
+    ``/nowhere/VEKHIGH.DAT: No such file or directory``.
+
+    An OSError, with ``filename``, the file vek names, and, when the file
+    could not be read, ``errno`` and ``strerror`` (else None).
+
+    >>> import errno
+    >>> try:
+    ...     vek.open("/nowhere")
+    ... except OSError as error:
+    ...     error.errno == errno.ENOENT, error.filename, str(error)
+    (True, '/nowhere/VEKHIGH.DAT', '/nowhere/VEKHIGH.DAT: No such file or directory')
+    """
+
+    def __init__(self, message: str, errno: int | None = None, filename: str | None = None) -> None:
+        super().__init__(message)
+        self.errno = errno
+        self.strerror = None if errno is None else os.strerror(errno)
+        self.filename = filename
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+    def __reduce__(self) -> tuple:
+        return (type(self), (str(self), self.errno, self.filename))
+
+    @classmethod
+    def _of(cls, message: str) -> "DataError":
+        """The error for vek's message, ``FILE: REASON``."""
+        # strerror's texts have no ": "; other reasons may.
+        head, _, reason = message.rpartition(": ")
+        code = _ERRNO_OF.get(reason)
+        if code is None:
+            head, _, reason = message.partition(": ")
+        return cls(message, code, head if reason else None)
 
 
 class Answer(NamedTuple):
-    """vek's answer for one text, with each field as ``vekscan`` gives it.
+    """vek's answer for one text, with each field as ``vekscan`` gives it,
+    in the order of its columns. ``possible`` and ``today`` say what the
+    number can be now; ``verdict`` and ``reasons`` are vek's, on SSA's lists
+    of June 2011.
 
     A malformed text (not nine digits, where ``vek`` prints its usage line)
-    has ``area``, ``group``, ``serial``, ``number``, ``place``, ``years``,
+    has ``number``, ``area``, ``group``, ``serial``, ``place``, ``years``,
     ``issued_after`` and ``issued_by`` all None.
 
     Fields:
 
+    number
+        The number as ``"001-08-1234"``.
     verdict
         ``"valid"``, ``"not-valid"`` or ``"malformed"``.
     reasons
@@ -90,6 +157,11 @@ class Answer(NamedTuple):
         What the number can be now: ``"malformed"``, ``"impossible"``,
         ``"itin"``, ``"misused"``, ``"issued"``, ``"assignable"`` or
         ``"unknown"`` (the data has no VEKDATES.DAT).
+    possible
+        Whether the number can be a Social Security Number today: True when
+        today is ``"issued"`` or ``"assignable"``, and, for data without
+        VEKDATES.DAT, when the verdict is ``"valid"``; libvek's
+        ``vek_possible``, what vekscan's status counts.
     issued_after
         For an issued number, the date of the list before the first that
         showed its group; None when the first list already did.
@@ -97,28 +169,45 @@ class Answer(NamedTuple):
         For an issued number, the date of the first list that showed a later
         group, by which the whole group had been issued; None when none did.
 
-    >>> answer = vek.check("123-45-6789")
-    >>> answer.verdict, answer.reasons, answer.number, answer.place, answer.today
-    ('not-valid', ('not-issued',), '123-45-6789', None, 'assignable')
+    >>> vek.check("123-45-6789")  # doctest: +NORMALIZE_WHITESPACE
+    Answer(number='123-45-6789', verdict='not-valid', reasons=('not-issued',), area='123',
+           group='45', serial='6789', place=None, years=None, today='assignable', possible=True,
+           issued_after=None, issued_by=None)
     """
 
-    verdict: str
-    reasons: tuple[str, ...]
+    number: str | None
+    verdict: Verdict
+    reasons: tuple[Reason, ...]
     area: str | None
     group: str | None
     serial: str | None
     place: str | None
     years: tuple[int, int] | None
-    today: str
+    today: Today
+    possible: bool
     issued_after: datetime.date | None
     issued_by: datetime.date | None
 
-    @property
-    def number(self) -> str | None:
-        """The number as ``"001-08-1234"``, or None when malformed."""
-        if self.area is None:
-            return None
-        return f"{self.area}-{self.group}-{self.serial}"
+    def as_dict(self) -> dict[str, Any]:
+        """The fields as ``_asdict`` gives them, ready for ``json.dumps``, in
+        the forms of vekscan's JSON lines: ``reasons`` a list, ``years`` as
+        ``"2004-2006"`` or ``"1970"``, the dates as ISO text
+        (``"2004-09-01"``).
+
+        >>> import json
+        >>> print(json.dumps(vek.check("002-02-0003").as_dict(), indent=None))
+        ... # doctest: +NORMALIZE_WHITESPACE
+        {"number": "002-02-0003", "verdict": "valid", "reasons": [], "area": "002", "group": "02",
+         "serial": "0003", "place": "New Hampshire", "years": "2004-2006", "today": "issued",
+         "possible": true, "issued_after": "2004-09-01", "issued_by": "2006-05-01"}
+        """
+        out: dict[str, Any] = self._asdict()
+        out["reasons"] = list(self.reasons)
+        out["years"] = _answers.years_text(self.years)
+        for name in ("issued_after", "issued_by"):
+            if out[name] is not None:
+                out[name] = out[name].isoformat()
+        return out
 
 
 _answers.document_fields(Answer)
@@ -208,12 +297,13 @@ class Data:
         handle = self._handle
         if handle is None:
             raise ValueError("vek: check on closed data")
-        buffer, length, answer, dating = self._scratch.addresses
+        addresses = self._scratch.addresses
+        buffer, length, answer, dating = addresses
         _LENGTH.pack_into(buffer, _LENGTH_AT, len(raw))
         _check_many(handle, raw, length, 1, answer, dating)
         if _built is not None:
             return _built.answer(self._places, buffer)
-        return _answers.one(Answer, self._places, buffer)
+        return _answers.one(Answer, self._places, addresses)
 
     def check_all(self, texts: Iterable[Text]) -> list[Answer]:
         """vek's answers for many texts, in their order, in a few calls into
@@ -242,40 +332,76 @@ class Data:
                 out += batch.answers_of(Answer, self._places, count)
         return out
 
-    def check_column(self, column: "pandas.Series | Iterable[Text]") -> "pandas.DataFrame":
+    def check_column(self, column: "pandas.Series | Iterable[Text | int]") -> "pandas.DataFrame":
         """vek's answers for a pandas Series of texts, as a DataFrame with
-        its index and vekscan's columns: ``input`` (the value itself),
-        ``number`` (``"001-08-1234"``, None when malformed), ``verdict``, ``reasons`` (comma-separated, as vekscan writes them),
-        ``area``, ``group``, ``serial``, ``place``, ``years`` (``"1936-2003"``
-        or ``"1970"``, as vekscan writes them), ``today``, ``issued_after``
-        and ``issued_by`` (datetime64, NaT when none). A missing value (None,
-        NaN, pandas.NA) is checked as an empty text: malformed.
+        its index and vekscan's columns: ``input`` (the value itself), then
+        the Answer's fields, ``number`` (``"001-08-1234"``, None when
+        malformed), ``verdict``, ``reasons`` (comma-separated, as vekscan
+        writes them), ``area``, ``group``, ``serial``, ``place``, ``years``
+        (``"1936-2003"`` or ``"1970"``, as vekscan writes them), ``today``,
+        ``possible`` (bool), ``issued_after`` and ``issued_by`` (datetime64,
+        NaT when none).
+
+        A missing value (None, NaN, pandas.NA) is checked as an empty text:
+        malformed. An integer, as pandas reads a column of digits alone
+        (int64; float64 when a value is missing), is the number of nine
+        digits with its leading zeros restored: 78051120 is checked as
+        ``"078051120"``. An integer below 0 or of more than nine digits is
+        checked as its text (``"-5"``, ``"1234567890"``); a float that is no
+        whole number, or any other value, is a TypeError.
 
         Needs pandas; everything else in vek works without it.
 
         >>> import pandas
         >>> with vek.open() as data:
         ...     frame = data.check_column(pandas.Series(["001-08-1234", None], index=["a", "b"]))
-        >>> frame.loc["a", ["number", "place", "years"]].tolist()
-        ['001-08-1234', 'New Hampshire', '2008-2010']
+        >>> frame.loc["a", ["number", "possible", "today", "place", "years"]].tolist()
+        ['001-08-1234', True, 'issued', 'New Hampshire', '2008-2010']
         >>> frame.loc["b", "verdict"], frame.loc["b", "reasons"]
         ('malformed', 'blank')
+        >>> with vek.open() as data:
+        ...     frame = data.check_column(pandas.Series([78051120, 1081234]))
+        >>> frame[["input", "number", "today"]].values.tolist()
+        [[78051120, '078-05-1120', 'misused'], [1081234, '001-08-1234', 'issued']]
         """
         import pandas  # only here: vek itself needs no pandas
 
         series = column if isinstance(column, pandas.Series) else pandas.Series(list(column))
         missing = series.isna().tolist()
-        texts = ["" if gone else value for value, gone in zip(series.tolist(), missing)]
+        texts = [_column_text(value, gone) for value, gone in zip(series.tolist(), missing)]
         answers = self.check_all(texts)
         frame = pandas.DataFrame.from_records(answers, columns=Answer._fields)
         frame["reasons"] = frame["reasons"].map(",".join)
         frame["years"] = frame["years"].map(_answers.years_text)
+        frame["possible"] = frame["possible"].astype(bool)
         for name in ("issued_after", "issued_by"):
             frame[name] = pandas.to_datetime(frame[name])
         frame.index = series.index
         frame.insert(0, "input", series.array)
-        frame.insert(1, "number", [answer.number for answer in answers])
         return frame
+
+
+# The most a number's nine digits can be.
+_NINE_DIGITS = 999_999_999
+
+
+def _column_text(value: object, missing: bool) -> object:
+    """What check_column checks for a value: a missing one as an empty
+    text, an integer as its nine digits, a text as it is (check_all refuses
+    what is no text)."""
+    if missing:
+        return ""
+    if isinstance(value, (str, bytes, bool)):
+        return value
+    if isinstance(value, numbers.Real) and not isinstance(value, numbers.Integral):
+        whole = float(value)
+        if not whole.is_integer():
+            return value
+        value = int(whole)
+    if isinstance(value, numbers.Integral):
+        number = int(value)
+        return f"{number:09d}" if 0 <= number <= _NINE_DIGITS else str(number)
+    return value
 
 
 def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - vek.open, as io.open
@@ -301,7 +427,7 @@ def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - 
     message = ctypes.create_string_buffer(512)
     pointer = _lib.vek_open(path, message, len(message))
     if not pointer:
-        raise DataError(message.value.decode("utf-8", "replace"))
+        raise DataError._of(message.value.decode("utf-8", "replace"))
     return Data(_Handle(pointer))
 
 
@@ -333,3 +459,38 @@ def check_all(texts: Iterable[Text]) -> list[Answer]:
     ['issued', 'itin', 'impossible']
     """
     return _default_data().check_all(texts)
+
+
+def check_column(column: "pandas.Series | Iterable[Text | int]") -> "pandas.DataFrame":
+    """vek's answers for a pandas Series on the data ``check`` uses, as
+    ``Data.check_column`` gives them: integers are nine digits with their
+    leading zeros restored, and a missing value is malformed.
+
+    >>> import pandas
+    >>> vek.check_column(pandas.Series([123456789, None]))[["number", "possible", "verdict"]]
+            number  possible    verdict
+    0  123-45-6789      True  not-valid
+    1         None     False  malformed
+    """
+    return _default_data().check_column(column)
+
+
+def is_valid(text: Text) -> bool:
+    """Whether vek's verdict on SSA's lists of June 2011 is ``"valid"``: many
+    numbers SSA has assigned since then are not. ``is_possible`` says
+    whether the number can be a Social Security Number today.
+
+    >>> vek.is_valid("001-08-1234"), vek.is_valid("123-45-6789"), vek.is_valid("12")
+    (True, False, False)
+    """
+    return _default_data().check(text).verdict == "valid"
+
+
+def is_possible(text: Text) -> bool:
+    """Whether the number can be a Social Security Number today:
+    ``check(text).possible``.
+
+    >>> vek.is_possible("123-45-6789"), vek.is_possible("078-05-1120"), vek.is_possible("12")
+    (True, False, False)
+    """
+    return _default_data().check(text).possible

@@ -10,6 +10,8 @@ builds the same in C, is not there.
     (datetime.date(2008, 9, 29), None)
     >>> _answers.years_text((1936, 2003)), _answers.years_text((1970, 1970))
     ('1936-2003', '1970')
+    >>> _answers.number_text(1, 8, 1234), _answers.number_text(-1, -1, -1)
+    ('001-08-1234', None)
 """
 
 import ctypes
@@ -35,6 +37,17 @@ TODAY = _library.names(_lib.vek_today_name)
 AREAS = [f"{n:03d}" for n in range(1000)] + [None]
 GROUPS = [f"{n:02d}" for n in range(100)] + [None]
 SERIALS = [f"{n:04d}" for n in range(10000)] + [None]
+# vek_possible(answer, dating), called on the structs' addresses: its rule
+# is libvek's alone.
+_POSSIBLE = _lib.vek_possible
+
+
+def number_text(area: int, group: int, serial: int) -> str | None:
+    """vek_answer's fields as ``"001-08-1234"``; None for a malformed
+    answer's -1."""
+    if area == -1:
+        return None
+    return f"{AREAS[area]}-{GROUPS[group]}-{SERIALS[serial]}"
 
 
 class _Dates(dict):
@@ -115,8 +128,16 @@ def load_built(answer: type) -> ModuleType | None:
         return None
     if (built.ANSWER_SIZE, built.DATING_SIZE) != (ANSWER_SIZE, DATING_SIZE):
         return None  # from another libvek's header: not to be trusted with these arrays
-    built.setup(answer, VERDICTS, REASONS, AREAS, GROUPS, SERIALS, TODAY, _YEARS_BY_NUMBER, DATES)
+    if getattr(built, "FIELDS", None) != len(answer._fields):
+        return None  # an older _vek, that makes answers of other fields
+    set_up(built, answer, _POSSIBLE)
     return built
+
+
+def set_up(built: ModuleType, answer: type, possible: ctypes._CFuncPtr) -> None:
+    """Gives _vek the type to make, the tables, and the vek_possible to call."""
+    built.setup(answer, VERDICTS, REASONS, AREAS, GROUPS, SERIALS, TODAY, _YEARS_BY_NUMBER, DATES,
+                ctypes.cast(possible, ctypes.c_void_p).value)
 
 
 # One text's buffer: a vek_answer, a vek_dating, a size_t, unpacked at once.
@@ -138,14 +159,15 @@ class Scratch(threading.local):
         self.addresses = (buffer, base + LENGTH_AT, base, base + ANSWER_SIZE)
 
 
-def one(answer: type, places: Places, buffer: bytearray) -> tuple:
+def one(answer: type, places: Places, addresses: tuple) -> tuple:
     """The answer in a Scratch's buffer, as an answer tuple."""
+    buffer, _, answer_at, dating_at = addresses
     verdict, reasons, area, group, serial, place, first, last, today, after, by = (
         _ONE.unpack_from(buffer))
     return _new(answer, (
-        VERDICTS[verdict], REASONS[reasons], AREAS[area], GROUPS[group], SERIALS[serial],
-        places[place or 0], None if first == 0 else (first, last), TODAY[today],
-        DATES[after], DATES[by]))
+        number_text(area, group, serial), VERDICTS[verdict], REASONS[reasons], AREAS[area],
+        GROUPS[group], SERIALS[serial], places[place or 0], None if first == 0 else (first, last),
+        TODAY[today], _POSSIBLE(answer_at, dating_at) != 0, DATES[after], DATES[by]))
 
 
 class Batch:
@@ -168,15 +190,20 @@ class Batch:
             return view[first:first + count * stride:stride]
 
         ints, longs = self._ints, self._longs
+        areas, groups, serials = column(ints, _AREA), column(ints, _GROUP), column(ints, _SERIAL)
+        answers_at, datings_at = self.answers_at, self.datings_at
         return map(_new, repeat(answer), zip(
+            map(number_text, areas, groups, serials),
             map(VERDICTS.__getitem__, column(ints, _VERDICT)),
             map(REASONS.__getitem__, column(ints, _REASON)),
-            map(AREAS.__getitem__, column(ints, _AREA)),
-            map(GROUPS.__getitem__, column(ints, _GROUP)),
-            map(SERIALS.__getitem__, column(ints, _SERIAL)),
+            map(AREAS.__getitem__, areas),
+            map(GROUPS.__getitem__, groups),
+            map(SERIALS.__getitem__, serials),
             map(places.__getitem__, column(self._pointers, _PLACE)),
             map(_YEARS.__getitem__, column(self._quads, _YEAR)),
             map(TODAY.__getitem__, column(self._dating_ints, _TODAY_AT)),
+            map(bool, map(_POSSIBLE, range(answers_at, answers_at + count * ANSWER_SIZE, ANSWER_SIZE),
+                          range(datings_at, datings_at + count * DATING_SIZE, DATING_SIZE))),
             map(DATES.__getitem__, column(longs, _AFTER)),
             map(DATES.__getitem__, column(longs, _BY))))
 

@@ -100,6 +100,8 @@ def declare(library: ctypes.CDLL) -> None:
     library.vek_version.restype = char_p
     library.vek_check_many.argtypes = [void_p, char_p, void_p, size_t, void_p, void_p]
     library.vek_check_many.restype = size_t
+    library.vek_possible.argtypes = [void_p, void_p]
+    library.vek_possible.restype = ctypes.c_int
     for name_of in (library.vek_verdict_name, library.vek_reason_name, library.vek_today_name):
         name_of.argtypes = [ctypes.c_int]
         name_of.restype = char_p
