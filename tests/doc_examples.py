@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 # The programs an example may start; node's examples run in the npm tests.
-kRun = {"vek", "vekscan", "vekdata", "printf", "cc", "./example", "python3"}
+kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
 
@@ -118,6 +118,9 @@ def main(argv):
                                          timeout=120).stdout.decode("utf-8", "replace")
                     if page:
                         got = trimmed(got)
+                    # -s's rate changes from run to run.
+                    got, want = (re.sub(r"\d+ records a second", "N records a second", t)
+                                 for t in (got, want))
                     if got != want:
                         failures += 1
                         print(f"FAIL {where}\n--- shown\n{want}--- printed\n{got}---")
