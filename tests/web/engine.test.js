@@ -90,20 +90,22 @@ test("web_scan's masked download hides the place, years and dates", async () => 
   const download = (bytes, mask) => {
     const input = heapText(bytes);
     const none = heapText(Buffer.alloc(0));
-    assert.equal(engine._web_scan_begin(input, bytes.length, none, none, 7, mask, 0), 1,
+    const utf8 = heapText(Buffer.from("utf8"));
+    assert.equal(engine._web_scan_begin(input, bytes.length, none, none, 7, mask, 0, utf8), 1,
                  engine.UTF8ToString(engine._web_scan_problem()));
     while (engine._web_scan_step(16)) {}
     const rows = engine.UTF8ToString(engine._web_scan_rows(), engine._web_scan_rows_size());
     engine._web_scan_end();
     engine._free(input);
     engine._free(none);
+    engine._free(utf8);
     return rows;
   };
   const header = "line,input,number,verdict,reasons,area,group,serial,place,years,today," +
-                 "issued_after,issued_by\r\n";
+                 "possible,issued_after,issued_by\r\n";
   const utf16 = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from("001-08-1234\r", "utf16le")]);
-  assert.equal(download(utf16, 1), header + "1,***-**-1234,***-**-1234,valid,,,,,,,issued,,\r\n");
+  assert.equal(download(utf16, 1), header + "1,***-**-1234,***-**-1234,valid,,,,,,,issued,yes,,\r\n");
   assert.equal(download(Buffer.from("001-08-1234\r12\r"), 0), header +
-               "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued," +
-               "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,,\r\n");
+               "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued,yes," +
+               "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,no,,\r\n");
 });
