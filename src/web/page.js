@@ -21,7 +21,7 @@ const kMonths = ["January", "February", "March", "April", "May", "June", "July",
 // The engine's names: verdicts, reasons and their bits, today, before birth, counts;
 // and how the scan's choice of records lays out its bits.
 let names = { verdicts: [], reasons: [], reason_bits: [], today: [], before_birth: [], counts: [] };
-let choices = { verdict: 0, today: 3, possible: 10, impossible: 11 };
+let choices = {};
 let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
 
 // yyyymmdd as a month, "June 2011", or as a day, "June 24, 2011".
@@ -366,8 +366,8 @@ function showResults(m) {
     return;
   }
   const { records, groups } = countGroups(m);
-  $("scan-status").textContent = `Checked ${number(records)} records: ${number(m.possible)} can be ` +
-    `real numbers today, ${number(records - m.possible)} cannot.`;
+  // The counts are the table's alone.
+  $("scan-status").textContent = `Checked ${number(records)} records.`;
   showNotes(m.messages);
   showCounts(groups, records);
   $("results").hidden = false;

@@ -438,7 +438,7 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
   const got = await downloadFor(page, file);
   assert.ok(got.equals(want), "the page's CSV differs from vekscan's");
   const status = await page.locator("#scan-status").textContent();
-  assert.match(status, /^Checked 10,000 records: /);
+  assert.equal(status, "Checked 10,000 records.");
 
   const csv = join(scratch, "numbers.csv");
   writeFileSync(csv, "name,ssn\r\n" + numbers(500).split("\n").filter(Boolean)
