@@ -855,6 +855,9 @@ test("every row can be shown, a page at a time, and the choice of records by tod
       assert.ok(picked.length > 50 && picked.length < rows.length - 50, what);
       // Chosen after the check: the rows shown are made again, then paged through.
       await setOptions(page, { which, today: ticked });
+      // Only the boxes of the choice made are there to be ticked.
+      assert.deepEqual([await page.getByRole("group", { name: "Today's answers" }).isVisible(),
+                        await page.getByRole("group", { name: "Verdicts" }).isVisible()], [which === "today", false], what);
       const total = picked.length.toLocaleString("en-US");
       const shown = [...await turnTo(page, async () => {}, `Rows 1\u2013100 of ${total}.`)];
       while (shown.length < picked.length) {
