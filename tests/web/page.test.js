@@ -1056,8 +1056,17 @@ test("the file's encoding is vekscan --encoding's: a kept name comes out as veks
     assert.deepEqual(await page.locator("#rows td.col-kept[data-name=name]").allTextContents(), [shown, shown], encoding);
     await assertWarnings(page, want.stderr.toString(), file, encoding);
   }
-  // A Latin-1 file read as UTF-8, and a CSV file read as lines: what vekscan says of them.
+  // Numbers typed in are UTF-8, whatever the file's encoding would be.
   await setOptions(page);
+  await page.getByLabel("Numbers file").setInputFiles([]);
+  await page.getByLabel("CSV column").fill("");
+  await page.getByLabel("The file's text").selectOption("utf16");
+  await page.getByLabel("Numbers", { exact: true }).fill("Jos\u00e9 001-08-1234\n");
+  await page.locator("#results").evaluate((results) => { results.hidden = true; });
+  await page.getByRole("button", { name: "Check all" }).click();
+  await page.locator("#rows-place").getByText("Rows 1\u20131 of 1.").waitFor();
+  assert.deepEqual((await shownRows(page))[0].slice(1, 3), ["001-08-1234", "issued"]);
+  // A Latin-1 file read as UTF-8, and a CSV file read as lines: what vekscan says of them.
   const latin1 = join(scratch, "names-latin1.csv");
   for (const [file, column] of [[latin1, "ssn"], [latin1, ""]]) {
     const want = spawnSync(vekscan, ["-f", "csv", ...(column ? ["-c", column] : []), file], { cwd: dataDir });
