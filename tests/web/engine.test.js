@@ -101,6 +101,16 @@ test("web_scan's masked download hides the place, years and dates", async () => 
     engine._free(utf8);
     return rows;
   };
+  // An encoding vekscan does not read, and no kind of record chosen, are refused.
+  for (const [encoding, only, says] of [["ebcdic", 7, /^the encoding is utf8, latin1, cp1252, utf16/],
+                                        ["utf8", 0, /^the rows need one kind of record or more$/]]) {
+    const none = heapText(Buffer.alloc(0));
+    const named = heapText(Buffer.from(encoding));
+    assert.equal(engine._web_scan_begin(none, 0, none, none, only, 0, 0, named), 0, encoding);
+    assert.match(engine.UTF8ToString(engine._web_scan_problem()), says);
+    engine._free(none);
+    engine._free(named);
+  }
   const header = "line,input,number,verdict,reasons,area,group,serial,place,years,today," +
                  "possible,issued_after,issued_by\r\n";
   const utf16 = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from("001-08-1234\r", "utf16le")]);
