@@ -71,8 +71,8 @@ vek_dating model_date(const vek_answer& answer, const std::string* dates) {
   if (answer.verdict == VEK_MALFORMED) return {VEK_TODAY_MALFORMED, 0, 0};
   int a = answer.area, g = answer.group;
   if (a == 0 || a == 666 || g == 0 || answer.serial == 0) return {VEK_TODAY_IMPOSSIBLE, 0, 0};
-  if (a >= 900) return {itin_group(g) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE, 0, 0};
   if (answer.reasons & VEK_POCKETBOOK) return {VEK_TODAY_MISUSED, 0, 0};
+  if (a >= 900) return {itin_group(g) ? VEK_TODAY_ITIN : VEK_TODAY_IMPOSSIBLE, 0, 0};
   if (dates == nullptr) return {VEK_TODAY_UNKNOWN, 0, 0};
   int first = byte_at(*dates, kFirstAt + a * 100 + g);
   int later = byte_at(*dates, kLaterAt + a * 100 + g);
@@ -172,6 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(got.today == want.today);
   FUZZ_CHECK(got.issued_after == want.issued_after);
   FUZZ_CHECK(got.issued_by == want.issued_by);
+  bool possible = want.today == VEK_TODAY_ISSUED || want.today == VEK_TODAY_ASSIGNABLE ||
+                  (want.today == VEK_TODAY_UNKNOWN && answer.verdict == VEK_VALID);
+  FUZZ_CHECK((vek_possible(&answer, &got) != 0) == possible);
   vek_close(opened);
   return 0;
 }

@@ -305,9 +305,11 @@ bool json_value(std::string_view t, std::size_t* at) {
       if (next != ',') return false;
     }
   }
-  if (t.substr(*at, 4) == "null") {
-    *at += 4;
-    return true;
+  for (std::string_view word : {"null", "true", "false"}) {
+    if (t.substr(*at, word.size()) == word) {
+      *at += word.size();
+      return true;
+    }
   }
   std::size_t digits = 0;
   while (*at < t.size() && std::isdigit(static_cast<unsigned char>(t[*at]))) ++*at, ++digits;
@@ -402,7 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       vek_check(data, reinterpret_cast<const char*>(text), record.length, &answer.answer);
       vek_date(data, reinterpret_cast<const char*>(text), record.length, &answer.dating);
       rows.size = 0;
-      RowColumns columns{true, false, mask, 0, kNoColumn};
+      RowColumns columns{true, false, mask, 0, kNoColumn, nullptr};
       FUZZ_CHECK(append_row(&rows, format, columns, "fuzz", record, text, answer));
       std::string_view row(rows.data, rows.size);
       FUZZ_CHECK(!row.empty() && row.back() == '\n');
@@ -424,9 +426,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::size_t at = 0;
         FUZZ_CHECK(json_value(row, &at) && at == row.size() - 1);
       } else if (format == Format::tsv) {
-        // A row is one line, of fourteen columns: the file, then vekscan's own.
+        // A row is one line, of fifteen columns: the file, then vekscan's own.
         FUZZ_CHECK(row.find('\n') == row.size() - 1);
-        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 13);
+        FUZZ_CHECK(std::count(row.begin(), row.end(), '\t') == 14);
       }
     });
   }

@@ -5,46 +5,30 @@ import createEngine from "./engine.js";
 
 /** @typedef {import("./index.d.ts").Answer} Answer */
 
-let enginePromise;
-const engine = () => (enginePromise ??= createEngine());
+// The engine, ready once the module has loaded, so that check and open's
+// work need not wait.
+const e = await createEngine();
 
-// A field's texts by their keys: keys from low in a plain array, the others
-// in a Map with a direct-mapped table in front of it. get gives undefined
-// for a key not yet known.
-class TextCache {
-  static #bits = 14;
-  #low;
-  #dense;
-  #keys = new Int32Array(1 << TextCache.#bits);
-  #texts = new Array(1 << TextCache.#bits).fill(undefined);
-  #all = new Map();
-
-  constructor(low, count) {
-    this.#low = low;
-    this.#dense = new Array(count).fill(undefined);
+/** Data that vek refuses: `file` is the file it names, `reason` what is wrong with it. */
+export class DataError extends Error {
+  /**
+   * @param {string} message vek's message, "FILE: REASON"
+   * @param {{ file: string, reason: string }} parts
+   */
+  constructor(message, { file, reason }) {
+    super(message);
+    this.name = "DataError";
+    this.file = file;
+    this.reason = reason;
   }
+}
 
-  get(key) {
-    const at = key - this.#low;
-    if (at >= 0 && at < this.#dense.length) return this.#dense[at];
-    const slot = Math.imul(key, 0x9e3779b1) >>> (32 - TextCache.#bits);
-    if (this.#keys[slot] === key) {
-      const text = this.#texts[slot];
-      if (text !== undefined) return text;
-    }
-    const text = this.#all.get(key);
-    if (text !== undefined) {
-      this.#keys[slot] = key;
-      this.#texts[slot] = text;
-    }
-    return text;
-  }
-
-  set(key, text) {
-    const at = key - this.#low;
-    if (at >= 0 && at < this.#dense.length) this.#dense[at] = text;
-    else this.#all.set(key, text);
-  }
+// vek_open's message as a DataError: libvek writes "FILE: REASON", and no
+// file of vek's has a colon in its name.
+function refused(message) {
+  const colon = message.indexOf(": ");
+  return colon < 0 ? new DataError(message, { file: "", reason: message })
+                   : new DataError(message, { file: message.slice(0, colon), reason: message.slice(colon + 2) });
 }
 
 // Texts checked in one call into the engine: a bound on the memory a long
@@ -75,21 +59,34 @@ function viewOf(bytes, most = Infinity) {
   return size === 0 ? new Bytes(0) : new Bytes(bufferOf(bytes), offsetOf(bytes), size);
 }
 
-// The fields of an answer that are vekscan's, by the names of its row's
-// columns.
-const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "years", "today",
-                 "issued_after", "issued_by"];
+// What a value is, for a TypeError: its type, or its kind of object.
+function describe(value) {
+  if (value === null) return "null";
+  if (Array.isArray(value)) return "array";
+  if (typeof value !== "object") return typeof value;
+  const kind = value.constructor?.name;
+  return typeof kind === "string" && kind !== "" ? kind : "object";
+}
 
-const kPlace = kFields.indexOf("place");
+const kText = "a string or Uint8Array";
+
+// The fields of an answer that the engine gives a key for, by the names of
+// vekscan's columns.
+const kFields = ["verdict", "reasons", "area", "group", "serial", "place", "years", "today", "possible",
+                 "issued_after", "issued_by"];
+const [kVerdict, kReasons, kArea, kGroup, kSerial, kPlace, kYears, kToday, kPossible, kIssuedAfter,
+       kIssuedBy] = kFields.map((_, f) => f);
+
+// An answer's fields, in its order but number, which columns leave out.
+const kAnswerFields = ["today", "possible", "verdict", "reasons", "area", "group", "serial", "place", "years",
+                       "issued_after", "issued_by"];
 
 // How the engine's web_check_texts packs an answer's keys, as its
 // web_layout describes it: how many int32 words an answer has, and for each
 // field of kFields the word its key lies in, the shift and mask that take
 // it out and the offset added to it, and the keys it takes (from the offset,
 // count of them; 0 when too many to list).
-let layout = null;
-function layoutOf(e) {
-  if (layout !== null) return layout;
+const layout = (() => {
   const { words, fields } = JSON.parse(e.UTF8ToString(e._web_layout()));
   const packing = kFields.map((name) => {
     const field = fields.find((f) => f.name === name);
@@ -97,46 +94,75 @@ function layoutOf(e) {
     return field;
   });
   const column = (key) => Int32Array.from(packing, (field) => field[key]);
-  layout = {
+  return {
     words, word: column("word"), shift: column("shift"), mask: column("mask"),
     offset: column("offset"), count: column("count"),
   };
-  return layout;
-}
+})();
 
 // Field f's key, from an answer's words at keys[at...].
 function fieldKey(keys, at, f) {
   return ((keys[at + layout.word[f]] >>> layout.shift[f]) & layout.mask[f]) + layout.offset[f];
 }
 
+// A field's texts by their keys, for a field whose keys are too many to
+// list: a Map, with a direct-mapped table in front of it. get gives
+// undefined for a key not yet known.
+class TextCache {
+  static #bits = 12;
+  #keys = new Int32Array(1 << TextCache.#bits);
+  #texts = new Array(1 << TextCache.#bits).fill(undefined);
+  #all = new Map();
+
+  get(key) {
+    const slot = Math.imul(key, 0x9e3779b1) >>> (32 - TextCache.#bits);
+    if (this.#keys[slot] === key) {
+      const text = this.#texts[slot];
+      if (text !== undefined) return text;
+    }
+    const text = this.#all.get(key);
+    if (text !== undefined) {
+      this.#keys[slot] = key;
+      this.#texts[slot] = text;
+    }
+    return text;
+  }
+
+  set(key, text) {
+    this.#all.set(key, text);
+  }
+}
+
+// A field's codes by their keys, for a field whose keys are too many to
+// list, as TextCache keeps its texts. get gives -1 for a key not yet met.
+class CodeCache {
+  static #bits = 10;
+  #keys = new Int32Array(1 << CodeCache.#bits);
+  #codes = new Int32Array(1 << CodeCache.#bits).fill(-1);
+  #all = new Map();
+
+  get(key) {
+    const slot = Math.imul(key, 0x9e3779b1) >>> (32 - CodeCache.#bits);
+    if (this.#keys[slot] === key && this.#codes[slot] >= 0) return this.#codes[slot];
+    const code = this.#all.get(key);
+    if (code === undefined) return -1;
+    this.#keys[slot] = key;
+    this.#codes[slot] = code;
+    return code;
+  }
+
+  set(key, code) {
+    this.#all.set(key, code);
+  }
+}
+
 // The engine's data sets that have been opened, numbered for their folders.
 let opened = 0;
 
-/**
- * Opens the shipped data, or with `files` the data given as bytes (each
- * file's name and its contents). A data set vek refuses rejects with an
- * Error carrying vek's message.
- *
- * @param {{ files?: Record<string, Uint8Array> }} [options]
- * @returns {Promise<Data>}
- */
-export async function open(options = {}) {
-  if (options === null || typeof options !== "object") throw new TypeError("open: options must be an object");
-  const { files } = options;
-  if (files !== undefined && (files === null || typeof files !== "object")) {
-    throw new TypeError("open: files must be an object of file names and their bytes");
-  }
-  // Each file read once, as a plain view of its bytes.
-  const given = Object.entries(files ?? {}).map(([name, bytes]) => {
-    if (name === "" || name === "." || name === ".." || name.includes("/")) {
-      throw new TypeError(`open: ${JSON.stringify(name)} is not a file name`);
-    }
-    if (!isBytes(bytes)) throw new TypeError(`open: ${name} must be a Uint8Array`);
-    return [name, viewOf(bytes)];
-  });
-  const e = await engine();
+// The data set in dir, or given's files in a folder of their own.
+function openIn(given) {
   let dir = "/data";
-  if (files !== undefined) {
+  if (given !== undefined) {
     // A folder of their own, and vek_open in it, so that vek's messages
     // name the files as vek's do.
     dir = `/given/${++opened}`;
@@ -146,21 +172,65 @@ export async function open(options = {}) {
   let set;
   e.FS.chdir(dir);
   try {
-    set = withBytes(e, new Uint8Array(1), (at) => e._web_open_at(at));
+    set = withBytes(new Uint8Array(1), (at) => e._web_open_at(at));
   } finally {
     e.FS.chdir("/");
     // vek_open has read them whole.
-    if (files !== undefined) {
+    if (given !== undefined) {
       for (const [name] of given) e.FS.unlink(`${dir}/${name}`);
       e.FS.rmdir(dir);
     }
   }
-  if (set === 0) throw new Error(e.UTF8ToString(e._web_message()));
-  return new Data(e, set);
+  if (set === 0) throw refused(e.UTF8ToString(e._web_message()));
+  return new Data(set);
+}
+
+/**
+ * Opens the shipped data, or with `files` the data given as bytes (each
+ * file's name and its contents). A data set vek refuses rejects with a
+ * DataError carrying vek's message.
+ *
+ * @param {{ files?: Record<string, Uint8Array> }} [options]
+ * @returns {Promise<Data>}
+ */
+export async function open(options = {}) {
+  if (options === null || typeof options !== "object") {
+    throw new TypeError(`open: expected an object of options, got ${describe(options)}`);
+  }
+  const { files } = options;
+  if (files !== undefined && (files === null || typeof files !== "object")) {
+    throw new TypeError(`open: expected files as an object of file names and their bytes, got ${describe(files)}`);
+  }
+  // Each file read once, as a plain view of its bytes.
+  const given = files === undefined ? undefined : Object.entries(files).map(([name, bytes]) => {
+    if (name === "" || name === "." || name === ".." || name.includes("/")) {
+      throw new TypeError(`open: ${JSON.stringify(name)} is not a file name`);
+    }
+    if (!isBytes(bytes)) throw new TypeError(`open: expected ${name} as a Uint8Array, got ${describe(bytes)}`);
+    return [name, viewOf(bytes)];
+  });
+  return openIn(given);
+}
+
+// The shipped data, opened at the first check.
+let shipped = null;
+
+/**
+ * Checks one text on the shipped data as vekscan checks a line: a plain
+ * object, frozen.
+ * @param {string | Uint8Array} text
+ * @returns {Answer}
+ */
+export function check(text) {
+  if (typeof text !== "string" && !isBytes(text)) {
+    throw new TypeError(`check: expected ${kText}, got ${describe(text)}`);
+  }
+  shipped ??= openIn(undefined);
+  return shipped.check(text);
 }
 
 // The bytes in the engine's memory, for the length of a call.
-function withBytes(e, bytes, use) {
+function withBytes(bytes, use) {
   const at = e._malloc(Math.max(bytes.length, 1));
   if (at === 0) throw new Error("vek: out of memory");
   e.HEAPU8.set(bytes, at);
@@ -173,19 +243,16 @@ function withBytes(e, bytes, use) {
 
 /** One data set, as `open` gives it. */
 class Data {
-  #engine;
   #set;
-  // Each field's text by its key, as the engine's rows give them.
+  // Each field's text by its key, as the engine's rows give them: an array
+  // for a field of few keys (from its offset), a TextCache for the others.
   #texts;
   #date;
 
-  constructor(e, set) {
-    this.#engine = e;
+  constructor(set) {
     this.#set = set;
-    // The fields that take a few keys each (the verdict, the reasons' bits,
-    // the area, group and serial, today) in an array of them.
-    const { offset, count } = layoutOf(e);
-    this.#texts = kFields.map((_, f) => new TextCache(offset[f], count[f]));
+    this.#texts = kFields.map((_, f) => (layout.count[f] > 0 ? new Array(layout.count[f]).fill(undefined)
+                                                                : new TextCache()));
     // Key 0 is no place: the engine names only the answers with one.
     this.#texts[kPlace].set(0, null);
     this.#date = e.UTF8ToString(e._web_data_date(set));
@@ -204,39 +271,39 @@ class Data {
    */
   check(text) {
     if (typeof text !== "string" && !isBytes(text)) {
-      throw new TypeError(`check: a string or Uint8Array is needed, not ${describe(text)}`);
+      throw new TypeError(`check: expected ${kText}, got ${describe(text)}`);
     }
-    return Object.freeze(this.checkAll([text])[0].toJSON());
+    this.#open();
+    return this.#answers([text], "check")[0];
   }
 
   /**
-   * Checks each text, in order: answers whose fields are getters.
+   * Checks each text, in order: a plain object, frozen, for each; or, with
+   * `columns`, each field's codes in a typed array and the names they stand for.
    * @param {Iterable<string | Uint8Array>} texts
-   * @returns {BatchAnswer[]}
+   * @param {{ columns?: boolean }} [options]
+   * @returns {Answer[] | import("./index.d.ts").Columns}
    */
-  checkAll(texts) {
+  checkAll(texts, options = {}) {
     if (typeof texts === "string" || texts == null || typeof texts[Symbol.iterator] !== "function") {
-      throw new TypeError(`checkAll: an array of texts is needed, not ${describe(texts)}`);
+      throw new TypeError(`checkAll: expected an array or iterable of texts, got ${describe(texts)}`);
+    }
+    if (options === null || typeof options !== "object") {
+      throw new TypeError(`checkAll: expected an object of options, got ${describe(options)}`);
+    }
+    const { columns = false } = options;
+    if (typeof columns !== "boolean") {
+      throw new TypeError(`checkAll: expected columns as a boolean, got ${describe(columns)}`);
     }
     this.#open();
     const all = Array.isArray(texts) ? texts : Array.from(texts);
-    // The keys of all the answers in one array, which they share.
-    const width = layout.words;
-    const keys = new Int32Array(all.length * width);
-    const source = { keys, texts: this.#texts, learn: (key, f) => this.#learn(keys, key, f, false) };
-    const answers = new Array(all.length);
-    for (let from = 0; from < all.length; from += kChunk) {
-      const to = Math.min(from + kChunk, all.length);
-      this.#checkChunk(all, from, to, keys);
-      for (let k = from; k < to; k++) answers[k] = new BatchAnswer(source, k * width);
-    }
-    return answers;
+    return columns ? this.#columns(all) : this.#answers(all, "checkAll");
   }
 
   /** Frees the data set in the engine; it checks nothing after. */
   close() {
     if (this.#set === 0) return;
-    this.#engine._web_close(this.#set);
+    e._web_close(this.#set);
     this.#set = 0;
   }
 
@@ -244,12 +311,113 @@ class Data {
     if (this.#set === 0) throw new Error("vek: this data set has been closed");
   }
 
-  // The keys of the answers of texts from up to to, into keys, and the
-  // places of those answers learnt now, while the data set is open: a
-  // place's key points into it. The engine names the first answer with each
-  // place, and only those are looked at. The other texts are learnt when read.
-  #checkChunk(all, from, to, keys) {
-    const e = this.#engine;
+  #answers(all, caller) {
+    const answers = new Array(all.length);
+    for (let from = 0; from < all.length; from += kChunk) {
+      const to = Math.min(from + kChunk, all.length);
+      this.#make(this.#checkChunk(all, from, to, caller), answers, from, to);
+    }
+    return answers;
+  }
+
+  // The answers of all as columns: for each field a typed array of codes,
+  // and the names that the codes stand for. A field of few keys has its key
+  // less its offset as its code, and its names by their key; the others
+  // number their names in the order they are met.
+  #columns(all) {
+    const { word, shift, mask, offset, count } = layout;
+    const width = layout.words;
+    // The fields in an answer's order.
+    const codes = Object.fromEntries(kAnswerFields.map((name) => [name, null]));
+    const names = { ...codes };
+    // Per field of many keys: its codes by key.
+    const met = kFields.map((_, f) => (count[f] > 0 ? null : new CodeCache()));
+    for (const [f, name] of kFields.entries()) {
+      const most = count[f] > 0 ? count[f] - 1 : 0xffffffff;
+      const Kind = most <= 0xff ? Uint8Array : most <= 0xffff ? Uint16Array : Uint32Array;
+      codes[name] = new Kind(all.length);
+      names[name] = [];
+    }
+    const columns = kFields.map((name) => codes[name]);
+    for (let from = 0; from < all.length; from += kChunk) {
+      const to = Math.min(from + kChunk, all.length);
+      const keys = this.#checkChunk(all, from, to, "checkAll");
+      for (let f = 0; f < kFields.length; f++) {
+        const texts = this.#texts[f];
+        const column = columns[f];
+        const codesOf = met[f];
+        const list = names[kFields[f]];
+        const w = word[f], s = shift[f], m = mask[f], o = offset[f];
+        for (let k = from, at = 0; k < to; k++, at += width) {
+          const key = ((keys[at + w] >>> s) & m) + o;
+          if (codesOf === null) {
+            const code = key - o;
+            if (texts[code] === undefined) this.#learn(keys, at, f);
+            column[k] = code;
+          } else {
+            let code = codesOf.get(key);
+            if (code < 0) {
+              code = list.length;
+              codesOf.set(key, code);
+              const text = texts.get(key);
+              list.push(text !== undefined ? text : this.#learn(keys, at, f));
+            }
+            column[k] = code;
+          }
+        }
+      }
+    }
+    // A field of few keys: its names by their codes, those met and any
+    // learnt before.
+    for (let f = 0; f < kFields.length; f++) {
+      if (met[f] === null) names[kFields[f]] = this.#texts[f].slice();
+    }
+    return { length: all.length, codes, names };
+  }
+
+  // The answers of texts from up to to, at answers[from...], from their
+  // keys: each field's text looked up by its key, and learnt from the
+  // engine the first time.
+  #make(keys, answers, from, to) {
+    const texts = this.#texts;
+    const { word, shift, mask, offset } = layout;
+    const width = layout.words;
+    const verdicts = texts[kVerdict], reasons = texts[kReasons], areas = texts[kArea];
+    const groups = texts[kGroup], serials = texts[kSerial], places = texts[kPlace];
+    const years = texts[kYears], today = texts[kToday], possible = texts[kPossible];
+    const after = texts[kIssuedAfter], by = texts[kIssuedBy];
+    // A field's key, from the answer's words at at.
+    const key = (at, f) => ((keys[at + word[f]] >>> shift[f]) & mask[f]) + offset[f];
+    // Its text, from an array of them by key or a TextCache.
+    const listed = (at, f, list) => {
+      const text = list[key(at, f) - offset[f]];
+      return text !== undefined ? text : this.#learn(keys, at, f);
+    };
+    const cached = (at, f, cache) => {
+      const text = cache.get(key(at, f));
+      return text !== undefined ? text : this.#learn(keys, at, f);
+    };
+    for (let k = from, at = 0; k < to; k++, at += width) {
+      const area = listed(at, kArea, areas);
+      const group = listed(at, kGroup, groups);
+      const serial = listed(at, kSerial, serials);
+      answers[k] = Object.freeze({
+        number: area === null ? null : `${area}-${group}-${serial}`,
+        today: listed(at, kToday, today),
+        possible: listed(at, kPossible, possible),
+        verdict: listed(at, kVerdict, verdicts),
+        reasons: listed(at, kReasons, reasons),
+        area, group, serial,
+        place: cached(at, kPlace, places),
+        years: cached(at, kYears, years),
+        issued_after: cached(at, kIssuedAfter, after),
+        issued_by: cached(at, kIssuedBy, by),
+      });
+    }
+  }
+
+  // The keys of the answers of texts from up to to, from the engine.
+  #checkChunk(all, from, to, caller) {
     const count = to - from;
     const width = layout.words;
     const checked = e._web_text_bytes_checked();
@@ -271,7 +439,7 @@ class Data {
         room += bytes.length;
         chunk[k - from] = bytes;
       } else {
-        throw new TypeError(`checkAll: text ${k} is ${describe(text)}, not a string or Uint8Array`);
+        throw new TypeError(`${caller}: expected ${kText} at ${k}, got ${describe(text)}`);
       }
     }
     const blocks = [];
@@ -281,23 +449,18 @@ class Data {
       blocks.push(at);
       return at;
     };
-    let firsts;
     try {
       const textsAt = allocate(Math.max(room, 1));
       const lengthsAt = allocate(count * 4);
       const keysAt = allocate(count * width * 4);
+      // Where the engine names each place's first answer: every answer is
+      // made while the set is open, so a place is learnt when first met.
       const firstsAt = allocate(e._web_places_most() * 4);
       this.#put(chunk, plain, textsAt, lengthsAt);
-      const placeCount = e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt, firstsAt);
-      keys.set(e.HEAP32.subarray(keysAt >> 2, (keysAt >> 2) + count * width), from * width);
-      firsts = e.HEAP32.slice(firstsAt >> 2, (firstsAt >> 2) + placeCount);
+      e._web_check_texts(this.#set, textsAt, lengthsAt, count, keysAt, firstsAt);
+      return e.HEAP32.slice(keysAt >> 2, (keysAt >> 2) + count * width);
     } finally {
       for (const at of blocks) e._free(at);
-    }
-    const places = this.#texts[kPlace];
-    for (const first of firsts) {
-      const key = (from + first) * width;
-      if (places.get(fieldKey(keys, key, kPlace)) === undefined) this.#learn(keys, key, kPlace, true);
     }
   }
 
@@ -306,7 +469,6 @@ class Data {
   // (the engine stops at a NUL, as vek does), and each view's bytes. plain
   // when they are all strings no longer than that.
   #put(texts, plain, textsAt, lengthsAt) {
-    const e = this.#engine;
     const checked = e._web_text_bytes_checked();
     // Short ASCII strings, as most are, a unit a byte: no string or view is
     // made for them, which the collector would have to pass over.
@@ -329,18 +491,15 @@ class Data {
     }
   }
 
-  // The texts of the fields of the answer whose keys start at key, from the
-  // engine's row for it; returns field f's. Its place only withPlace, while
-  // the data set is open.
-  #learn(keys, key, f, withPlace) {
-    const e = this.#engine;
+  // The texts of the fields of the answer whose keys start at keys[at],
+  // from the engine's row for it; returns field f's.
+  #learn(keys, at, f) {
     const width = layout.words;
     const rowAt = e._malloc(width * 4);
     if (rowAt === 0) throw new Error("vek: out of memory");
     let row;
     try {
-      e.HEAP32.set(keys.subarray(key, key + width), rowAt >> 2);
-      if (!withPlace) e.HEAP32[(rowAt >> 2) + layout.word[kPlace]] = 0;
+      e.HEAP32.set(keys.subarray(at, at + width), rowAt >> 2);
       const line = e.UTF8ToString(e._web_row(rowAt));
       if (line === "") throw new Error("vek: out of memory");
       row = JSON.parse(line);
@@ -350,82 +509,24 @@ class Data {
     // The reasons are shared by the answers that have them, as they are.
     Object.freeze(row.reasons);
     for (let g = 0; g < kFields.length; g++) {
-      if (withPlace || g !== kPlace) this.#texts[g].set(fieldKey(keys, key, g), row[kFields[g]]);
+      const texts = this.#texts[g];
+      const key = fieldKey(keys, at, g);
+      if (texts instanceof TextCache) texts.set(key, row[kFields[g]]);
+      else texts[key - layout.offset[g]] = row[kFields[g]];
     }
     return row[kFields[f]];
   }
 }
 
-// An answer of checkAll: where its keys lie among those of its call, and
-// each field's text looked up by its key when read, so that a million
-// answers are a million small objects that the collector copies quickly.
-// Its fields are getters alone: none can be changed.
-class BatchAnswer {
-  #source;
-  #at;
-
-  constructor(source, at) {
-    this.#source = source;
-    this.#at = at;
-  }
-
-  #text(f) {
-    const source = this.#source;
-    const text = source.texts[f].get(fieldKey(source.keys, this.#at, f));
-    return text !== undefined ? text : source.learn(this.#at, f);
-  }
-
-  get verdict() { return this.#text(0); }
-  get reasons() { return this.#text(1); }
-  get area() { return this.#text(2); }
-  get group() { return this.#text(3); }
-  get serial() { return this.#text(4); }
-  get number() {
-    const area = this.#text(2);
-    return area === null ? null : `${area}-${this.#text(3)}-${this.#text(4)}`;
-  }
-  get place() { return this.#text(5); }
-  get years() { return this.#text(6); }
-  get today() { return this.#text(7); }
-  get issued_after() { return this.#text(8); }
-  get issued_by() { return this.#text(9); }
-
-  /** The fields as a plain object, as `check` gives them: what JSON.stringify writes. */
-  toJSON() {
-    return {
-      verdict: this.verdict, reasons: this.reasons, area: this.area, group: this.group,
-      serial: this.serial, number: this.number, place: this.place, years: this.years,
-      today: this.today, issued_after: this.issued_after, issued_by: this.issued_by,
-    };
-  }
-
-  // Node's console.log and util.inspect show the fields.
-  [Symbol.for("nodejs.util.inspect.custom")]() {
-    return this.toJSON();
-  }
-}
-
 // The strings, each a unit a byte, at textsAt, and their lengths at
-// lengthsAt; false, at the first unit above 0x7f, for them to be encoded as
-// UTF-8 instead.
+// lengthsAt; false, when a unit is above 0x7f, for them to be encoded as
+// UTF-8 one by one instead. Encoded together: a unit that is not ASCII
+// takes two bytes or more, so that all the units read into as many bytes
+// means none.
 function putAscii(heap, lengths, texts, textsAt, lengthsAt) {
-  let end = textsAt;
-  for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) {
-    const text = texts[k];
-    const length = text.length;
-    for (let i = 0; i < length; i++) {
-      const unit = text.charCodeAt(i);
-      if (unit > 0x7f) return false;
-      heap[end + i] = unit;
-    }
-    end += length;
-    lengths[at++] = length;
-  }
+  const joined = texts.join("");
+  const { read, written } = encoder.encodeInto(joined, heap.subarray(textsAt, textsAt + joined.length));
+  if (read !== joined.length || written !== joined.length) return false;
+  for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) lengths[at++] = texts[k].length;
   return true;
-}
-
-function describe(value) {
-  if (value === null) return "null";
-  if (Array.isArray(value)) return "an array";
-  return typeof value === "object" ? `a ${value.constructor?.name ?? "object"}` : `a ${typeof value}`;
 }

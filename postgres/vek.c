@@ -6,14 +6,11 @@
 #include <sys/stat.h>
 
 #include "access/htup_details.h"
-#include "access/parallel.h"
-#include "access/xact.h"
 #include "catalog/pg_type.h"
-#include "executor/executor.h"
 #include "fmgr.h"
 #include "funcapi.h"
 #include "mb/pg_wchar.h"
-#include "storage/proc.h"
+#include "miscadmin.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/date.h"
@@ -24,33 +21,23 @@
 
 PG_MODULE_MAGIC;
 
-/* Where the installed data is, set at build time: a libvek linked into
- * this module would otherwise look beside PostgreSQL's own programs. */
+/* Where the installed data is, set at build time from the install's
+ * prefix: a libvek linked into this module would otherwise look beside
+ * PostgreSQL's own programs. */
 #ifndef VEK_DATA_DIRECTORY
 #define VEK_DATA_DIRECTORY "/usr/local/share/vek"
 #endif
 
-
+/* The functions are IMMUTABLE, so that indexes, generated columns and
+ * CHECK constraints may use them: the data is read once, by the postmaster
+ * as it loads this module at start, and every backend and parallel worker
+ * it forks answers from those same bytes until the server stops. */
 static char *data_directory_setting;
 
-/* The identity of the data the session's leader answers from, set by the
- * module for the query's parallel workers (which get the leader's settings)
- * to compare with the files they open: never set by hand. */
-static char *data_identity_setting;
-
-/* The data this backend opened, from which directory, with the identity of
- * its files, and the setting's change count it was last known to match: a
- * check costs one comparison until the setting changes. Kept with malloc,
- * for the backend's life. */
 static vek_data *opened_data;
-static char *opened_directory;
-static char *opened_identity;
-static unsigned setting_changes;
-static unsigned opened_at_change = (unsigned) -1;
-/* The transaction whose queries were last given the files' identity. */
-static LocalTransactionId checked_transaction = InvalidLocalTransactionId;
-
-static ExecutorStart_hook_type next_executor_start;
+/* Why the data was refused, and the SQLSTATE to report it with. */
+static char refusal[512];
+static int	refusal_code;
 
 void _PG_init(void);
 
@@ -66,239 +53,50 @@ check_data_directory(char **newval, void **extra, GucSource source)
 	return true;
 }
 
-static void
-assign_data_directory(const char *newval, void *extra)
-{
-	setting_changes++;
-}
-
-/* The files libvek reads from a data directory (VEKDATES.DAT when there). */
-static const char *const data_files[] = {"VEKHIGH.DAT", "FAKEVEKS.LST", "VEKWHERE.LST",
-										 "VEKWHEN.DAT", "VEKDATES.DAT"};
-#define DATA_FILE_COUNT 5
-
-/* Which files directory holds now: the directory, then for each file its
- * device, inode, size and change times, or "-" when missing. Files renamed
- * in, or written over, give another identity. Into identity (of size
- * bytes); false when it does not fit. */
-static bool
-identity_of(const char *directory, char *identity, size_t size)
-{
-	size_t		used;
-	int			k;
-
-	used = snprintf(identity, size, "%s", directory);
-	for (k = 0; k < DATA_FILE_COUNT && used < size; k++)
-	{
-		char		path[MAXPGPATH];
-		struct stat status;
-
-		snprintf(path, sizeof path, "%s/%s", directory, data_files[k]);
-		if (stat(path, &status) != 0)
-			used += snprintf(identity + used, size - used, "|-");
-		else
-			used += snprintf(identity + used, size - used, "|%llu:%llu:%lld:%lld.%09ld:%lld.%09ld",
-							 (unsigned long long) status.st_dev,
-							 (unsigned long long) status.st_ino,
-							 (long long) status.st_size,
-							 (long long) status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
-							 (long long) status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
-	}
-	return used < size;
-}
-
-#define IDENTITY_SIZE (MAXPGPATH + DATA_FILE_COUNT * 128)
-
-/* Opens the data in directory, with the identity of the files it read (the
- * same before and after, else read again). NULL, with vek's message, when
- * libvek refuses it. */
-static vek_data *
-open_directory(const char *directory, char *identity, char *message, size_t message_size)
-{
-	char		after[IDENTITY_SIZE];
-	int			round;
-
-	for (round = 0; round < 3; round++)
-	{
-		vek_data   *data;
-
-		message[0] = '\0';
-		if (!identity_of(directory, identity, IDENTITY_SIZE))
-		{
-			snprintf(message, message_size, "%s: the directory's name is too long", directory);
-			return NULL;
-		}
-		data = vek_open(directory, message, message_size);
-		if (data == NULL)
-			return NULL;
-		if (identity_of(directory, after, sizeof after) && strcmp(identity, after) == 0)
-			return data;
-		vek_close(data);
-	}
-	snprintf(message, message_size, "%s: its files changed while they were read", directory);
-	return NULL;
-}
-
-/* Keeps what was opened; false when out of memory (nothing changed). */
-static bool
-keep_opened(vek_data *data, const char *directory, const char *identity)
-{
-	char	   *kept_directory = strdup(directory);
-	char	   *kept_identity = strdup(identity);
-
-	if (kept_directory == NULL || kept_identity == NULL)
-	{
-		free(kept_directory);
-		free(kept_identity);
-		return false;
-	}
-	vek_close(opened_data);
-	free(opened_directory);
-	free(opened_identity);
-	opened_data = data;
-	opened_directory = kept_directory;
-	opened_identity = kept_identity;
-	opened_at_change = setting_changes;
-	return true;
-}
-
-/* Gives the query's workers the leader's identity, where a setting may be
- * set (not inside a parallel operation). */
-static void
-share_identity(void)
-{
-	/* Only for the folder the setting names: the workers open that one. */
-	const char *identity = opened_identity != NULL && data_directory_setting != NULL &&
-		strcmp(opened_directory, data_directory_setting) == 0 ? opened_identity : "";
-
-	if (IsParallelWorker() || IsInParallelMode())
-		return;
-	if (data_identity_setting != NULL && strcmp(data_identity_setting, identity) == 0)
-		return;
-	SetConfigOption("vek.data_identity", identity, PGC_SUSET, PGC_S_SESSION);
-}
-
-/* Before each query of the leader: once a transaction, the open data is
- * read again when its files changed, so a transaction answers from one set
- * of files and a later one from the files there now; data not yet open is
- * opened before a parallel plan's workers start; and the workers are told
- * which files. Refused data is closed here, for the check to report. */
-static void
-prepare_data(QueryDesc *query, int eflags)
-{
-	if (!IsParallelWorker() && !IsInParallelMode() &&
-		(checked_transaction != MyProc->lxid || opened_at_change != setting_changes))
-	{
-		char		identity[IDENTITY_SIZE];
-		char		message[512];
-		const char *directory = data_directory_setting;
-		bool		same = opened_data != NULL && strcmp(opened_directory, directory) == 0;
-		vek_data   *data = NULL;
-
-		if (same)
-		{
-			checked_transaction = MyProc->lxid;
-			opened_at_change = setting_changes;
-			if (!identity_of(directory, identity, sizeof identity) ||
-				strcmp(identity, opened_identity) != 0)
-			{
-				data = open_directory(directory, identity, message, sizeof message);
-				if (data == NULL)
-				{
-					/* Its files are refused now: not answered from the old ones. */
-					vek_close(opened_data);
-					opened_data = NULL;
-					free(opened_identity);
-					opened_identity = NULL;
-				}
-			}
-		}
-		else if (query->plannedstmt->parallelModeNeeded && directory != NULL)
-		{
-			checked_transaction = MyProc->lxid;
-			data = open_directory(directory, identity, message, sizeof message);
-		}
-		if (data != NULL && !keep_opened(data, directory, identity))
-			vek_close(data);
-		share_identity();
-	}
-	if (next_executor_start)
-		next_executor_start(query, eflags);
-	else
-		standard_ExecutorStart(query, eflags);
-}
-
 void
 _PG_init(void)
 {
+	struct stat status;
+
+	/* Loaded later, in one backend, the data could differ from another's. */
+	if (!process_shared_preload_libraries_in_progress)
+		ereport(ERROR,
+				(errcode(ERRCODE_OBJECT_NOT_IN_PREREQUISITE_STATE),
+				 errmsg("vek must be loaded at server start"),
+				 errhint("Add vek to shared_preload_libraries in postgresql.conf, and restart the server.")));
+
 	DefineCustomStringVariable("vek.data_directory",
-							   "The directory of the data vek checks numbers with.",
+							   "The directory of the data vek checks numbers with, read at server start.",
 							   NULL,
 							   &data_directory_setting,
 							   VEK_DATA_DIRECTORY,
-							   PGC_SUSET,
+							   PGC_POSTMASTER,
 							   0,
 							   check_data_directory,
-							   assign_data_directory,
-							   NULL);
-	DefineCustomStringVariable("vek.data_identity",
-							   "The files the leader's data was read from, for its parallel workers.",
 							   NULL,
-							   &data_identity_setting,
-							   "",
-							   PGC_SUSET,
-							   GUC_NO_SHOW_ALL | GUC_NOT_IN_SAMPLE | GUC_DISALLOW_IN_FILE |
-							   GUC_NO_RESET_ALL,
-							   NULL, NULL, NULL);
+							   NULL);
 	MarkGUCPrefixReserved("vek");
-	next_executor_start = ExecutorStart_hook;
-	ExecutorStart_hook = prepare_data;
+
+	opened_data = vek_open(data_directory_setting, refusal, sizeof refusal);
+	if (opened_data == NULL)
+	{
+		refusal_code = stat(data_directory_setting, &status) != 0 || !S_ISDIR(status.st_mode)
+			? ERRCODE_UNDEFINED_FILE : ERRCODE_CONFIG_FILE_ERROR;
+		ereport(WARNING,
+				(errcode(refusal_code),
+				 errmsg("vek cannot use its data: %s", refusal),
+				 errhint("Every call of vek's functions fails until the server is restarted with data vek takes.")));
+	}
 }
 
-/* The data the setting names, opened on first use and again when the
- * setting names another directory. Refused data is an ERROR; whatever was
- * open before stays open, for when the setting names it again. A parallel
- * worker opens the files itself: when they are not the ones its leader
- * answers from, the query fails. */
+/* The data read at server start; refused data is an ERROR, each time. */
 static const vek_data *
 data_in_use(void)
 {
-	char		message[512];
-	char		identity[IDENTITY_SIZE];
-	vek_data   *data;
-	struct stat status;
-
-	if (opened_data != NULL && opened_at_change == setting_changes)
-		return opened_data;
-	if (opened_data != NULL && strcmp(opened_directory, data_directory_setting) == 0)
-	{
-		opened_at_change = setting_changes;
-		return opened_data;
-	}
-
-	data = open_directory(data_directory_setting, identity, message, sizeof message);
-	if (data == NULL)
+	if (opened_data == NULL)
 		ereport(ERROR,
-				(errcode(stat(data_directory_setting, &status) != 0 || !S_ISDIR(status.st_mode)
-						 ? ERRCODE_UNDEFINED_FILE : ERRCODE_CONFIG_FILE_ERROR),
-				 errmsg("vek cannot use its data: %s", message)));
-	if (IsParallelWorker() && data_identity_setting != NULL && data_identity_setting[0] != '\0' &&
-		strcmp(data_identity_setting, identity) != 0)
-	{
-		vek_close(data);
-		ereport(ERROR,
-				(errcode(ERRCODE_OBJECT_NOT_IN_PREREQUISITE_STATE),
-				 errmsg("vek's data files changed during the transaction"),
-				 errdetail("A parallel worker found other files in \"%s\" than its leader answers from.",
-						   data_directory_setting),
-				 errhint("Run the query again in a new transaction.")));
-	}
-	if (!keep_opened(data, data_directory_setting, identity))
-	{
-		vek_close(data);
-		ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
-	}
-	share_identity();
+				(errcode(refusal_code),
+				 errmsg("vek cannot use its data: %s", refusal)));
 	return opened_data;
 }
 
@@ -446,4 +244,20 @@ pg_vek_data_date(PG_FUNCTION_ARGS)
 		month < 1 || month > 12 || day < 1 || day > day_tab[isleap(year)][month - 1])
 		PG_RETURN_NULL();
 	PG_RETURN_DATEADT(date2j(year, month, day) - POSTGRES_EPOCH_JDATE);
+}
+
+PG_FUNCTION_INFO_V1(pg_vek_possible);
+
+/* libvek's rule of what can be a Social Security Number today. */
+Datum
+pg_vek_possible(PG_FUNCTION_ARGS)
+{
+	text	   *input = PG_GETARG_TEXT_PP(0);
+	const vek_data *data = data_in_use();
+	vek_answer	answer;
+	vek_dating	dating;
+
+	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &answer);
+	vek_date_answer(data, &answer, &dating);
+	PG_RETURN_BOOL(vek_possible(&answer, &dating) != 0);
 }

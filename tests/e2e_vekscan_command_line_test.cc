@@ -81,6 +81,9 @@ TEST(VekscanCommandLine, UsageErrors) {
     std::vector<std::string> args;
     std::string problem;
   };
+  const std::string only_takes =
+      "--only takes verdicts (valid, not-valid, malformed) and today's answers (malformed, "
+      "impossible, itin, misused, issued, assignable, unknown), separated by commas";
   const UsageCase cases[] = {
       {{"a", "-x"}, "unknown option -x"},
       {{"-qx"}, "unknown option -x"},
@@ -92,10 +95,13 @@ TEST(VekscanCommandLine, UsageErrors) {
       {{"a", "--only"}, "--only lacks its value"},
       {{"-f", "csv", "-o"}, "-o lacks its value"},
       {{"-o", ""}, "-o takes a file name"},
-      {{"--only", "valid,bad"}, "--only takes valid, not-valid and malformed, separated by commas"},
-      {{"--only=valid,"}, "--only takes valid, not-valid and malformed, separated by commas"},
-      {{"--only="}, "--only takes valid, not-valid and malformed, separated by commas"},
-      {{"--only", "Valid"}, "--only takes valid, not-valid and malformed, separated by commas"},
+      {{"--only", "valid,bad"}, only_takes},
+      {{"--only=valid,"}, only_takes},
+      {{"--only="}, only_takes},
+      {{"--only", "Valid"}, only_takes},
+      {{"--only", "itin,possible"}, only_takes},
+      {{"--only", "issued,,valid"}, only_takes},
+      {{"--only", "issued ,valid"}, only_takes},
       {{"-c1", "--delimiter", ";;"}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
       {{"-c1", "--delimiter="}, "--delimiter takes one character, or tab; not a quote, CR or LF"},
       {{"-c1", "--delimiter", "\""}, "--delimiter takes one character, or tab; not a quote, CR or LF"},

@@ -202,7 +202,7 @@ TEST(VekscanOutput, ClosedStandardDescriptors) {
   if (testing_windows_vekscan()) GTEST_SKIP() << "descriptors closed by a POSIX parent";
   const std::string bad = "standard output: Bad file descriptor\n";
   const std::string rows = vekscan_header() +
-                           "2\t001\\n\t\tmalformed\tunclosed-quote\t\t\t\t\t\tmalformed\t\t\n";
+                           "2\t001\\n\t\tmalformed\tunclosed-quote\t\t\t\t\t\tmalformed\tno\t\t\n";
   const ClosedCase cases[] = {
       {"vekscan, standard error closed: the message is lost, not put in FILE",
        false, {"-c", "1", "-o", "out", "q.csv"}, {2}, "out",

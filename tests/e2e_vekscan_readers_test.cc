@@ -19,7 +19,7 @@ namespace {
 // The pocketbook number's row.
 std::string pocketbook(int line) {
   return tsv({std::to_string(line), "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078",
-              "05", "1120", "", "", "misused", "", ""});
+              "05", "1120", "", "", "misused", "no", "", ""});
 }
 
 // text (ASCII) as UTF-16, little- or big-endian.
@@ -117,13 +117,13 @@ TEST(VekscanReaders, NoControlCharacterInRowsOrMessages) {
        "", 1},
       {"CSV", {"-f", "csv", "--no-header"}, {{"-", hostile}},
        "1,123-45-6789" + fffd + "]0;t" + fffd + fffd + "[2J" + fffd + fffd + fffd +
-           ",,malformed,too-many-digits,,,,,,malformed,,\r\n",
+           ",,malformed,too-many-digits,,,,,,malformed,no,,\r\n",
        "", 1},
       {"JSON lines", {"-f", "jsonl"}, {{"-", hostile}},
        "{\"line\":1,\"input\":\"123-45-6789\\u001b]0;t\\u0007\\u001b[2J\\u0000\\u009b\\u007f\","
        "\"number\":null,\"verdict\":\"malformed\",\"reasons\":[\"too-many-digits\"],"
        "\"area\":null,\"group\":null,\"serial\":null,\"place\":null,\"years\":null,"
-       "\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
+       "\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
       {"Latin-1's C1 bytes", {"--encoding", "latin1", "--no-header"}, {{"-", "\x9b\x85 12\n"}},
        malformed(1, "\\xC2\\x9B\\xC2\\x85 12", "too-few-digits"), "", 1},
@@ -148,7 +148,7 @@ TEST(VekscanReaders, NoControlCharacterInRowsOrMessages) {
       {"a missing column", {"-q", "-c", "ssn", "\xc2\x9b"}, {{"\xc2\x9b", "id\n"}}, "",
        "vekscan: \\xC2\\x9B: no column named ssn; the columns are: id\n", 2},
       {"another header", {"-c", "ssn", "--keep", "a", "b\x7f"},
-       {{"a", "ssn\n"}, {"b\x7f", "id,ssn\n"}}, "ssn\tfile\t" + kHeader,
+       {{"a", "ssn\n"}, {"b\x7f", "id,ssn\n"}}, "",
        "vekscan: b\\x7F: its header is not a's: --keep writes the fields under one header\n", 2},
   };
   for (const ReaderCase& c : messages) expect_reads(c);
@@ -170,8 +170,8 @@ TEST(VekscanReaders, CsvInput) {
       {"a quoted header name", {"-c", "S S N"}, "\"S S N\"\n123-45-6789\n", {},
        kHeader + valid_123(2), "", 0},
       {"a header without the column", {"-c", "ssn"}, "name,number\nA,123-45-6789\n", {},
-       kHeader, "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
-      {"an empty file has no header", {"-c", "ssn"}, "", {}, kHeader,
+       "", "vekscan: -: no column named ssn; the columns are: name, number\n", 2},
+      {"an empty file has no header", {"-c", "ssn"}, "", {}, "",
        "vekscan: -: no column named ssn: the file has no header\n", 2},
       {"a quote never closed", {"-c", "2", "--no-header"}, "a,123-45-6789\nb,\"123-45-6789\n\nmore\n", {},
        valid_123(1) + malformed(2, "123-45-6789\\n\\nmore\\n", "unclosed-quote"),
@@ -208,21 +208,21 @@ TEST(VekscanReaders, CsvHeadersAndByteOrderMarks) {
        kHeader + valid_123(2), "", 0},
       {"two loose names: the first", {"-c", "ssn"}, "Ssn,SSN\n123-45-6789,1\n", {},
        kHeader + valid_123(2), "", 0},
-      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, kHeader,
+      {"an unknown name lists the columns", {"-c", "SSN"}, "id,name,number\n", {}, "",
        "vekscan: -: no column named SSN; the columns are: id, name, number\n", 2},
-      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, kHeader,
+      {"the names shown safely", {"-c", "x\x1b"}, "\"a\x1b[2J\",\xFF\n", {}, "",
        "vekscan: -: no column named x\\x1B; the columns are: a\\x1B[2J, \\xFF\n", 2},
       {"many names, shown cut", {"-c", "ssn"}, [] {
          std::string names;
          for (int k = 0; k < 200; ++k) names += "column" + std::to_string(k) + ",";
          return names + "\n";
-       }(), {}, kHeader, [] {
+       }(), {}, "", [] {
          std::string names = "vekscan: -: no column named ssn; the columns are: column0";
          for (int k = 1; k < 51; ++k) names += ", column" + std::to_string(k);
          return names + ", ...\n";
        }(), 2},
-      {"a name in the second FILE only", {"-c", "ssn", "a", "b"}, "",
-       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "file\t" + kHeader + "b\t" + valid_123(2),
+      {"a name in the first FILE only: nothing is written", {"-c", "ssn", "a", "b"}, "",
+       {{"a", "id\n1\n"}, {"b", "ssn\n123-45-6789\n"}}, "",
        "vekscan: a: no column named ssn; the columns are: id\n", 2},
       {"a byte order mark in lines, and in a second FILE", {"a", "b"}, "",
        {{"a", bom + "123-45-6789\n"}, {"b", bom + "123-45-6789\n" + bom + "x\n"}},

@@ -28,12 +28,13 @@ TEST(VekscanStats, StatsCountEachMalformedReason) {
   RunResult got = run_command(vekscan_command({"-s", "-q", "-c", "ssn", "numbers.csv"}));
   std::string err = rate_as_n(got.err);
   EXPECT_EQ(err, error_text("vekscan: numbers.csv:7: unclosed quote\n"
-                            "vekscan: 6 records: 1 valid, 0 not-valid, 5 malformed\n"
+                            "vekscan: 6 records: 1 can be real numbers today, 5 cannot\n"
+                            "vekscan: today: 5 malformed, 0 impossible, 0 itin, 0 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: verdicts: 1 valid, 0 not-valid, 5 malformed\n"
                             "vekscan: reasons: 0 area, 0 group, 0 serial, 0 not-issued, "
                             "0 pocketbook, 2 blank, 1 too-few-digits, 1 too-many-digits, "
                             "1 unclosed-quote\n"
-                            "vekscan: today: 5 malformed, 0 impossible, 0 itin, 0 misused, "
-                            "0 issued, 0 assignable, 1 unknown\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
   EXPECT_EQ(got.status, 1);
 }
@@ -44,22 +45,26 @@ TEST(VekscanStats, StatsOnStandardError) {
   write_file("numbers", "123-45-6789\n000-00-0000\n078-05-1120\n12345\n");
   RunResult got = run_command(vekscan_command({"-s", "-q", "numbers"}));
   std::string err = rate_as_n(got.err);
-  EXPECT_EQ(err, error_text("vekscan: 4 records: 1 valid, 2 not-valid, 1 malformed\n"
+  EXPECT_EQ(err, error_text("vekscan: 4 records: 1 can be real numbers today, 3 cannot\n"
+                            "vekscan: today: 1 malformed, 1 impossible, 0 itin, 1 misused, "
+                            "0 issued, 0 assignable, 1 unknown\n"
+                            "vekscan: verdicts: 1 valid, 2 not-valid, 1 malformed\n"
                             "vekscan: reasons: 1 area, 1 group, 1 serial, 0 not-issued, "
                             "1 pocketbook, 0 blank, 1 too-few-digits, 0 too-many-digits, "
                             "0 unclosed-quote\n"
-                            "vekscan: today: 1 malformed, 1 impossible, 0 itin, 1 misused, "
-                            "0 issued, 0 assignable, 1 unknown\n"
                             "vekscan: data of HEADER!!; N records a second\n"));
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.status, 1);
 }
 
-// -s's three lines of counts, each after prefix.
-std::string counts(const std::string& prefix, const std::string& verdicts,
-                   const std::string& reasons, const std::string& today) {
-  return "vekscan: " + prefix + verdicts + "\nvekscan: " + prefix + "reasons: " + reasons +
-         "\nvekscan: " + prefix + "today: " + today + "\n";
+// -s's four lines of counts, each after prefix: records is "N records: N
+// can be ...", verdicts "N valid, ...".
+std::string counts(const std::string& prefix, const std::string& records,
+                   const std::string& verdicts, const std::string& reasons,
+                   const std::string& today) {
+  return "vekscan: " + prefix + records + "\nvekscan: " + prefix + "today: " + today +
+         "\nvekscan: " + prefix + "verdicts: " + verdicts + "\nvekscan: " + prefix +
+         "reasons: " + reasons + "\n";
 }
 
 // With two FILEs or more, -s gives each one's counts, then those of all;
@@ -67,24 +72,28 @@ std::string counts(const std::string& prefix, const std::string& verdicts,
 TEST(VekscanStats, StatsOfEachFile) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a", "123-45-6789\n000-00-0000\n"}, {"b", "12345\n078-05-1120\n"}};
-  const std::string a = counts("a: ", "2 records: 1 valid, 1 not-valid, 0 malformed",
+  const std::string a = counts("a: ", "2 records: 1 can be real numbers today, 1 cannot",
+         "1 valid, 1 not-valid, 0 malformed",
                                "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
                                "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "
                                "0 assignable, 1 unknown");
   auto b = [](const std::string& name) {
-    return counts(name + ": ", "2 records: 0 valid, 1 not-valid, 1 malformed",
+    return counts(name + ": ", "2 records: 0 can be real numbers today, 2 cannot",
+         "0 valid, 1 not-valid, 1 malformed",
                   "0 area, 0 group, 0 serial, 0 not-issued, 1 pocketbook, 0 blank, "
                   "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                   "1 malformed, 0 impossible, 0 itin, 1 misused, 0 issued, 0 assignable, "
                   "0 unknown");
   };
-  const std::string all = counts("", "4 records: 1 valid, 2 not-valid, 1 malformed",
+  const std::string all = counts("", "4 records: 1 can be real numbers today, 3 cannot",
+         "1 valid, 2 not-valid, 1 malformed",
                                  "1 area, 1 group, 1 serial, 0 not-issued, 1 pocketbook, 0 blank, "
                                  "1 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                  "1 malformed, 1 impossible, 0 itin, 1 misused, 0 issued, "
                                  "0 assignable, 1 unknown");
-  const std::string none = counts("missing: ", "0 records: 0 valid, 0 not-valid, 0 malformed",
+  const std::string none = counts("missing: ", "0 records: 0 can be real numbers today, 0 cannot",
+         "0 valid, 0 not-valid, 0 malformed",
                                   "0 area, 0 group, 0 serial, 0 not-issued, 0 pocketbook, 0 blank, "
                                   "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                                   "0 malformed, 0 impossible, 0 itin, 0 misused, 0 issued, "
@@ -92,7 +101,8 @@ TEST(VekscanStats, StatsOfEachFile) {
   const std::string data = "vekscan: data of HEADER!!; N records a second\n";
   const ScanCase cases[] = {
       {"one FILE: its counts are all", {"-s", "-q", "a"}, "", files, "",
-       counts("", "2 records: 1 valid, 1 not-valid, 0 malformed",
+       counts("", "2 records: 1 can be real numbers today, 1 cannot",
+         "1 valid, 1 not-valid, 0 malformed",
                               "1 area, 1 group, 1 serial, 0 not-issued, 0 pocketbook, 0 blank, "
                               "0 too-few-digits, 0 too-many-digits, 0 unclosed-quote",
                               "0 malformed, 1 impossible, 0 itin, 0 misused, 0 issued, "

@@ -38,20 +38,20 @@ TEST(Vekscan, Tsv) {
        {},
        kHeader + valid_123(1) +
            tsv({"2", "123-47-6789", "123-47-6789", "not-valid", "not-issued", "123", "47", "6789", "", "",
-                "unknown", "", ""}) +
+                "unknown", "no", "", ""}) +
            tsv({"3", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000", "",
-                "", "impossible", "", ""}) +
+                "", "impossible", "no", "", ""}) +
            tsv({"4", "078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05", "1120", "", "",
-                "misused", "", ""}) +
+                "misused", "no", "", ""}) +
            tsv({"5", "987-65-4320", "987-65-4320", "not-valid", "area,pocketbook", "987", "65", "4320", "",
-                "", "itin", "", ""}) +
+                "", "misused", "no", "", ""}) +
            malformed(6, "12345", "too-few-digits") + malformed(7, "", "blank") +
            tsv({"8", "135 99 9999", "135-99-9999", "valid", "", "135", "99", "9999", "New Jersey", "1970",
-                "unknown", "", ""}) +
-           tsv({"9", "200-01-0001", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown",
+                "unknown", "yes", "", ""}) +
+           tsv({"9", "200-01-0001", "200-01-0001", "valid", "", "200", "01", "0001", "", "1960-1961", "unknown", "yes",
                 "", ""}) +
            tsv({"10", "001-99-0001", "001-99-0001", "valid", "", "001", "99", "0001", "New Hampshire", "",
-                "unknown", "", ""}),
+                "unknown", "yes", "", ""}),
        "", 1},
       {"every record valid", {}, "123-45-6789\n123456789\n", {},
        kHeader + valid_123(1) + valid_123(2, "123456789"), "", 0},
@@ -116,19 +116,19 @@ TEST(Vekscan, CsvAndJsonLines) {
       {"CSV: quoted when a comma, quote or line end is inside", {"-f", "csv"},
        "12,3\"45 6789\n000-00-0000\n", {},
        kCsvHeader +
-           "1,\"12,3\"\"45 6789\",123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
-           "2,000-00-0000,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,,\r\n",
+           "1,\"12,3\"\"45 6789\",123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,yes,,\r\n" +
+           "2,000-00-0000,000-00-0000,not-valid,\"area,group,serial\",000,00,0000,,,impossible,no,,\r\n",
        "", 1},
       {"CSV: malformed", {"-f", "csv", "--no-header"}, "x\n", {},
-       "1,x,,malformed,blank,,,,,,malformed,,\r\n", "", 1},
+       "1,x,,malformed,blank,,,,,,malformed,no,,\r\n", "", 1},
       {"JSON lines", {"-f", "jsonl"}, "123-45-6789\n12345\n987-65-4320\n", {},
        "{\"line\":1,\"input\":\"123-45-6789\",\"number\":\"123-45-6789\",\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\","
-       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n" +
+       "\"years\":\"1998-2003\",\"today\":\"unknown\",\"possible\":true,\"issued_after\":null,\"issued_by\":null}\n" +
        json_malformed(2, "12345", "too-few-digits") +
        "{\"line\":3,\"input\":\"987-65-4320\",\"number\":\"987-65-4320\",\"verdict\":\"not-valid\","
        "\"reasons\":[\"area\",\"pocketbook\"],\"area\":\"987\",\"group\":\"65\","
-       "\"serial\":\"4320\",\"place\":null,\"years\":null,\"today\":\"itin\","
+       "\"serial\":\"4320\",\"place\":null,\"years\":null,\"today\":\"misused\",\"possible\":false,"
        "\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
       {"JSON lines: bytes that are not UTF-8, control characters, quotes", {"-f", "jsonl"},
@@ -137,14 +137,14 @@ TEST(Vekscan, CsvAndJsonLines) {
        "\xEF\xBF\xBD\\\"\\\\\\u0001\xe2\x82\xac 123-45-6789\\t\",\"number\":\"123-45-6789\","
        "\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":\"123\",\"group\":\"45\",\"serial\":\"6789\","
-       "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\","
+       "\"place\":\"New York\",\"years\":\"1998-2003\",\"today\":\"unknown\",\"possible\":true,"
        "\"issued_after\":null,\"issued_by\":null}\n",
-       "", 0},
+       not_utf8_warning(1), 0},
       {"JSON lines: control bytes 0x10 to 0x1F, and DEL", {"-f", "jsonl"},
        "\x10\x1a\x1f\x7f\n", {}, json_malformed(1, "\\u0010\\u001a\\u001f\\u007f", "blank"), "", 1},
       {"JSON lines: a UTF-8 character cut by a line end", {"-f", "jsonl", "-c", "1", "--no-header"},
        "\xe2\x82\n\xac\n", {},
-       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), "", 1},
+       json_malformed(1, "\xEF\xBF\xBD\xEF\xBF\xBD", "blank") + json_malformed(2, "\xEF\xBF\xBD", "blank"), not_utf8_warning(2), 1},
       {"CSV: quoted for a comma alone, or a carriage return alone", {"-f", "csv", "--no-header",
        "-c", "1"}, "\"1,2\"\n\"1\r2\"\n1\"2\n", {},
        csv_malformed(1, "\"1,2\"", "too-few-digits") + csv_malformed(2, "\"1\r2\"", "too-few-digits") + csv_malformed(3, "\"1\"\"2\"", "too-few-digits"),
@@ -154,7 +154,7 @@ TEST(Vekscan, CsvAndJsonLines) {
        {{quoted_name, "12345\n"}},
        "{\"file\":\"" + quoted_name_in_json + "\",\"line\":1,\"input\":\"12345\",\"number\":null,"
        "\"verdict\":\"malformed\",\"reasons\":[\"too-few-digits\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
-       "\"years\":null,\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n",
+       "\"years\":null,\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n",
        "", 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
@@ -167,7 +167,7 @@ TEST(Vekscan, NumberColumnAndMalformedReasons) {
        "123 45 6789\n123456789\nSSN: 078-05-1120\n", {},
        valid_123(1, "123 45 6789") + valid_123(2, "123456789") +
            tsv({"3", "SSN: 078-05-1120", "078-05-1120", "not-valid", "pocketbook", "078", "05",
-                "1120", "", "", "misused", "", ""}),
+                "1120", "", "", "misused", "no", "", ""}),
        "", 1},
       {"each reason of a malformed record", {"--no-header"},
        "\n n/a \n" + std::string(32, 'x') + "123-45-6789\n12345678\n1234567890\n"
@@ -189,12 +189,12 @@ TEST(Vekscan, NumberColumnAndMalformedReasons) {
       {"TSV: a byte that is not UTF-8 is U+FFFD", {"--no-header"},
        "\xff" "123-45-6789\n\xe9t\xe9 \xc3\xa9\n", {},
        valid_123(1, fffd + "123-45-6789") + malformed(2, fffd + "t" + fffd + " \xc3\xa9", "blank"),
-       "", 1},
+       not_utf8_warning(2), 1},
       {"CSV too, quoted as before", {"-f", "csv", "--no-header"},
        "\xff" "123-45-6789\n\xe9,\xe9\n", {},
-       "1," + fffd + "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,,\r\n" +
+       "1," + fffd + "123-45-6789,123-45-6789,valid,,123,45,6789,New York,1998-2003,unknown,yes,,\r\n" +
            csv_malformed(2, "\"" + fffd + "," + fffd + "\"", "blank"),
-       "", 1},
+       not_utf8_warning(2), 1},
   };
   for (const ScanCase& c : cases) expect_scans(c);
 }
@@ -204,7 +204,7 @@ TEST(Vekscan, OnlySomeVerdicts) {
       {"not-valid and malformed", {"--only", "not-valid,malformed"},
        "123-45-6789\n000-00-0000\n12345\n", {},
        kHeader + tsv({"2", "000-00-0000", "000-00-0000", "not-valid", "area,group,serial", "000", "00", "0000",
-                      "", "", "impossible", "", ""}) + malformed(3, "12345", "too-few-digits"),
+                      "", "", "impossible", "no", "", ""}) + malformed(3, "12345", "too-few-digits"),
        "", 1},
       {"valid alone: the status still covers all", {"--only=valid"}, "123-45-6789\n12345\n", {},
        kHeader + valid_123(1), "", 1},

@@ -86,7 +86,7 @@ TEST(Dating, TodayOnTheShippedData) {
       {"900-70-0000", VEK_TODAY_IMPOSSIBLE, 0, 0},  // serial 0000 comes first
       // Listed numbers: in an issued group, and one in an ITIN group.
       {"078-05-1120", VEK_TODAY_MISUSED, 0, 0},
-      {"987-65-4320", VEK_TODAY_ITIN, 0, 0},
+      {"987-65-4320", VEK_TODAY_MISUSED, 0, 0},
       // On the first list, with a later group there too.
       {"001-01-0001", VEK_TODAY_ISSUED, 0, 20031103},
       {"001-08-1234", VEK_TODAY_ISSUED, 20081001, 20100802},

@@ -28,7 +28,7 @@ const vek_data* fixture() {
   return data;
 }
 
-RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn}; }
+RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn, nullptr}; }
 
 // The row the writer gives for text on line 1, judged on the fixture.
 std::string row_of(const std::string& text, Format format, RowColumns columns,
@@ -74,26 +74,26 @@ TEST(Rows, MaskShowsNoMoreThanTheLastFourDigits) {
   };
   const MaskCase cases[] = {
       {"123-45-6789", Format::tsv,
-       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\tunknown\t\t\n"},
+       "1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\tunknown\tyes\t\t\n"},
       {"123-45-6789", Format::csv,
-       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,,\r\n"},
+       "1,***-**-6789,***-**-6789,valid,,,,,,,unknown,yes,,\r\n"},
       {"123-45-6789", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-6789\",\"number\":\"***-**-6789\",\"verdict\":\"valid\","
        "\"reasons\":[],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
-       "\"years\":null,\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
+       "\"years\":null,\"today\":\"unknown\",\"possible\":true,\"issued_after\":null,\"issued_by\":null}\n"},
       {"SSN 078-05-1120 (pocketbook)", Format::tsv,
-       "1\t***-**-1120\t***-**-1120\tnot-valid\tpocketbook\t\t\t\t\t\tmisused\t\t\n"},
+       "1\t***-**-1120\t***-**-1120\tnot-valid\tpocketbook\t\t\t\t\t\tmisused\tno\t\t\n"},
       // Malformed: the last four of its digits, or fewer, and no other text.
       {"12345678901234", Format::tsv,
-       "1\t***-**-1234\t\tmalformed\ttoo-many-digits\t\t\t\t\t\tmalformed\t\t\n"},
-      {"Doe, 12", Format::csv, "1,***-**-12,,malformed,too-few-digits,,,,,,malformed,,\r\n"},
+       "1\t***-**-1234\t\tmalformed\ttoo-many-digits\t\t\t\t\t\tmalformed\tno\t\t\n"},
+      {"Doe, 12", Format::csv, "1,***-**-12,,malformed,too-few-digits,,,,,,malformed,no,,\r\n"},
       // Digits past the 32 bytes vek reads are not the number's.
       {"12                              3456789", Format::tsv,
-       "1\t***-**-12\t\tmalformed\ttoo-few-digits\t\t\t\t\t\tmalformed\t\t\n"},
+       "1\t***-**-12\t\tmalformed\ttoo-few-digits\t\t\t\t\t\tmalformed\tno\t\t\n"},
       {"Jane Doe", Format::jsonl,
        "{\"line\":1,\"input\":\"***-**-\",\"number\":null,\"verdict\":\"malformed\","
        "\"reasons\":[\"blank\"],\"area\":null,\"group\":null,\"serial\":null,\"place\":null,"
-       "\"years\":null,\"today\":\"malformed\",\"issued_after\":null,\"issued_by\":null}\n"},
+       "\"years\":null,\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n"},
   };
   for (const MaskCase& c : cases) {
     EXPECT_EQ(row_of(c.text, c.format, mask), c.row) << c.text;
@@ -128,7 +128,7 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
   RowColumns masked = keep;
   masked.mask = true;
   const std::string answer_tsv = "1\t123-45-6789\t123-45-6789\tvalid\t\t123\t45\t6789\tNew York\t"
-                                 "1998-2003\tunknown\t\t\n";
+                                 "1998-2003\tunknown\tyes\t\t\n";
   const KeepCase cases[] = {
       {"every field", Format::tsv, keep, {"7", "123-45-6789", "Doe\tJ"},
        "7\t123-45-6789\tDoe\\tJ\t" + answer_tsv},
@@ -140,15 +140,15 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
        "7\t123-45-6789\tDo...\t" + answer_tsv, true},
       {"CSV, quoted as it needs", Format::csv, keep, {"7", "123-45-6789", "Doe, J"},
        "7,123-45-6789,\"Doe, J\",1,123-45-6789,123-45-6789,valid,,123,45,6789,New York,"
-       "1998-2003,unknown,,\r\n"},
+       "1998-2003,unknown,yes,,\r\n"},
       {"JSON: an array first", Format::jsonl, keep, {"7", "123-45-6789"},
        "{\"record\":[\"7\",\"123-45-6789\",\"\"],\"line\":1,\"input\":\"123-45-6789\","
        "\"number\":\"123-45-6789\",\"verdict\":\"valid\",\"reasons\":[],\"area\":\"123\","
        "\"group\":\"45\",\"serial\":\"6789\",\"place\":\"New York\",\"years\":\"1998-2003\","
-       "\"today\":\"unknown\",\"issued_after\":null,\"issued_by\":null}\n"},
+       "\"today\":\"unknown\",\"possible\":true,\"issued_after\":null,\"issued_by\":null}\n"},
       {"masked: the checked field too", Format::tsv, masked, {"7", "123-45-6789", "Doe"},
        "7\t***-**-6789\tDoe\t1\t***-**-6789\t***-**-6789\tvalid\t\t\t\t\t\t\t"
-       "unknown\t\t\n"},
+       "unknown\tyes\t\t\n"},
   };
   for (const KeepCase& c : cases) {
     EXPECT_EQ(row_of("123-45-6789", c.format, c.columns, c.fields, c.last_cut), c.row) << c.what;
@@ -156,9 +156,9 @@ TEST(Rows, KeepStartsEachRowWithTheRecordsFields) {
   // The header: the input's names, then vekscan's, a clash left as it is.
   EXPECT_EQ(header_of(Format::tsv, keep, {"id", "verdict", "name"}),
             "id\tverdict\tname\tline\tinput\tnumber\tverdict\treasons\tarea\tgroup\tserial\tplace\t"
-            "years\ttoday\tissued_after\tissued_by\n");
+            "years\ttoday\tpossible\tissued_after\tissued_by\n");
   EXPECT_EQ(header_of(Format::csv, keep, {"id", "a,b"}),
-            "id,\"a,b\",,line,input,number,verdict,reasons,area,group,serial,place,years,today,"
+            "id,\"a,b\",,line,input,number,verdict,reasons,area,group,serial,place,years,today,possible,"
             "issued_after,issued_by\r\n");
   EXPECT_EQ(header_of(Format::jsonl, keep, {"id"}), "");
 }

@@ -45,9 +45,9 @@ std::string unescaped(const std::string& text) {
 RunResult vek_output_of_row(const std::string& row) {
   std::vector<std::string> c = split_tabs(row);
   // line, input, number, verdict, reasons, area, group, serial, place, years;
-  // vek prints nothing of the number and the last three: today,
+  // vek prints nothing of the number and the last four: today, possible,
   // issued_after, issued_by.
-  if (c.size() != 13) return {"row '" + row + "' has not 13 columns", "", -1};
+  if (c.size() != 14) return {"row '" + row + "' has not 14 columns", "", -1};
   const std::string& verdict = c[3];
   int v = verdict == "valid" ? VEK_VALID : verdict == "not-valid" ? VEK_NOT_VALID : VEK_MALFORMED;
   bool pocketbook = c[4].find("pocketbook") != std::string::npos;

@@ -56,6 +56,12 @@ std::string json_malformed(int line, const std::string& input, const std::string
          "\"today\":\"malformed\",\"possible\":false,\"issued_after\":null,\"issued_by\":null}\n";
 }
 
+std::string not_utf8_warning(int records) {
+  return "vekscan: " + std::to_string(records) + (records == 1 ? " record had" : " records had") +
+         " bytes that are not UTF-8, shown as U+FFFD: if the input is Latin-1 or Windows-1252, "
+         "use --encoding latin1 or --encoding cp1252\n";
+}
+
 std::string error_text(const std::string& text) {
   return testing_windows_vekscan() ? with_cr_lf(text) : text;
 }

@@ -29,6 +29,10 @@ std::string malformed(int line, const std::string& input, const std::string& rea
 std::string csv_malformed(int line, const std::string& input, const std::string& reason);
 std::string json_malformed(int line, const std::string& input, const std::string& reason);
 
+// The warning at the end of a run that read records with bytes that are
+// not UTF-8 as UTF-8.
+std::string not_utf8_warning(int records);
+
 // Messages go to standard error in the console's text mode; rows are bytes.
 std::string error_text(const std::string& text);
 

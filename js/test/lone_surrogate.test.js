@@ -25,7 +25,8 @@ test("a lone surrogate answers as the vectors' rows of its U+FFFD", async () => 
       // Each field after line and input, as the row writes it.
       const want = at.map((k) => rows[k].slice(2));
       const shown = (a) => [a.number, a.verdict, a.reasons.join(","), a.area, a.group, a.serial, a.place,
-                            a.years, a.today, a.issued_after, a.issued_by].map((f) => f ?? "");
+                            a.years, a.today, a.possible ? "yes" : "no", a.issued_after, a.issued_by]
+        .map((f) => f ?? "");
       assert.deepEqual(data.checkAll(texts).map(shown), want, `${name}, ${JSON.stringify(lone)}`);
       assert.deepEqual(texts.map((text) => shown(data.check(text))), want, `${name}, check`);
     }

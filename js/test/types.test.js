@@ -1,13 +1,13 @@
-// The unions of the installed index.d.ts, which the build writes from the
-// engine's names: Verdict and Today are the engine's names, in its order;
-// Reason is the engine's reasons that the package's answers give, over the
-// conformance inputs on each data set.
+// The installed index.d.ts, which the build writes from the engine's
+// names: Verdict and Today are the engine's names, in its order; Reason is
+// the engine's reasons that the package's answers give, over the
+// conformance inputs on each data set. And Answer's fields are an answer's.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { open } from "vek";
+import { check, open } from "vek";
 
 const vectors = join(process.env.VEK_ROOT, "tests/vectors");
 const installed = new URL(".", import.meta.resolve("vek"));
@@ -16,7 +16,7 @@ const installed = new URL(".", import.meta.resolve("vek"));
 // string literal.
 function unionsOf(text) {
   const unions = {};
-  for (const [, name, body] of text.matchAll(/^export type (\w+) =([^;]*);/gm)) {
+  for (const [, name, body] of text.matchAll(/^export type (\w+) =(\s*"[^;]*);/gm)) {
     unions[name] = body.split("|").map((member) => {
       const literal = member.trim();
       assert.match(literal, /^"[^"\\]+"$/, `${name} has ${JSON.stringify(literal)}`);
@@ -50,4 +50,14 @@ test("index.d.ts's unions are the names the engine gives", async () => {
     data.close();
   }
   assert.deepEqual(unions.Reason, names.reasons.filter((name) => given.has(name)));
+});
+
+test("index.d.ts's Answer declares an answer's fields, in their order, and possible a boolean", () => {
+  const text = readFileSync(new URL("index.d.ts", installed), "utf8");
+  const [, body] = /^export interface Answer \{\n([\s\S]*?)^\}/m.exec(text);
+  const fields = [...body.matchAll(/^ {2}readonly (\w+): ([^;]+);/gm)].map(([, name, type]) => [name, type]);
+  for (const answer of [check("001-08-1234"), check("12")]) {
+    assert.deepEqual(fields.map(([name]) => name), Object.keys(answer));
+  }
+  assert.deepEqual(fields.find(([name]) => name === "possible"), ["possible", "boolean"]);
 });

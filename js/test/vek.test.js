@@ -9,10 +9,11 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { Writable } from "node:stream";
 import { join } from "node:path";
 import { inspect } from "node:util";
 import { runInNewContext } from "node:vm";
-import { open } from "vek";
+import { DataError, check, open } from "vek";
 
 const root = process.env.VEK_ROOT;
 assert.ok(root, "VEK_ROOT names the source tree");
@@ -26,19 +27,22 @@ function tsvRows(text) {
   return rows.map((row) => Object.fromEntries(header.map((name, k) => [name, row[k]])));
 }
 
-// The answer a row gives: its empty fields are the JSON lines' nulls.
+// The answer a row gives: its empty fields are the JSON lines' nulls, its
+// possible JSON's true or false.
 function answerOf(row) {
   const field = (name) => (row[name] === "" ? null : row[name]);
+  assert.ok(row.possible === "yes" || row.possible === "no", `possible is ${row.possible}`);
   return {
+    number: row.area === "" ? null : `${row.area}-${row.group}-${row.serial}`,
+    today: row.today,
+    possible: row.possible === "yes",
     verdict: row.verdict,
     reasons: row.reasons === "" ? [] : row.reasons.split(","),
     area: field("area"),
     group: field("group"),
     serial: field("serial"),
-    number: row.area === "" ? null : `${row.area}-${row.group}-${row.serial}`,
     place: field("place"),
     years: field("years"),
-    today: row.today,
     issued_after: field("issued_after"),
     issued_by: field("issued_by"),
   };
@@ -54,13 +58,21 @@ function filesOf(dir) {
 }
 
 // An answer's fields, each read by its name, as a caller reads them.
-const fieldNames = ["verdict", "reasons", "area", "group", "serial", "number", "place", "years", "today",
-                    "issued_after", "issued_by"];
+const fieldNames = ["number", "today", "possible", "verdict", "reasons", "area", "group", "serial", "place",
+                    "years", "issued_after", "issued_by"];
 const fieldsOf = (answer) => Object.fromEntries(fieldNames.map((name) => [name, answer[name]]));
+
+// The answers that columns give, each field its name of its code, with no
+// number, which columns leave out.
+function answersOf(columns) {
+  return Array.from({ length: columns.length }, (_, k) => Object.fromEntries(Object.entries(columns.codes)
+    .map(([name, codes]) => [name, columns.names[name][codes[k]]])));
+}
 
 // The rows that differ, at most five of them, for the message.
 function differences(got, want) {
   const differ = [];
+  if (got.length !== want.length) return [{ got: got.length, want: want.length }];
   for (let k = 0; k < want.length && differ.length < 5; k++) {
     const fields = fieldsOf(got[k]);
     if (JSON.stringify(fields) !== JSON.stringify(want[k])) differ.push({ k, got: fields, want: want[k] });
@@ -94,10 +106,27 @@ test("the conformance vectors, every field of every row, each text in every form
       assert.deepEqual(differences(data.checkAll(texts), want), [], `${name}, ${form}`);
     }
     assert.deepEqual(differences(inputs.map((text) => data.check(text)), want), [], `${name}, check`);
+    if (files === undefined) {
+      assert.deepEqual(differences(inputs.map((text) => check(text)), want), [], `${name}, the module's check`);
+    }
     // More texts than one call into the engine takes.
     const many = Array.from({ length: 5 }, () => inputs).flat();
-    assert.deepEqual(differences(data.checkAll(many), Array.from({ length: 5 }, () => want).flat()), [],
-                     `${name}, ${many.length} texts`);
+    const wantMany = Array.from({ length: 5 }, () => want).flat();
+    assert.deepEqual(differences(data.checkAll(many), wantMany), [], `${name}, ${many.length} texts`);
+    // As columns: each field's codes and the names they stand for, from a
+    // data set that has answered nothing before.
+    const fresh = await open(files && { files });
+    const everyForm = [...forms.map(([form, texts]) => [form, texts, want]), ["many", many, wantMany]];
+    for (const [form, texts, wanted] of everyForm) {
+      const columns = fresh.checkAll(texts, { columns: true });
+      assert.deepEqual(Object.keys(columns.codes), fieldNames.slice(1), `${name}, ${form} as columns`);
+      assert.deepEqual(Object.keys(columns.names), fieldNames.slice(1), `${name}, ${form} as columns`);
+      assert.equal(columns.length, texts.length);
+      for (const codes of Object.values(columns.codes)) assert.equal(codes.length, texts.length);
+      assert.deepEqual(differences(answersOf(columns), wanted.map(({ number, ...rest }) => rest)), [],
+                       `${name}, ${form} as columns`);
+    }
+    fresh.close();
     // Any iterable.
     assert.deepEqual(differences(data.checkAll(new Set(inputs.slice(0, 50))), want.slice(0, 50)), [],
                      `${name}, a Set`);
@@ -107,42 +136,75 @@ test("the conformance vectors, every field of every row, each text in every form
   for (const data of opened) data.close();
 });
 
-test("checkAll's answers: read-only, vekscan's fields as JSON and shown, readable after their data is closed", async () => {
+// What a caller can make of an answer: each gives every field, as a plain
+// object would.
+const ways = [
+  ["spread", (answer) => ({ ...answer })],
+  ["structuredClone", (answer) => structuredClone(answer)],
+  ["Object.keys", (answer) => Object.fromEntries(Object.keys(answer).map((name) => [name, answer[name]]))],
+  ["Object.entries", (answer) => Object.fromEntries(Object.entries(answer))],
+  ["JSON.stringify", (answer) => JSON.parse(JSON.stringify(answer))],
+  ["Object.assign", (answer) => Object.assign({}, answer)],
+];
+
+// What console.table prints of them.
+function table(rows) {
+  let printed = "";
+  const stream = new Writable({ write: (chunk, _, done) => { printed += chunk; done(); } });
+  new console.Console({ stdout: stream, stderr: stream, colorMode: false }).table(rows);
+  return printed;
+}
+
+test("checkAll's and check's answers are plain objects: every field whichever way they are read", async () => {
   const want = tsvRows(readFileSync(join(vectors, "shipped.tsv"), "utf8")).map(answerOf);
   const data = await open();
   const answers = data.checkAll(inputs);
   const one = data.check(inputs[0]);
+  const shipped = check(inputs[0]);
   data.close();
   // Other data in the memory the closed set held: every place another.
   const elsewhere = new TextEncoder().encode("001:999:Elsewhere\n");
   const other = await open({ files: { ...filesOf(join(root, "data")), "VEKWHERE.LST": elsewhere } });
   assert.equal(other.check("001-08-1234").place, "Elsewhere");
-  assert.deepEqual(differences(answers, want), []);
+  for (const [what, answer] of [["checkAll", answers[0]], ["check", one], ["the module's check", shipped]]) {
+    assert.equal(Object.getPrototypeOf(answer), Object.prototype, what);
+    assert.deepEqual(Object.keys(answer), fieldNames, what);
+    assert.ok(Object.isFrozen(answer) && Object.isFrozen(answer.reasons), what);
+    assert.throws(() => { answer.verdict = "not-valid"; }, TypeError, what);
+    assert.throws(() => { answer.reasons.push("area"); }, TypeError, what);
+  }
+  for (const [way, make] of ways) {
+    assert.deepEqual(differences(answers.map(make), want), [], way);
+    assert.deepEqual(answers.map((answer) => Object.keys(make(answer))), want.map(() => fieldNames), way);
+    assert.deepEqual(make(one), want[0], `check, ${way}`);
+  }
   assert.deepEqual(answers.map((answer) => JSON.stringify(answer)), want.map((w) => JSON.stringify(w)));
+  assert.equal(table(answers.slice(0, 40)), table(want.slice(0, 40)));
   assert.equal(inspect(answers[0]), inspect(want[0]));
-  assert.throws(() => { answers[0].verdict = "not-valid"; }, TypeError);
-  assert.throws(() => { answers[0].reasons.push("area"); }, TypeError);
-  // check's answer is a plain object, frozen.
-  assert.deepEqual(one, want[0]);
-  assert.deepEqual(Object.keys(one), fieldNames);
-  assert.throws(() => { one.verdict = "not-valid"; }, TypeError);
   other.close();
 });
 
-test("data vek refuses rejects with vek's message", async () => {
+test("data vek refuses rejects with a DataError: vek's message, its file and reason", async () => {
   const fixture = filesOf(join(vectors, "fixture"));
   const without = (name) => Object.fromEntries(Object.entries(fixture).filter(([n]) => n !== name));
+  // [the files, the file vek names, its reason]
   const cases = [
-    [without("VEKHIGH.DAT"), "VEKHIGH.DAT: No such file or directory"],
-    [without("FAKEVEKS.LST"), "FAKEVEKS.LST: No such file or directory"],
-    [{ ...fixture, "VEKHIGH.DAT": fixture["VEKHIGH.DAT"].subarray(0, 735) }, "VEKHIGH.DAT: shorter than 736 bytes"],
-    [{ ...fixture, "VEKDATES.DAT": new Uint8Array(0) }, "VEKDATES.DAT: 0 bytes, not 181032"],
-    [{ ...fixture, "VEKDATES.DAT": readFileSync(join(root, "data/VEKDATES.DAT")) },
-     "VEKDATES.DAT: its newest list is 20110624, VEKHIGH.DAT's is 20100301"],
+    [without("VEKHIGH.DAT"), "VEKHIGH.DAT", "No such file or directory"],
+    [without("FAKEVEKS.LST"), "FAKEVEKS.LST", "No such file or directory"],
+    [{ ...fixture, "VEKHIGH.DAT": fixture["VEKHIGH.DAT"].subarray(0, 735) }, "VEKHIGH.DAT", "shorter than 736 bytes"],
+    [{ ...fixture, "VEKDATES.DAT": new Uint8Array(0) }, "VEKDATES.DAT", "0 bytes, not 181032"],
+    [{ ...fixture, "VEKDATES.DAT": readFileSync(join(root, "data/VEKDATES.DAT")) }, "VEKDATES.DAT",
+     "its newest list is 20110624, VEKHIGH.DAT's is 20100301"],
   ];
-  for (const [files, message] of cases) {
-    await assert.rejects(open({ files }), (error) => error.constructor === Error && error.message === message,
-                         message);
+  for (const [files, file, reason] of cases) {
+    const message = `${file}: ${reason}`;
+    await assert.rejects(open({ files }), (error) => {
+      assert.ok(error instanceof DataError && error instanceof Error, message);
+      assert.equal(Object.getPrototypeOf(error), DataError.prototype, message);
+      assert.deepEqual([error.name, error.message, error.file, error.reason], ["DataError", message, file, reason]);
+      assert.equal(String(error), `DataError: ${message}`);
+      return true;
+    }, message);
   }
   // A refused set leaves nothing behind: the same names open again.
   (await open({ files: fixture })).close();
@@ -200,7 +262,7 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
   for (const [what, texts, alike] of cases) {
     const want = alike.map((text) => data.check(text));
     const batch = typeof texts === "function" ? texts() : texts;
-    assert.deepEqual(data.checkAll(batch).map((answer) => answer.toJSON()), want, what);
+    assert.deepEqual(data.checkAll(batch), want, what);
     if (batch === texts) assert.deepEqual(texts.map((text) => data.check(text)), want, what);
   }
   assert.equal(data.check("078-05-1120").verdict, "not-valid");
@@ -214,19 +276,33 @@ test("a text is the bytes it holds, whatever its length says, and one of 3,000 c
   data.close();
 });
 
-test("anything but text, and data that is not bytes, is a TypeError", async () => {
+test("anything but text, and data that is not bytes, is a TypeError that says what it got", async () => {
   const data = await open();
-  // Things like strings or bytes whose length says anything, too.
-  const notTexts = [undefined, null, 123, 123456789n, {}, ["001-08-1234"], new Uint16Array(3),
-                    new ArrayBuffer(9), Symbol("001-08-1234"), () => "001-08-1234",
-                    new String("001-08-1234"), { length: 11, toString: () => "001-08-1234" },
-                    Object.create(Uint8Array.prototype), new Uint8ClampedArray(11)];
-  for (const [k, text] of notTexts.entries()) {
-    assert.throws(() => data.check(text), TypeError, `not a text ${k}`);
-    assert.throws(() => data.checkAll(["001-08-1234", text]), TypeError, `not a text ${k}`);
+  // [the value, what the message says it is]: things like strings or bytes
+  // whose length says anything, too.
+  const notTexts = [[undefined, "undefined"], [null, "null"], [123, "number"], [123456789n, "bigint"],
+                    [{}, "Object"], [["001-08-1234"], "array"], [new Uint16Array(3), "Uint16Array"],
+                    [new ArrayBuffer(9), "ArrayBuffer"], [Symbol("001-08-1234"), "symbol"],
+                    [() => "001-08-1234", "function"], [new String("001-08-1234"), "String"],
+                    [{ length: 11, toString: () => "001-08-1234" }, "Object"],
+                    [Object.create(Uint8Array.prototype), "Uint8Array"],
+                    [new Uint8ClampedArray(11), "Uint8ClampedArray"], [Object.create(null), "object"]];
+  const wanted = "expected a string or Uint8Array";
+  for (const [text, got] of notTexts) {
+    assert.throws(() => data.check(text), { name: "TypeError", message: `check: ${wanted}, got ${got}` }, got);
+    assert.throws(() => check(text), { name: "TypeError", message: `check: ${wanted}, got ${got}` }, got);
+    assert.throws(() => data.checkAll(["001-08-1234", text]),
+                  { name: "TypeError", message: `checkAll: ${wanted} at 1, got ${got}` }, got);
   }
-  for (const texts of [undefined, null, 5, "001-08-1234", { length: 1, 0: "001-08-1234" }]) {
-    assert.throws(() => data.checkAll(texts), TypeError, String(texts));
+  for (const [texts, got] of [[undefined, "undefined"], [null, "null"], [5, "number"], ["001-08-1234", "string"],
+                              [{ length: 1, 0: "001-08-1234" }, "Object"]]) {
+    assert.throws(() => data.checkAll(texts),
+                  { name: "TypeError", message: `checkAll: expected an array or iterable of texts, got ${got}` }, got);
+  }
+  for (const [options, message] of [[null, "expected an object of options, got null"],
+                                    ["columns", "expected an object of options, got string"],
+                                    [{ columns: 1 }, "expected columns as a boolean, got number"]]) {
+    assert.throws(() => data.checkAll(["001-08-1234"], options), { name: "TypeError", message: `checkAll: ${message}` });
   }
   const fixture = filesOf(join(vectors, "fixture"));
   for (const options of [null, "data", { files: null }, { files: "data" },
@@ -237,8 +313,21 @@ test("anything but text, and data that is not bytes, is a TypeError", async () =
                          { files: { "..": fixture["VEKHIGH.DAT"] } }]) {
     await assert.rejects(open(options), TypeError, JSON.stringify(options)?.slice(0, 60));
   }
+  await assert.rejects(open({ files: { ...fixture, "VEKHIGH.DAT": "text" } }),
+                       { name: "TypeError", message: "open: expected VEKHIGH.DAT as a Uint8Array, got string" });
   data.close();
   assert.throws(() => data.check("001-08-1234"), /closed/);
+});
+
+test("the module's check needs no open: its first call, in a fresh process, answers on the shipped data", () => {
+  const code = 'import { check } from "vek"; console.log(JSON.stringify([check("001-08-1234"), check("987-65-4321")]));';
+  const run = spawnSync(process.execPath, ["--input-type=module", "-e", code], { encoding: "utf8" });
+  assert.equal(run.stderr, "");
+  const [issued, misused] = JSON.parse(run.stdout);
+  assert.deepEqual([issued.number, issued.today, issued.possible, issued.verdict, issued.place],
+                   ["001-08-1234", "issued", true, "valid", "New Hampshire"]);
+  assert.deepEqual([misused.today, misused.possible, misused.verdict, misused.reasons],
+                   ["misused", false, "not-valid", ["area", "pocketbook"]]);
 });
 
 test("the README's example prints what the README shows", () => {

@@ -1,88 +1,81 @@
--- vek.data_directory: the paths it takes and who may set it; the data sets
--- vek refuses, each an ERROR with vek's message after which the backend goes
--- on; answers that follow the setting.
-SET datestyle = ISO;
+-- The data sets vek refuses at server start: each a WARNING in the
+-- server's log, then an ERROR with vek's message at every call, after which
+-- the backend goes on; the answers on each data set it takes. Anyone may
+-- check numbers.
 \getenv abs_srcdir PG_ABS_SRCDIR
 \getenv abs_builddir PG_ABS_BUILDDIR
 \set shipped :abs_srcdir '/../data'
 \set fixture :abs_srcdir '/../tests/vectors/fixture'
 \set undated :abs_srcdir '/../tests/vectors/undated'
 \set made :abs_builddir '/made'
+\set restart_on :abs_srcdir '/sql/restart_on.sql'
+\set case :abs_srcdir '/sql/data_case.sql'
+\set session 'SET datestyle = ISO;'
+SET datestyle = ISO;
 
--- The setting is the module's: it is there once the module is loaded.
-LOAD 'vek';
--- The default is the installed data's folder, fixed at build time.
-SELECT current_setting('vek.data_directory') ~ '^/.*/share/vek$' AS installed_data;
-
--- Only absolute paths: a relative one would be read from the cluster's folder.
-SET vek.data_directory = 'data';
-SET vek.data_directory = '';
-
--- Only a superuser sets it; anyone checks numbers.
-SET vek.data_directory = :'shipped';
 CREATE ROLE regress_vek_user;
 SET ROLE regress_vek_user;
-SET vek.data_directory = '/tmp';
-SELECT vek_valid('001-08-1234');
+SELECT vek_valid('001-08-1234'), vek_possible('001-08-1234');
 RESET ROLE;
 DROP ROLE regress_vek_user;
 
--- What opening the data in a directory gives: its refusal's SQLSTATE and
+-- What the data answers for 005-05-0006, or its refusal's SQLSTATE and
 -- message, the directory's path shown as DIR.
-CREATE FUNCTION opening(directory text) RETURNS text LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM set_config('vek.data_directory', directory, true);
-  PERFORM vek_valid('001-08-1234');
-  RETURN 'opened';
-EXCEPTION WHEN OTHERS THEN
-  RETURN SQLSTATE || ' ' || replace(SQLERRM, directory, 'DIR');
-END $$;
-SELECT c.name, opening(c.directory)
-FROM (VALUES ('the shipped data', :'shipped'),
-             ('the dated fixture', :'fixture'),
-             ('the fixture without its dating file', :'undated'),
-             ('a missing directory', :'made' || '/none'),
-             ('a file, not a directory', :'shipped' || '/VEKHIGH.DAT'),
-             ('no pocketbook list', :'made' || '/no-pocketbook-list'),
-             ('a short high-group file', :'made' || '/short-high-group-file'),
-             ('a dating file one byte long', :'made' || '/long-dating-file'),
-             ('a dating file of other lists', :'made' || '/other-lists')) AS c(name, directory);
-
--- Refused at the top level, again on the next use, and the backend goes on
--- with the next data it is given.
-SET vek.data_directory = :'shipped';
-SELECT vek_valid('001-08-1234');
-\set VERBOSITY sqlstate
-\set short :made '/short-high-group-file'
-SET vek.data_directory = :'short';
-SELECT vek_valid('001-08-1234');
-SELECT vek_valid('001-08-1234');
-\set VERBOSITY default
-SET vek.data_directory = :'fixture';
-SELECT vek_valid('005-05-0006'), vek_data_date();
-
--- The answers follow the setting, whichever data was open before.
-CREATE FUNCTION on_data(directory text, number text,
-                        OUT answer vek_answer, OUT valid boolean, OUT data_date date)
+CREATE FUNCTION answers_on_data(OUT refused text, OUT verdict text, OUT reasons text[],
+  OUT place text, OUT first_year int, OUT today text, OUT possible boolean, OUT issued_by date,
+  OUT valid boolean, OUT data_date date)
 LANGUAGE plpgsql AS $$
+DECLARE
+  answer vek_answer;
 BEGIN
-  PERFORM set_config('vek.data_directory', directory, true);
-  answer := vek_check(number);
-  valid := vek_valid(number);
+  answer := vek_check('005-05-0006');
+  verdict := answer.verdict; reasons := answer.reasons; place := answer.place;
+  first_year := answer.first_year; today := answer.today; issued_by := answer.issued_by;
+  possible := vek_possible('005-05-0006');
+  valid := vek_valid('005-05-0006');
   data_date := vek_data_date();
+EXCEPTION WHEN OTHERS THEN
+  refused := SQLSTATE || ' ' || replace(SQLERRM, current_setting('vek.data_directory'), 'DIR');
 END $$;
-SELECT c.name, (o.answer).verdict, (o.answer).reasons, (o.answer).place,
-       (o.answer).first_year, (o.answer).today, (o.answer).issued_by, o.valid, o.data_date
-FROM (VALUES ('the shipped data', :'shipped'),
-             ('the dated fixture', :'fixture'),
-             ('the fixture without its dating file', :'undated'),
-             ('a high-group file whose header is no date', :'made' || '/header-not-a-date'),
-             ('the shipped data again', :'shipped')) AS c(name, directory),
-     LATERAL on_data(c.directory, '005-05-0006') o;
--- SET LOCAL, and its end.
-SET vek.data_directory = :'shipped';
-BEGIN;
-SET LOCAL vek.data_directory = :'undated';
-SELECT vek_today('001-08-1234');
-ROLLBACK;
-SELECT vek_today('001-08-1234');
+
+\set name 'the dated fixture'
+\set data :fixture
+\i :case
+\set name 'the fixture without its dating file'
+\set data :undated
+\i :case
+\set name 'a high-group file whose header is no date'
+\set data :made '/header-not-a-date'
+\i :case
+\set name 'a missing directory'
+\set data :made '/none'
+\i :case
+\set name 'a file, not a directory'
+\set data :shipped '/VEKHIGH.DAT'
+\i :case
+\set name 'no pocketbook list'
+\set data :made '/no-pocketbook-list'
+\i :case
+\set name 'a dating file one byte long'
+\set data :made '/long-dating-file'
+\i :case
+\set name 'a dating file of other lists'
+\set data :made '/other-lists'
+\i :case
+\set name 'a short high-group file'
+\set data :made '/short-high-group-file'
+\i :case
+-- Refused at each call; the backend goes on.
+\set VERBOSITY sqlstate
+SELECT vek_valid('001-08-1234');
+SELECT vek_possible('001-08-1234');
+\set VERBOSITY default
+SELECT 1 AS goes_on;
+-- Each refusal was a warning in the server's log as it started.
+\getenv server_log VEK_SERVER_LOG
+SELECT replace(replace(m[1], :'made', 'MADE'), :'shipped', 'SHIPPED') AS logged
+FROM regexp_matches(pg_read_file(:'server_log'), 'WARNING:  (vek cannot use its data: [^\n]*)', 'g') AS m;
+-- The shipped data, for the suites that follow.
+\set name 'the shipped data'
+\set data :shipped
+\i :case

@@ -1,11 +1,8 @@
--- Each field of vek_check's answer, with vek_valid and vek_today beside it,
--- for a table of cases on the shipped data; NULL, empty text and a megabyte
--- of text; what the functions are declared to be.
-CREATE EXTENSION vek;
+-- Each field of vek_check's answer, with vek_valid, vek_today and
+-- vek_possible beside it, for a table of cases on the shipped data; NULL,
+-- empty text and a megabyte of text; what the functions are declared to
+-- be, installed and updated from 1.0.
 SET datestyle = ISO;
-\getenv abs_srcdir PG_ABS_SRCDIR
-\set shipped :abs_srcdir '/../data'
-SET vek.data_directory = :'shipped';
 
 SELECT c.text, a.verdict, a.reasons, a.area, a.grp, a.serial, a.number,
        vek_valid(c.text) AS valid
@@ -16,15 +13,16 @@ FROM (VALUES ('001-08-1234'), ('001081234'), (' 001 08 1234 '), ('001/08/1234'),
      LATERAL vek_check(c.text) a;
 
 SELECT c.text, a.place, a.first_year, a.last_year, a.today, a.issued_after, a.issued_by,
-       vek_today(c.text) AS today_alone
+       vek_today(c.text) AS today_alone, vek_possible(c.text) AS possible
 FROM (VALUES ('001-08-1234'), ('586-12-3456'), ('718-18-0719'), ('729-12-3456'),
              ('666-12-3456'), ('123-45-6789'), ('078-05-1120'), ('900-70-1234'),
+             ('773-01-0001'), ('987-65-4320'), ('987-65-4329'), ('000-12-3456'),
              ('abc')) AS c(text),
      LATERAL vek_check(c.text) a;
 
 -- NULL in, NULL out.
 SELECT vek_check(NULL) IS NULL AS check_null, vek_valid(NULL) IS NULL AS valid_null,
-       vek_today(NULL) IS NULL AS today_null;
+       vek_today(NULL) IS NULL AS today_null, vek_possible(NULL) IS NULL AS possible_null;
 
 -- A megabyte of text, stored (so compressed, and read back whole).
 CREATE TABLE megabyte (name text, text text);
@@ -34,7 +32,7 @@ INSERT INTO megabyte VALUES
   ('a number, then a megabyte of letters', '001-08-1234' || repeat('x', 1048576)),
   ('a megabyte of digits', repeat('1', 1048576));
 SELECT name, length(text), (vek_check(text)).verdict, (vek_check(text)).number,
-       vek_valid(text), vek_today(text)
+       vek_valid(text), vek_today(text), vek_possible(text)
 FROM megabyte;
 DROP TABLE megabyte;
 
@@ -46,6 +44,36 @@ FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.deptype = 'e'
 WHERE d.refobjid = (SELECT oid FROM pg_extension WHERE extname = 'vek')
 ORDER BY p.proname;
 
--- 1.0 is the version every update starts from.
 SELECT extversion FROM pg_extension WHERE extname = 'vek';
 ALTER EXTENSION vek UPDATE;
+
+-- 1.0, updated, has the functions of a fresh install.
+\set regress_db :DBNAME
+CREATE DATABASE regress_vek_update;
+\c regress_vek_update
+CREATE EXTENSION vek VERSION '1.0';
+SELECT p.proname, p.provolatile FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.deptype = 'e'
+WHERE d.refobjid = (SELECT oid FROM pg_extension WHERE extname = 'vek') ORDER BY p.proname;
+ALTER EXTENSION vek UPDATE;
+SELECT extversion FROM pg_extension WHERE extname = 'vek';
+CREATE TEMP TABLE updated AS
+SELECT p.oid::regprocedure::text AS function, pg_get_function_result(p.oid) AS result,
+       p.provolatile, p.proparallel, p.proisstrict, p.prosrc
+FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.deptype = 'e'
+WHERE d.refobjid = (SELECT oid FROM pg_extension WHERE extname = 'vek');
+DROP EXTENSION vek;
+CREATE EXTENSION vek;
+SELECT count(*) AS differ FROM (
+  (SELECT * FROM updated EXCEPT
+   SELECT p.oid::regprocedure::text, pg_get_function_result(p.oid), p.provolatile, p.proparallel,
+          p.proisstrict, p.prosrc
+   FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.deptype = 'e'
+   WHERE d.refobjid = (SELECT oid FROM pg_extension WHERE extname = 'vek'))
+  UNION ALL
+  (SELECT p.oid::regprocedure::text, pg_get_function_result(p.oid), p.provolatile, p.proparallel,
+          p.proisstrict, p.prosrc
+   FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.deptype = 'e'
+   WHERE d.refobjid = (SELECT oid FROM pg_extension WHERE extname = 'vek')
+   EXCEPT SELECT * FROM updated)) AS d;
+\c :regress_db
+DROP DATABASE regress_vek_update;

@@ -1,7 +1,8 @@
 -- The conformance vectors of tests/vectors: vekscan's rows for 4,003 texts
 -- on the shipped data, the dated fixture and the fixture without its dating
 -- file, loaded with COPY and compared with vek_check's answers field by
--- field, and with vek_valid's and vek_today's. Zero differences, or a fault.
+-- field, and with vek_valid's, vek_today's and vek_possible's, the server
+-- restarted on each set's data. Zero differences, or a fault.
 SET datestyle = ISO;
 \getenv abs_srcdir PG_ABS_SRCDIR
 \set vectors :abs_srcdir '/../tests/vectors/'
@@ -15,7 +16,7 @@ COPY vector_input (text) FROM :'inputs'
 
 -- vekscan's rows: its TSV escapes are COPY's own.
 CREATE TABLE vector_row (set text, line int, input text, number text, verdict text, reasons text,
-  area text, grp text, serial text, place text, years text, today text,
+  area text, grp text, serial text, place text, years text, today text, possible text,
   issued_after text, issued_by text, PRIMARY KEY (set, line));
 CREATE TABLE rows_in (LIKE vector_row);
 ALTER TABLE rows_in DROP COLUMN set;
@@ -41,13 +42,15 @@ SELECT set, line, input,
            NULLIF(number, ''),
            NULLIF(place, ''), NULLIF(split_part(years, '-', 1), '')::int,
            NULLIF(coalesce(NULLIF(split_part(years, '-', 2), ''), split_part(years, '-', 1)), '')::int,
-           today, NULLIF(issued_after, '')::date, NULLIF(issued_by, '')::date)::vek_answer AS answer
+           today, NULLIF(issued_after, '')::date, NULLIF(issued_by, '')::date)::vek_answer AS answer,
+       CASE possible WHEN 'yes' THEN true WHEN 'no' THEN false END AS possible
 FROM vector_row;
 
 -- Each row's answer on the data in use, beside what the row says.
 CREATE VIEW vector_answer AS
 SELECT w.set, w.line, i.text, w.answer AS want, vek_check(i.text) AS got,
-       vek_valid(i.text) AS valid, vek_today(i.text) AS today
+       vek_valid(i.text) AS valid, vek_today(i.text) AS today,
+       w.possible AS want_possible, vek_possible(i.text) AS possible
 FROM vector_want w JOIN vector_input i USING (line);
 
 -- Every row is of its line's text, as vekscan shows it: a longer text's
@@ -61,7 +64,12 @@ SELECT w.set, count(*) AS rows,
 FROM vector_want w JOIN vector_input i USING (line)
 GROUP BY w.set ORDER BY w.set;
 
+-- Every row says yes or no.
+SELECT count(*) FILTER (WHERE possible IS NULL) AS possible_neither FROM vector_want;
+
 \set compare :abs_srcdir '/sql/vectors_compare.sql'
+\set restart_on :abs_srcdir '/sql/restart_on.sql'
+\set session 'SET datestyle = ISO;'
 \set data :abs_srcdir '/../data'
 \set set shipped
 \i :compare
@@ -71,3 +79,6 @@ GROUP BY w.set ORDER BY w.set;
 \set data :vectors 'undated'
 \set set undated
 \i :compare
+-- The shipped data again, for the suites that follow.
+\set data :abs_srcdir '/../data'
+\i :restart_on

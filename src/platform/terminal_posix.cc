@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+const char* const kEndOfInputKeys = "Ctrl-D";
+
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 // POSIX streams never translate line ends.

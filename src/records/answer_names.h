@@ -25,7 +25,9 @@ inline constexpr unsigned kReasonSets = 512;
 // kVerdictNames and kTodayNames are libvek's.
 inline constexpr int kTodayCount = VEK_TODAY_COUNT;
 
-// Whether the whole group had been issued before the holder's birth: unknown
-// when the date is missing or unreadable, or the number is not issued.
+// Whether the number was issued before the holder's birth: yes when the
+// dates show its whole group issued before the birth date, no when they show
+// its first numbers issued on or after it; unknown ("") when the date is
+// missing or unreadable, the number is not issued, or the dates cannot tell.
 enum class BeforeBirth { unknown, yes, no };
 inline constexpr const char* kBeforeBirthNames[] = {"", "yes", "no"};

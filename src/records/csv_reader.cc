@@ -6,6 +6,7 @@
 #include "header_names.h"
 #include "text_encoding.h"
 #include "text_source.h"
+#include "utf8.h"
 
 // CSV, as RFC 4180 has it: fields separated by the delimiter (a comma unless
 // set), records by CR LF, LF or, as old spreadsheets end them, a CR alone; a
@@ -16,13 +17,83 @@ namespace {
 
 constexpr int kEnd = -1;
 
+// Read as UTF-8, the text's bytes that are not UTF-8 are found a buffer at
+// a time, a word at a time where it is ASCII, never a byte at a time:
+// input->next_bad is where the next one is in the text, and a record that
+// takes it in has one. The start of a character that the buffer's end cuts
+// short waits for the next buffer. (UTF-16 comes decoded into UTF-8, which
+// has none.)
+constexpr std::uint64_t kNoBad = ~std::uint64_t{0};
+
+// Looks for the next byte that is not UTF-8 from the buffer's byte from on.
+void find_not_utf8(InputFile* input, std::size_t from) {
+  std::size_t tail;
+  std::size_t k = first_not_utf8(input->buffer, from, input->length, &tail);
+  input->next_bad = k < input->length ? input->buffer_at + k : kNoBad;
+  input->bad_tail = tail;
+  std::memcpy(input->tail_bytes, input->buffer + input->length - tail, tail);
+}
+
+// A new buffer: its bytes looked at, after the character the last one cut
+// short, unless a byte that is not UTF-8 is still to be taken in by a
+// record (the one being read, which takes in that character too).
+void look_for_not_utf8(InputFile* input) {
+  if (input->next_bad != kNoBad) {
+    input->bad_tail = 0;
+    return;
+  }
+  std::size_t from = 0;
+  if (input->bad_tail > 0) {
+    unsigned char character[4];
+    std::size_t tail = input->bad_tail;
+    std::memcpy(character, input->tail_bytes, tail);
+    std::size_t n = tail;
+    while (n < sizeof character && n - tail < input->length) {
+      character[n] = input->buffer[n - tail];
+      ++n;
+    }
+    std::size_t size;
+    if (input->length > 0 && utf8_prefix(character, n, &size) && n < size) {
+      // Still cut short: this buffer holds but a byte or two of it.
+      std::memcpy(input->tail_bytes + tail, input->buffer, input->length);
+      input->bad_tail = tail + input->length;
+      return;
+    }
+    input->bad_tail = 0;
+    if (input->length == 0 || !utf8_prefix(character, n, &size)) {
+      input->next_bad = input->buffer_at - tail;
+      return;
+    }
+    from = size - tail;
+  }
+  find_not_utf8(input, from);
+}
+
 int next_csv_byte(InputFile* input) {
   if (input->pos == input->length) {
+    input->buffer_at += input->length;
     input->length = read_text(input, input->buffer, sizeof input->buffer);
     input->pos = 0;
+    if (input->options.encoding == Encoding::utf8) look_for_not_utf8(input);
     if (input->length == 0) return kEnd;
   }
   return input->buffer[input->pos++];
+}
+
+// Where the next record starts in the text; a byte that is not UTF-8 before
+// it, in the header, is passed over.
+std::uint64_t record_start(InputFile* input) {
+  std::uint64_t start = input->buffer_at + input->pos;
+  if (input->next_bad < start) find_not_utf8(input, input->pos);
+  return start;
+}
+
+// Whether the record read since start has a byte that is not UTF-8.
+bool record_not_utf8(InputFile* input, std::uint64_t start) {
+  std::uint64_t end = input->buffer_at + input->pos;
+  if (input->next_bad < start || input->next_bad >= end) return false;
+  find_not_utf8(input, input->pos);
+  return true;
 }
 
 int peek_csv_byte(InputFile* input) {
@@ -149,6 +220,7 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
   block->used = 0;
   block->field_used = 0;
   block->column = lines ? kNoColumn : column.index;
+  block->not_utf8 = 0;
   const Encoding encoding = input->options.encoding;
   const bool keep = input->options.keep && !lines;
   // Room for the worst record, so that none is ever cut by a block's end.
@@ -165,6 +237,7 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
     unsigned char born[kBornBytesChecked];
     std::size_t born_length = 0;
     bool unclosed = false;
+    std::uint64_t start = record_start(input);
     bool any = parse_csv_record(
         input, lines, &unclosed,
         [&](std::size_t field, unsigned char byte) {
@@ -181,6 +254,7 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
           if (keep) end_stored_field(&store, field);
         });
     if (!any) break;
+    if (record_not_utf8(input, start)) ++block->not_utf8;
     Record& r = block->records[block->count++];
     r = Record{line, static_cast<std::uint32_t>(block->used), static_cast<std::uint16_t>(text.length),
                text.cut, unclosed, 0, 0, 0, 0, false};

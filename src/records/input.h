@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "format.h"
+#include "header_look.h"
 
 inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
@@ -87,7 +88,15 @@ struct Block {
   std::size_t column;
   std::size_t field_used;
   Field fields[kBlockFields];
+  // Split records read as UTF-8: how many had a byte that is not UTF-8
+  // (counted by the reader; a raw block's lines, by not_utf8_records).
+  std::size_t not_utf8;
 };
+
+// How many of the block's records had a byte that is not UTF-8 (which rows
+// show as U+FFFD). Raw lines are looked at here, by the worker that checks
+// them: a word at a time, and only around bytes of 0x80 and above.
+std::size_t not_utf8_records(const Block& block);
 
 // The record of one of a raw block's lines, from offset for length bytes
 // (without its line feed).
@@ -174,10 +183,19 @@ struct InputFile {
   // Plain lines: the start of a line that did not fit in the last block.
   std::size_t carry_length;
   unsigned char carry[kBlockBytes];
+  // Lines: whether they look like a CSV file with a header (header_look.h).
+  HeaderLook look;
   // CSV: bytes read and not yet parsed.
   std::size_t pos;
   std::size_t length;
   unsigned char buffer[kBlockBytes];
+  // CSV read as UTF-8: where the buffer starts in the text, where the next
+  // byte that is not UTF-8 is (or ~0), and the start of a character the
+  // buffer's end cut short.
+  std::uint64_t buffer_at;
+  std::uint64_t next_bad;
+  std::size_t bad_tail;
+  unsigned char tail_bytes[4];
 };
 
 // Ready to read the file called name (for messages) from source, as options say.

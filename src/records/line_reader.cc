@@ -5,6 +5,7 @@
 
 #include "csv_reader.h"
 #include "text_source.h"
+#include "utf8.h"
 
 // Lines, as they are: whole ones a block at a time, split by the worker
 // that checks them (for_each_record).
@@ -84,7 +85,29 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::
   return count;
 }
 
+// The first byte of bytes[from, size) that is not UTF-8, or size; at
+// cut_end, a character cut short by size is taken for UTF-8.
+std::size_t bad_byte_at(const unsigned char* bytes, std::size_t from, std::size_t size,
+                        bool cut_end) {
+  std::size_t tail;
+  std::size_t k = first_not_utf8(bytes, from, size, &tail);
+  return tail > 0 && !cut_end ? size - tail : k;
+}
+
 }  // namespace
+
+std::size_t not_utf8_records(const Block& block) {
+  if (!block.raw) return block.not_utf8;
+  std::size_t count = 0;
+  for (std::size_t k = bad_byte_at(block.bytes, 0, block.used, false); k < block.used;
+       k = bad_byte_at(block.bytes, k, block.used, false)) {
+    ++count;
+    const void* feed = std::memchr(block.bytes + k, '\n', block.used - k);
+    if (feed == nullptr) break;
+    k = static_cast<const unsigned char*>(feed) - block.bytes + 1;
+  }
+  return count;
+}
 
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
                    std::size_t length) {
@@ -96,6 +119,8 @@ Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
 }
 
 bool read_line_block(InputFile* input, Block* block) {
+  // The first lines are looked at, as they are read, for a CSV header.
+  if (input->bytes_read == 0 && !input->at_end) start_look(&input->look);
   // Text to convert a byte at a time is split as CSV is; UTF-16 comes as UTF-8.
   if (input->options.encoding == Encoding::latin1 ||
       input->options.encoding == Encoding::cp1252) {
@@ -125,6 +150,7 @@ bool read_line_block(InputFile* input, Block* block) {
       block->raw = false;
       block->count = 1;
       block->records[0] = line_record(*block, ++input->lines, 0, length);
+      block->not_utf8 = bad_byte_at(block->bytes, 0, length, true) < length ? 1 : 0;
       skip_rest_of_line(input);
       return true;
     }

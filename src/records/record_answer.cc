@@ -4,10 +4,14 @@
 
 namespace {
 
-// Whether the number's whole group had been issued before the birth date.
+// Whether the dates show the number's whole group issued before the birth
+// date (yes), or its first numbers issued after it (no); unknown when they
+// show neither.
 BeforeBirth before_birth(const vek_dating& dating, long born) {
   if (dating.today != VEK_TODAY_ISSUED) return BeforeBirth::unknown;
-  return dating.issued_by != 0 && dating.issued_by < born ? BeforeBirth::yes : BeforeBirth::no;
+  if (dating.issued_by != 0 && dating.issued_by < born) return BeforeBirth::yes;
+  if (dating.issued_after != 0 && dating.issued_after >= born) return BeforeBirth::no;
+  return BeforeBirth::unknown;
 }
 
 }  // namespace
@@ -29,6 +33,7 @@ RecordAnswer answer_record(const vek_data* data, const Record& record, const uns
     judged.born_unreadable = true;
     return judged;
   }
+  judged.born_read = true;
   judged.before_birth = before_birth(judged.dating, born);
   return judged;
 }

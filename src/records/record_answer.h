@@ -3,17 +3,26 @@
 // The judging of one record: its number, and its birth date if it has one.
 
 #include "answer_names.h"
+#include "format.h"
 #include "input.h"
 #include "vek/vek.h"
 
 // What a record is judged: vek's answer, what the number can be today, and,
-// with a birth-date column, whether its group was used up before the birth.
+// with a birth-date column, whether its group was issued before the birth.
 struct RecordAnswer {
   vek_answer answer;
   vek_dating dating;
   BeforeBirth before_birth;
+  bool born_read;        // a birth date was there and was read
   bool born_unreadable;  // a birth date was there but could not be read
 };
+
+// Whether --only's bits (format.h) give the record a row: its verdict's or
+// its today's.
+inline bool only_keeps(unsigned only, const RecordAnswer& judged) {
+  return (only >> judged.answer.verdict & 1u) != 0 ||
+         (only >> (kOnlyToday + judged.dating.today) & 1u) != 0;
+}
 
 // The record's answer. text is its number's text; the record's birth date,
 // if any, is read from block_bytes. A record whose quote never closed is

@@ -1,6 +1,7 @@
 #include "rows.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -314,16 +315,21 @@ char* put_row(char* at, const RowParts& row, std::index_sequence<K...>) {
   constexpr bool json = F == Format::jsonl;
   if (json) *at++ = '{';
   if (row.columns.fields > 0) {
+    const RecordKeys* keys = json ? row.columns.keys : nullptr;
     if (json) {
       *at++ = '"';
       at = put(at, kKeptKey, sizeof kKeptKey - 1);
-      at = put(at, "\":[", 3);
+      at = put(at, keys != nullptr ? "\":{" : "\":[", 3);
     }
     for (std::size_t k = 0; k < row.columns.fields; ++k) {
+      if (keys != nullptr) {
+        std::size_t from = k > 0 ? keys->end[k - 1] : 0;
+        at = put(at, keys->text + from, keys->end[k] - from);
+      }
       at = put_kept<F>(at, k, row);
       *at++ = F == Format::tsv ? '\t' : ',';
     }
-    if (json) at[-1] = ']', *at++ = ',';
+    if (json) at[-1] = keys != nullptr ? '}' : ']', *at++ = ',';
   }
   ((at = put_column_at<F, K>(at, row)), ...);
   --at;
@@ -350,6 +356,47 @@ KeptFields field_texts(const Field* fields, std::size_t count, const unsigned ch
     texts[k] = FieldText{bytes + fields[k].offset, fields[k].length, fields[k].cut};
   }
   return KeptFields{texts, count};
+}
+
+void record_keys(const KeptFields& names, RecordKeys* keys) {
+  keys->count = 0;
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < names.count && k < kKeptFields; ++k) {
+    // The name as a row shows a text, its quotes off.
+    char name[6 * (kTextBytesChecked + 3) + 2];
+    const FieldText& f = names.fields[k];
+    std::size_t length;
+    if (f.length == 0 && !f.cut) {
+      length = static_cast<std::size_t>(std::snprintf(name, sizeof name, "field_%llu",
+                                                      static_cast<unsigned long long>(k) + 1));
+    } else {
+      length = put_shown(name, Format::jsonl, f.text, f.length, f.cut) - name - 2;
+      std::memmove(name, name + 1, length);
+    }
+    // The first of name, name_2, name_3... that no earlier key is.
+    char suffix[24] = "";
+    std::size_t suffix_length = 0;
+    for (unsigned long long n = 2;; ++n) {
+      bool taken = false;
+      for (std::size_t j = 0; j < keys->count && !taken; ++j) {
+        std::size_t from = j > 0 ? keys->end[j - 1] : 0;
+        const char* key = keys->text + from + 1;
+        std::size_t key_length = keys->end[j] - from - 3;
+        taken = key_length == length + suffix_length && std::memcmp(key, name, length) == 0 &&
+                std::memcmp(key + length, suffix, suffix_length) == 0;
+      }
+      if (!taken) break;
+      suffix_length = static_cast<std::size_t>(std::snprintf(suffix, sizeof suffix, "_%llu", n));
+    }
+    char* at = keys->text + used;
+    *at++ = '"';
+    at = put(at, name, length);
+    at = put(at, suffix, suffix_length);
+    at = put(at, "\":", 2);
+    used = at - keys->text;
+    keys->end[k] = used;
+    keys->count = k + 1;
+  }
 }
 
 bool append_header(RowBuffer* rows, Format format, RowColumns columns, const KeptFields* names) {
@@ -391,6 +438,7 @@ bool append_row(RowBuffer* rows, Format format, RowColumns columns, const char* 
   for (std::size_t k = 0; k < columns.fields; ++k) {
     most += kept != nullptr && k < kept->count ? most_written(kept->fields[k].length + 3) + 1 : 3;
   }
+  if (columns.keys != nullptr) most += columns.keys->end[columns.keys->count - 1];
   if (!reserve_rows(rows, most)) return false;
   RowParts row{columns, file, &record, text, &judged, kept, place_length};
   char* at = rows->data + rows->size;

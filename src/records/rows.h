@@ -44,7 +44,8 @@ inline constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0]
 // With --mask, what is shown of a number: its last four digits after this.
 inline constexpr char kMaskedPrefix[] = "***-**-";
 
-// The JSON key of the input record's fields (--keep): an array of texts.
+// The JSON key of the input record's fields (--keep): an object keyed by the
+// header's names, or, with no header, an array of texts.
 inline constexpr char kKeptKey[] = "record";
 
 // The texts of the input record's own fields, for --keep, as split by the
@@ -65,6 +66,22 @@ struct KeptFields {
 KeptFields field_texts(const Field* fields, std::size_t count, const unsigned char* bytes,
                        FieldText (&texts)[kKeptFields]);
 
+// The keys of a JSON row's record, made once from the header's names: each
+// a JSON string, as the row writer writes a text, and its colon. An empty
+// name is field_N, N its number from 1; a name an earlier key already has
+// gets _2, or the first of _3, _4... that makes it new. No two keys are
+// the same: a JSON reader that keeps one value a key loses no field.
+inline constexpr std::size_t kRecordKeysBytes =
+    6 * (kKeptBytes + 3 * kKeptFields) + 16 * kKeptFields;
+struct RecordKeys {
+  std::size_t count;
+  std::size_t end[kKeptFields];  // of each key, in text
+  char text[kRecordKeysBytes];
+};
+
+// The keys of names (at most kKeptFields).
+void record_keys(const KeptFields& names, RecordKeys* keys);
+
 // Which columns rows have besides the answer's own, and how they are shown.
 struct RowColumns {
   bool file;          // the FILE's name first
@@ -74,15 +91,18 @@ struct RowColumns {
   std::size_t fields;  // --keep: each row starts with exactly this many of the record's fields
                        // (missing ones empty, extra ones left out); 0 without --keep
   std::size_t number_field;  // of those, the number's own, masked as input is; kNoColumn
+  const RecordKeys* keys;    // JSON: the record's keys, one a field; nullptr: an array
 };
 
 // The columns of rows: fields is how many of a record's fields they start
 // with (0 or kNoColumn: none), number the checked field's index among a
 // record's. Inline: vekscan asks for each row's.
+// keys, when given, has a key for each of the fields.
 inline RowColumns row_columns(bool file, bool before_birth, bool mask, std::size_t fields = 0,
-                              std::size_t number = kNoColumn) {
+                              std::size_t number = kNoColumn, const RecordKeys* keys = nullptr) {
   if (fields == kNoColumn) fields = 0;
-  return RowColumns{file, before_birth, mask, fields, number < fields ? number : kNoColumn};
+  if (keys != nullptr && keys->count != fields) keys = nullptr;
+  return RowColumns{file, before_birth, mask, fields, number < fields ? number : kNoColumn, keys};
 }
 
 // The header line of TSV and CSV: the kept fields' names when columns.fields

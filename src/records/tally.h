@@ -10,10 +10,11 @@
 
 struct Tally {
   std::uint64_t records;
+  std::uint64_t possible;                // can be a Social Security Number today (vek_possible)
   std::uint64_t verdicts[3];             // by VEK_VALID, VEK_NOT_VALID, VEK_MALFORMED
   std::uint64_t reasons[kReasonCount];   // in the order of kReasonNames
   std::uint64_t today[kTodayCount];      // by VEK_TODAY_*
-  std::uint64_t before_birth[3];         // by BeforeBirth
+  std::uint64_t before_birth[3];         // of those whose birth date was read, by BeforeBirth
   std::uint64_t born_unreadable;
 };
 

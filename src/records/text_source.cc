@@ -174,8 +174,9 @@ void read_byte_order_mark(InputFile* input) {
 
 }  // namespace
 
-std::size_t read_text(InputFile* input, unsigned char* buf, std::size_t size) {
-  if (input->at_end || size == 0) return 0;
+namespace {
+
+std::size_t read_text_bytes(InputFile* input, unsigned char* buf, std::size_t size) {
   if (input->decoding == Decoding::undecided) read_byte_order_mark(input);
   for (;;) {
     std::size_t got = read_decoded(input, buf, size);
@@ -190,6 +191,19 @@ std::size_t read_text(InputFile* input, unsigned char* buf, std::size_t size) {
     std::memmove(buf, buf + 1, got - 1);
     if (got > 1) return got - 1;
   }
+}
+
+}  // namespace
+
+std::size_t read_text(InputFile* input, unsigned char* buf, std::size_t size) {
+  if (input->at_end || size == 0) return 0;
+  std::size_t got = read_text_bytes(input, buf, size);
+  // Lines: their first ones are looked at for a CSV header.
+  if (input->look.looking) {
+    look_at_text(&input->look, buf, got, input->options.encoding);
+    if (got == 0) end_look(&input->look);
+  }
+  return got;
 }
 
 std::size_t read_stream(void* context, unsigned char* buf, std::size_t size, int* error) {
@@ -219,5 +233,11 @@ void start_input(InputFile* input, ByteSource source, const ReadOptions& options
   input->carry_length = 0;
   input->pos = 0;
   input->length = 0;
+  input->buffer_at = 0;
+  input->next_bad = ~std::uint64_t{0};
+  input->bad_tail = 0;
   input->header_read = false;
+  // Only the line reader looks: it starts the look.
+  input->look.looking = false;
+  input->look.first_done = false;
 }

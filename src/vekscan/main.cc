@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kStatusAllValid = 0;
-constexpr int kStatusSomeNotValid = 1;
+constexpr int kStatusAllPossible = 0;
+constexpr int kStatusSomeImpossible = 1;
 constexpr int kStatusTrouble = 2;
 
 int usage(const char* problem) {
@@ -39,16 +39,20 @@ CountsLine counts_line(const char* const* names, const std::uint64_t* counts,
   return line;
 }
 
+// Today's counts first, then vek's verdicts.
 void print_counts(const char* prefix, const Options& options, const Tally& t) {
   auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
-  say("%s%llu records: %s", prefix, count(t.records),
+  say("%s%llu records: %llu can be real numbers today, %llu cannot", prefix, count(t.records),
+      count(t.possible), count(t.records - t.possible));
+  say("%stoday: %s", prefix, counts_line(kTodayNames, t.today, kTodayCount).text);
+  say("%sverdicts: %s", prefix,
       counts_line(kVerdictNames, t.verdicts, std::size(kVerdictNames)).text);
   say("%sreasons: %s", prefix, counts_line(kReasonNames, t.reasons, kReasonCount).text);
-  say("%stoday: %s", prefix, counts_line(kTodayNames, t.today, kTodayCount).text);
   if (options.born != nullptr) {
-    say("%sbefore birth: %llu yes, %llu no; %llu birth dates unreadable", prefix,
-        count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),
-        count(t.before_birth[static_cast<int>(BeforeBirth::no)]), count(t.born_unreadable));
+    say("%sbefore birth: %llu yes, %llu no, %llu cannot tell; %llu birth dates unreadable",
+        prefix, count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),
+        count(t.before_birth[static_cast<int>(BeforeBirth::no)]),
+        count(t.before_birth[static_cast<int>(BeforeBirth::unknown)]), count(t.born_unreadable));
   }
 }
 
@@ -82,10 +86,10 @@ int main(int argc, char* argv[]) {
       std::fputs(kUsage, stdout);
       std::fputs("\n", stdout);
       std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
+      return std::fflush(stdout) == 0 ? kStatusAllPossible : kStatusTrouble;
     case Parsed::version:
       std::printf("vekscan %s\n", vek_version());
-      return std::fflush(stdout) == 0 ? kStatusAllValid : kStatusTrouble;
+      return std::fflush(stdout) == 0 ? kStatusAllPossible : kStatusTrouble;
     case Parsed::usage_error:
       return usage(problem);
     case Parsed::run:
@@ -119,7 +123,7 @@ int main(int argc, char* argv[]) {
   vek_close(data);
 
   if (!ok) return kStatusTrouble;
+  // Of every record read, whatever --only wrote.
   const Tally& t = result.tally;
-  return t.verdicts[VEK_NOT_VALID] + t.verdicts[VEK_MALFORMED] > 0 ? kStatusSomeNotValid
-                                                                   : kStatusAllValid;
+  return t.possible < t.records ? kStatusSomeImpossible : kStatusAllPossible;
 }

@@ -59,24 +59,58 @@ bool take_delimiter(Options* o, const char* value) {
   return true;
 }
 
-// valid,not-valid,malformed in any order and number, each a bit.
+// The bit of the name among the verdicts, or else among today's answers
+// (malformed is both, the same records); 0 when it is neither.
+unsigned only_bit(const char* name, std::size_t length) {
+  auto is = [&](const char* known) {
+    return std::strlen(known) == length && std::strncmp(name, known, length) == 0;
+  };
+  for (int k = 0; k < VEK_VERDICT_COUNT; ++k) {
+    if (is(kVerdictNames[k])) return 1u << k;
+  }
+  for (int k = 0; k < VEK_TODAY_COUNT; ++k) {
+    if (is(kTodayNames[k])) return 1u << (kOnlyToday + k);
+  }
+  return 0;
+}
+
+// Names of verdicts and of today's answers, in any order, mix and number,
+// separated by commas, with spaces after them or not; each a bit.
 bool take_only(Options* o, const char* value) {
-  constexpr int kCount = static_cast<int>(std::size(kVerdictNames));
   unsigned only = 0;
   for (const char* name = value;; ++name) {
+    while (*name == ' ') ++name;
     std::size_t length = std::strcspn(name, ",");
-    int k = 0;  // the verdict, VEK_VALID ...
-    while (k < kCount && (std::strlen(kVerdictNames[k]) != length ||
-                          std::strncmp(name, kVerdictNames[k], length) != 0)) {
-      ++k;
-    }
-    if (k == kCount) return false;
-    only |= 1u << k;
+    unsigned bit = only_bit(name, length);
+    if (bit == 0) return false;
+    only |= bit;
     name += length;
     if (*name == '\0') break;
   }
   o->only = only;
   return true;
+}
+
+// What --only takes, from the tables of names.
+char only_problem[256];
+
+void describe_only() {
+  auto add = [](const char* text) {
+    std::size_t used = std::strlen(only_problem);
+    std::snprintf(only_problem + used, sizeof only_problem - used, "%s", text);
+  };
+  only_problem[0] = '\0';
+  add("--only takes verdicts (");
+  for (int k = 0; k < VEK_VERDICT_COUNT; ++k) {
+    if (k > 0) add(", ");
+    add(kVerdictNames[k]);
+  }
+  add(") and today's answers (");
+  for (int k = 0; k < VEK_TODAY_COUNT; ++k) {
+    if (k > 0) add(", ");
+    add(kTodayNames[k]);
+  }
+  add("), separated by commas");
 }
 
 bool take_jobs(Options* o, const char* value) {
@@ -127,8 +161,7 @@ constexpr Rule kRules[] = {
      Parsed::run, nullptr},
     {'f', nullptr, true, take_format, Parsed::run, "-f takes tsv, csv or jsonl"},
     {'j', nullptr, true, take_jobs, Parsed::run, "-j takes a number of threads from 1 to 1024"},
-    {'\0', "only", true, take_only, Parsed::run,
-     "--only takes valid, not-valid and malformed, separated by commas"},
+    {'\0', "only", true, take_only, Parsed::run, only_problem},
     {'\0', "mask", false, [](Options* o, const char*) { o->mask = true; return true; },
      Parsed::run, nullptr},
     {'o', nullptr, true, take_output, Parsed::run, "-o takes a file name"},
@@ -231,6 +264,7 @@ const char* conflict(const Options& o) {
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
   *options = Options{};
+  describe_only();
   // Options anywhere before "--", as GNU tools take them: the FILEs are
   // gathered in order at the front of argv, where arguments already read were.
   std::size_t files = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "say.h"
@@ -31,8 +32,13 @@ std::size_t read_file(void* stream, unsigned char* buf, std::size_t size, int* e
   return read_input(static_cast<std::FILE*>(stream), buf, size, error);
 }
 
-std::FILE* open_input(const char* name) {
+std::FILE* open_input(Reader* r, const char* name) {
   if (std::strcmp(name, "-") == 0) {
+    // Someone typing the numbers is told, once, how to end them.
+    if (!r->said_terminal && is_terminal(stdin)) {
+      r->said_terminal = true;
+      say("reading numbers from the terminal; end with %s", kEndOfInputKeys);
+    }
     use_binary_mode(stdin);
     return stdin;
   }
@@ -40,7 +46,12 @@ std::FILE* open_input(const char* name) {
 }
 
 void close_file(Reader* r) {
-  if (r->input->read_error != 0) {
+  if (!r->csv && !r->looks_csv && csv_look(r->input->look, &r->look, &r->look_names)) {
+    r->looks_csv = true;
+    r->look_file = r->file;
+  }
+  // A header read ahead that fails is told when the run reads the FILE.
+  if (r->input->read_error != 0 && !r->reading_ahead) {
     say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
     *r->trouble = true;
   }
@@ -101,50 +112,75 @@ bool header_kept(Reader* r) {
   return false;
 }
 
-// Opens the next FILE that can be read; false when none is left.
-bool open_next_file(Reader* r) {
+// A header without the column asked for, or not the first one's with
+// --keep, is an error in the command as much as in the FILE: the run reads
+// no more.
+void stop_at_column_error(Reader* r) {
+  *r->trouble = true;
+  r->column_error = true;
+  close_file(r);
+  r->next_file = r->count;
+}
+
+enum class Opened { ready, skipped, stopped };
+
+// Makes r->stream, FILE r->file opened, ready to read: its header read and
+// matched, with -c. Skipped, closed, when its header cannot be read;
+// stopped, closed, when the run is to stop, or at a column error.
+Opened open_file(Reader* r) {
   const Options& options = *r->options;
+  const char* name = r->files[r->file];
+  // Our own buffers do the buffering.
+  if (r->stream != stdin) std::setvbuf(r->stream, nullptr, _IONBF, 0);
+  std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
+  ReadOptions read_options;
+  read_options.delimiter = options.delimiter;
+  read_options.encoding = options.encoding;
+  read_options.keep = options.keep && r->csv;
+  read_options.header = options.header;
+  read_options.most_records =
+      std::max<std::size_t>(r->rows_piece / (usual_row(options.format) + file_length), 1);
+  start_input(r->input.get(), ByteSource{read_file, r->stream}, read_options, name);
+  r->counted = 0;
+  r->column = CsvColumn{options.column_index,
+                        options.born != nullptr ? options.born_index : kNoColumn};
+  r->header.any = false;
+  r->header.count = 0;
+  if (r->csv && !open_csv_header(r)) {
+    if (r->input->cut_short) {
+      close_file(r);
+      return Opened::stopped;
+    }
+    if (r->input->read_error != 0) {
+      close_file(r);
+      return Opened::skipped;
+    }
+    stop_at_column_error(r);
+    return Opened::stopped;
+  }
+  if (r->csv && !header_kept(r)) {
+    stop_at_column_error(r);
+    return Opened::stopped;
+  }
+  return Opened::ready;
+}
+
+// Opens the next FILE that can be read; false when none is left, or the
+// run is to stop.
+bool open_next_file(Reader* r) {
   while (r->next_file < r->count) {
     r->file = r->next_file++;
     const char* name = r->files[r->file];
     errno = 0;
-    r->stream = open_input(name);
+    r->stream = open_input(r, name);
     if (r->stream == nullptr) {
       say("%s: %s", name, std::strerror(errno != 0 ? errno : ENOENT));
       *r->trouble = true;
       continue;
     }
-    // Our own buffers do the buffering.
-    if (r->stream != stdin) std::setvbuf(r->stream, nullptr, _IONBF, 0);
-    std::size_t file_length = options.file_count >= 2 ? std::strlen(name) : 0;
-    ReadOptions read_options;
-    read_options.delimiter = options.delimiter;
-    read_options.encoding = options.encoding;
-    read_options.keep = options.keep && r->csv;
-    read_options.header = options.header;
-    read_options.most_records =
-        std::max<std::size_t>(r->rows_piece / (usual_row(options.format) + file_length), 1);
-    start_input(r->input.get(), ByteSource{read_file, r->stream}, read_options, name);
-    r->counted = 0;
-    r->column = CsvColumn{options.column_index,
-                          options.born != nullptr ? options.born_index : kNoColumn};
-    r->header.any = false;
-    r->header.count = 0;
-    if (r->csv && !open_csv_header(r)) {
-      if (r->input->cut_short) {
-        close_file(r);
-        return false;
-      }
-      *r->trouble = true;
-      close_file(r);
-      continue;
-    }
-    if (r->csv && !header_kept(r)) {
-      *r->trouble = true;
-      close_file(r);
-      continue;
-    }
-    return true;
+    Opened opened = open_file(r);
+    if (opened == Opened::skipped) continue;
+    return opened == Opened::ready;
   }
   return false;
 }
@@ -171,6 +207,10 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->stop = stop;
   r->trouble = trouble;
   r->finished = false;
+  r->column_error = false;
+  r->said_terminal = false;
+  r->reading_ahead = false;
+  r->looks_csv = false;
 }
 
 bool read_next_block(Reader* r, Block* block) {
@@ -196,15 +236,54 @@ bool read_next_block(Reader* r, Block* block) {
   return false;
 }
 
-bool read_kept_header(Reader* r) {
-  while (!r->kept_header_read && !r->finished && !*r->stop && stop_signal() == 0) {
+bool check_headers(Reader* r) {
+  const Options& options = *r->options;
+  if (!r->csv || !options.header || r->column_error ||
+      !(options.column_by_name || options.born_by_name || r->same_headers)) {
+    return !r->column_error;
+  }
+  // The open FILE, the first, is put aside, and read on afterwards.
+  std::unique_ptr<InputFile> first = std::move(r->input);
+  std::FILE* first_stream = r->stream;
+  std::size_t first_file = r->file;
+  CsvColumn first_column = r->column;
+  std::uint64_t first_counted = r->counted;
+  r->input = std::make_unique<InputFile>();
+  r->reading_ahead = true;
+  for (std::size_t k = r->next_file; k < r->count && !r->column_error && stop_signal() == 0;
+       ++k) {
+    if (std::strcmp(r->files[k], "-") == 0) continue;
+    std::FILE* stream;
+    if (open_regular_file(r->files[k], &stream) != FileOpening::opened) continue;
+    r->file = k;
+    r->stream = stream;
+    if (open_file(r) == Opened::ready) {
+      std::fclose(r->stream);
+      r->stream = nullptr;
+    }
+  }
+  r->reading_ahead = false;
+  r->input = std::move(first);
+  r->stream = first_stream;
+  r->file = first_file;
+  r->column = first_column;
+  r->counted = first_counted;
+  if (r->column_error && r->stream != nullptr) close_file(r);
+  return !r->column_error;
+}
+
+bool read_first_header(Reader* r) {
+  const Options& options = *r->options;
+  if (!r->csv || !options.header) return true;
+  while (!r->finished && !*r->stop && stop_signal() == 0) {
     if (r->stream == nullptr && !open_next_file(r)) {
       r->finished = true;
       break;
     }
-    if (r->kept_header_read) break;
-    // No header: an empty FILE, with no record either.
+    // The rows' header is the first FILE's that has one: one that has none
+    // is empty, with no record either.
+    if (!options.keep || r->kept_header_read) break;
     close_file(r);
   }
-  return r->kept_header_read;
+  return !r->column_error;
 }

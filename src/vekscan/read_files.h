@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "records/header_look.h"
 #include "records/input.h"
 #include "options.h"
 
@@ -35,7 +36,16 @@ struct Reader {
   std::atomic<std::uint64_t>* bytes_read;  // the progress line's count
   const std::atomic<bool>* stop;           // read no more
   bool* trouble;           // set when a FILE cannot be read or lacks the column
+  bool column_error;       // a header lacked the column, or was not the rows': read no more
+  bool said_terminal;      // told how to end the input typed on a terminal
+  bool reading_ahead;      // check_headers is reading the FILEs' headers
   bool finished;
+  // Lines: the first FILE whose lines look like CSV with a header, for the
+  // warning at the end.
+  bool looks_csv;
+  std::size_t look_file;
+  CsvLook look;
+  CsvHeader look_names;
 };
 
 // Ready to read options' FILEs, or standard input when there are none.
@@ -43,9 +53,17 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
                   std::atomic<std::uint64_t>* bytes_read, const std::atomic<bool>* stop,
                   bool* trouble);
 
-// --keep with headers: opens the first FILE that has a header, for
-// r->kept_header, before any row is written. False when none has.
-bool read_kept_header(Reader* r);
+// With -c and headers: opens the first FILE that can be read (with --keep,
+// the first that has a header, for r->kept_header) and reads its header,
+// before any row is written. False, having said why, when that header
+// lacks the column: the run reads no more.
+bool read_first_header(Reader* r);
+
+// Then, with -c NAME, --born NAME, or --keep's one header: reads the header
+// of each FILE after it that is a regular file, so that one without the
+// column, or with another header, is found before anything is written.
+// False, having said why, at the first such FILE: the run reads no more.
+bool check_headers(Reader* r);
 
 // Reads the next block; false when the input is used up, or the run is to
 // stop. One caller at a time.

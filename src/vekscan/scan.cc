@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform/file_size.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "progress.h"
 #include "say.h"
 #include "read_files.h"
+#include "records/input_hints.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ struct Work {
   RowBuffer rows;
   bool out_of_memory;
   Tally tally;
+  std::uint64_t not_utf8;  // of its records, those with bytes that are not UTF-8
   std::size_t row_fields;  // --keep: the record's fields each row has; kNoColumn without
   FieldText kept_texts[kKeptFields];
   KeptFields kept_fields;
@@ -45,11 +48,12 @@ struct Work {
 };
 
 // fields is how many of a record's fields rows start with (kNoColumn: none),
-// column the checked one's index among them.
+// column the checked one's index among them; keys, JSON's record's, from the
+// header's names.
 RowColumns options_columns(const Options& options, std::size_t fields = kNoColumn,
-                           std::size_t column = kNoColumn) {
+                           std::size_t column = kNoColumn, const RecordKeys* keys = nullptr) {
   return row_columns(options.file_count >= 2, options.born != nullptr, options.mask, fields,
-                     column);
+                     column, keys);
 }
 
 // Every worker reads, checks and writes: it reads the next block, checks it,
@@ -65,6 +69,9 @@ struct Pipeline {
 
   std::mutex reading;  // the Reader
   Reader reader;
+  // --keep -f jsonl with a header: the record's keys, from its names.
+  const RecordKeys* keys = nullptr;
+  RecordKeys kept_keys;
 
   std::mutex lock;  // what follows
   std::condition_variable has_free;
@@ -92,6 +99,7 @@ void write_out(Pipeline* p, const RowBuffer& rows) {
 // Writes a checked block's rows.
 void write_rows(Pipeline* p, Work* work) {
   add_tally(&p->result->tally, work->tally);
+  p->result->not_utf8 += work->not_utf8;
   if (!p->result->file_tallies.empty()) {
     add_tally(&p->result->file_tallies[work->block.file], work->tally);
   }
@@ -134,10 +142,10 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   RecordAnswer judged = answer_record(p->data, record, text, block.bytes);
   count_answer(&work->tally, judged);
   if (options.quiet || work->out_of_memory) return;
-  if ((options.only & 1u << judged.answer.verdict) == 0) return;
+  if (!only_keeps(options.only, judged)) return;
   const KeptFields* kept =
       work->row_fields == kNoColumn ? nullptr : kept_fields(block, record, work);
-  RowColumns columns = options_columns(options, work->row_fields, block.column);
+  RowColumns columns = options_columns(options, work->row_fields, block.column, p->keys);
   if (!append_row(&work->rows, options.format, columns, file, record, text, judged, kept)) {
     work->out_of_memory = true;
   } else if (work->rows.size >= kRowsPiece) {
@@ -151,6 +159,7 @@ void check_block(Pipeline* p, Work* work) {
   work->out_of_memory = false;
   work->tally = Tally{};
   const Block& block = work->block;
+  work->not_utf8 = not_utf8_records(block);
   const Options& options = *p->options;
   const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
   for_each_record(block, [&](const Record& record, const unsigned char* text) {
@@ -267,6 +276,20 @@ bool start_thread(std::thread* thread, void (*run)(Arg*), Arg* arg, std::error_c
   }
 }
 
+// The warnings on how the input was read, once the run is over: lines that
+// look like CSV, bytes that are not UTF-8 read as UTF-8.
+void say_input_hints(const Reader& reader, const ScanResult& result) {
+  char hint[1024];
+  if (reader.looks_csv) {
+    csv_hint(reader.look, reader.look_names, HintFor::vekscan, hint, sizeof hint);
+    say("%s: %s", reader.files[reader.look_file], hint);
+  }
+  if (result.not_utf8 > 0) {
+    not_utf8_hint(result.not_utf8, HintFor::vekscan, hint, sizeof hint);
+    say("%s", hint);
+  }
+}
+
 }  // namespace
 
 ScanResult scan_files(const vek_data* data, const Options& options, Output* out) {
@@ -290,10 +313,20 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   p.result = &result;
   p.progress = &progress;
   start_reader(&p.reader, &options, kRowsPiece, &progress.bytes_read, &p.stop, &result.trouble);
-  if (!options.quiet && options.header) {
-    // --keep's header names the first FILE's fields: that FILE is opened,
-    // and its header read, first.
-    if (options.keep && !read_kept_header(&p.reader)) p.reader.row_fields = 0;
+  // A column error writes nothing, not even the header: the header line is
+  // written once the first FILE's header is read and matched, and those of
+  // the FILEs after it that can be read twice; --keep's names that FILE's
+  // fields.
+  if (!read_first_header(&p.reader) || !check_headers(&p.reader)) {
+    p.stop = true;
+  } else if (!options.quiet && options.header) {
+    if (options.keep && !p.reader.kept_header_read) p.reader.row_fields = 0;
+    if (options.keep && options.format == Format::jsonl && p.reader.kept_header_read) {
+      FieldText names[kKeptFields];
+      const CsvHeader& h = p.reader.kept_header;
+      record_keys(field_texts(h.fields, h.count, h.bytes, names), &p.kept_keys);
+      p.keys = &p.kept_keys;
+    }
     result.output_failed = !write_header(options, p.reader, out);
     p.stop = result.output_failed;
   }
@@ -326,6 +359,7 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
 
   if (!result.output_failed && !flush_output(out)) result.output_failed = true;
   clear_progress();
+  if (stop_signal() == 0) say_input_hints(p.reader, result);
   result.seconds = std::chrono::duration<double>(Clock::now() - progress.start).count();
   return result;
 }

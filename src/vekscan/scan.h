@@ -20,6 +20,7 @@ struct ScanResult {
   bool trouble;        // a FILE could not be read, a header lacked the column
   bool output_failed;  // the rows could not be written; a message said why
   double seconds;
+  std::uint64_t not_utf8;  // records with bytes that are not UTF-8, read as UTF-8
 };
 
 // Writes the rows to out, which the caller opens and finishes.

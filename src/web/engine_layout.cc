@@ -19,13 +19,14 @@ namespace {
 // of their keys.
 enum PackedField {
   kVerdict, kReasons, kArea, kGroup, kSerial, kPlace, kYears, kToday, kIssuedAfter, kIssuedBy,
-  kPackedFields
+  kPossible, kPackedFields
 };
 
 // Where a field's key lies: (word >> shift & mask) + offset, as an int32.
 // Its keys are offset to offset + count - 1, or anything (count 0). A
 // field's text depends on its key alone (area, group and serial are -1 and
-// place 0 when malformed).
+// place 0 when malformed; possible is vek_possible's 0 or 1, which
+// unpack_answer need not give back: web_row works it out again).
 struct Packing {
   Column column;
   int word;
@@ -48,7 +49,24 @@ constexpr Packing kPacking[kPackedFields] = {
     {Column::today, kWordCodes, 2, 0x7, 0, kTodayCount},
     {Column::issued_after, kWordIssuedAfter, 0, kWhole, 0, 0},
     {Column::issued_by, kWordIssuedBy, 0, kWhole, 0, 0},
+    {Column::possible, kWordCodes, 24, 0x1, 0, 2},
 };
+
+// Each key within its word, and no two sharing a bit of it.
+constexpr bool keys_apart() {
+  for (int f = 0; f < kPackedFields; ++f) {
+    if (std::uint64_t{kPacking[f].mask} << kPacking[f].shift >> 32 != 0) return false;
+    for (int g = f + 1; g < kPackedFields; ++g) {
+      const Packing& p = kPacking[f];
+      const Packing& q = kPacking[g];
+      if (p.word == q.word && (std::uint64_t{p.mask} << p.shift & std::uint64_t{q.mask} << q.shift)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(keys_apart());
 
 void put(std::int32_t* word, PackedField f, std::int64_t key) {
   const Packing& p = kPacking[f];
@@ -85,6 +103,8 @@ void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
   put(word, kToday, judged.dating.today);
   put(word, kIssuedAfter, judged.dating.issued_after);
   put(word, kIssuedBy, judged.dating.issued_by);
+  // libvek's rule, so that no reader of the keys restates it.
+  put(word, kPossible, vek_possible(&answer, &judged.dating));
 }
 
 RecordAnswer unpack_answer(const std::int32_t* word) {

@@ -14,6 +14,7 @@
 #include "records/answer_names.h"
 #include "records/column_option.h"
 #include "records/input.h"
+#include "records/input_hints.h"
 #include "records/record_answer.h"
 #include "records/rows.h"
 #include "records/shown_text.h"
@@ -65,19 +66,16 @@ bool add_row_start(RowStarts* starts, std::size_t at) {
   return true;
 }
 
-// Which records get rows, as the page chooses them: by verdict (1 <<
-// VEK_VALID...), by today (1 << kOnlyToday + VEK_TODAY_...), or by whether
-// they can be Social Security Numbers today, as vek_possible tells; a record
-// of any of them gets its row.
-constexpr int kOnlyToday = 3;
+// Which records get rows, as the page chooses them: vekscan --only's bits
+// (format.h), and two of the page's own past them, for the records that can
+// be Social Security Numbers today, as vek_possible tells, and those that
+// cannot. A record with any of its bits set gets its row.
 constexpr int kOnlyPossible = kOnlyToday + kTodayCount;
 constexpr int kOnlyImpossible = kOnlyPossible + 1;
-constexpr unsigned kOnlyAny = (1u << (kOnlyImpossible + 1)) - 1;
+constexpr unsigned kPageOnlyAny = kOnlyAny | 1u << kOnlyPossible | 1u << kOnlyImpossible;
 
-unsigned only_bits(const RecordAnswer& judged) {
-  bool possible = vek_possible(&judged.answer, &judged.dating) != 0;
-  return 1u << judged.answer.verdict | 1u << (kOnlyToday + judged.dating.today) |
-         1u << (possible ? kOnlyPossible : kOnlyImpossible);
+bool page_keeps(unsigned only, const RecordAnswer& judged, bool possible) {
+  return only_keeps(only, judged) || (only & 1u << (possible ? kOnlyPossible : kOnlyImpossible)) != 0;
 }
 
 // The encodings, by vekscan's --encoding names.
@@ -98,11 +96,12 @@ struct Scan {
   bool csv;
   CsvColumn column;
   RowColumns download;  // of the CSV rows
-  unsigned only;   // the records that get rows, as only_bits gives them
+  unsigned only;   // the records that get rows, as page_keeps takes it
   RowBuffer rows;  // CSV: the download, and the rows shown
   RowStarts starts;
   Tally tally;
   std::uint64_t possible;  // records that can be Social Security Numbers today
+  std::uint64_t not_utf8;  // records with bytes that are not UTF-8
   std::string messages;  // said as the scan went on; the rows are whole
   std::string problem;   // why the scan stopped: no rows are given
 };
@@ -142,9 +141,9 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
     scan.messages += '\n';
   }
   count_answer(&scan.tally, answer);
-  unsigned bits = only_bits(answer);
-  if ((bits & 1u << kOnlyPossible) != 0) ++scan.possible;
-  if ((scan.only & bits) != 0) {
+  bool possible = vek_possible(&answer.answer, &answer.dating) != 0;
+  if (possible) ++scan.possible;
+  if (page_keeps(scan.only, answer, possible)) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
     if (scan.download.fields > 0) {
@@ -156,6 +155,24 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
            add_row_start(&scan.starts, scan.rows.size);
   }
   return true;
+}
+
+// The warnings vekscan gives at the end of its run, in the page's words:
+// lines that look like CSV, bytes that are not UTF-8 read as UTF-8.
+void say_input_hints() {
+  char hint[1024];
+  CsvLook look;
+  CsvHeader names;
+  if (!scan.csv && csv_look(scan.input->look, &look, &names)) {
+    csv_hint(look, names, HintFor::page, hint, sizeof hint);
+    scan.messages += hint;
+    scan.messages += '\n';
+  }
+  if (scan.not_utf8 > 0) {
+    not_utf8_hint(scan.not_utf8, HintFor::page, hint, sizeof hint);
+    scan.messages += hint;
+    scan.messages += '\n';
+  }
 }
 
 }  // namespace
@@ -192,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   if (keep != 0 && !csv) {
     return refuse("a record's fields are kept from CSV input: give the numbers' column too");
   }
-  if ((only & kOnlyAny) == 0) return refuse("the rows need one kind of record or more");
+  if ((only & kPageOnlyAny) == 0) return refuse("the rows need one kind of record or more");
   const EncodingName* read_as = nullptr;
   for (const EncodingName& e : kEncodingNames) {
     if (std::strcmp(e.name, encoding) == 0) read_as = &e;
@@ -204,10 +221,11 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   scan.messages.clear();
   scan.tally = Tally{};
   scan.possible = 0;
+  scan.not_utf8 = 0;
   scan.csv = csv;
   scan.column = columns;
   scan.download = row_columns(false, born, mask != 0);
-  scan.only = only & kOnlyAny;
+  scan.only = only & kPageOnlyAny;
   scan.source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
@@ -252,8 +270,10 @@ EMSCRIPTEN_KEEPALIVE int web_scan_step(int blocks) {
                         : read_line_block(scan.input.get(), &block);
     if (!any) {
       scan.running = false;
+      say_input_hints();
       return 0;
     }
+    scan.not_utf8 += not_utf8_records(block);
     bool whole = true;
     for_each_record(block, [&block, &whole](const Record& record, const unsigned char* text) {
       whole = whole && take_record(block, record, text);

@@ -119,3 +119,48 @@ test("web_scan's masked download hides the place, years and dates", async () => 
                "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued,yes," +
                "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,no,,\r\n");
 });
+
+// The warnings vekscan gives at the end of a run are the scan's messages
+// too, in the page's words: lines that look like CSV with a header, and
+// records with bytes that are not UTF-8.
+test("web_scan's messages warn of CSV read as lines, and of bytes that are not UTF-8", async () => {
+  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
+  const engine = await createEngine();
+  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+  const heapText = (bytes) => {
+    const at = engine._malloc(bytes.length + 1);
+    engine.HEAPU8.set(bytes, at);
+    engine.HEAPU8[at + bytes.length] = 0;
+    return at;
+  };
+  const messages = (bytes, column) => {
+    const input = heapText(bytes);
+    const columnAt = heapText(Buffer.from(column));
+    const none = heapText(Buffer.alloc(0));
+    const utf8 = heapText(Buffer.from("utf8"));
+    assert.equal(engine._web_scan_begin(input, bytes.length, columnAt, none, 7, 0, 0, utf8), 1,
+                 engine.UTF8ToString(engine._web_scan_problem()));
+    while (engine._web_scan_step(16)) {}
+    const said = engine.UTF8ToString(engine._web_scan_messages());
+    engine._web_scan_end();
+    for (const at of [input, columnAt, none, utf8]) engine._free(at);
+    return said;
+  };
+  const csv = Buffer.from("id,name,ssn\n1,Bob,123-45-6789\n2,Al,078-05-1120\n");
+  const cases = [
+    ["a CSV export read as lines", csv, "",
+     "the first line looks like a CSV header (id, name, ssn): each line is checked whole as one " +
+     "number; to check one column, enter \"ssn\" as the CSV column\n"],
+    ["the same with its column", csv, "ssn", ""],
+    ["semicolons, which the page does not split", Buffer.from("a;SSN\nx;1\n"), "",
+     "the first line looks like a CSV header (a, SSN): each line is checked whole as one number; " +
+     "the page reads CSV with commas between fields: to check one column, save the file so and " +
+     "enter \"SSN\" as the CSV column\n"],
+    ["numbers", Buffer.from("123-45-6789\n078-05-1120\n"), "", ""],
+    ["Latin-1 read as UTF-8", Buffer.from("123-45-6789\nJos\xe9\n\xff\n", "latin1"), "",
+     "2 records had bytes that are not UTF-8, shown as U+FFFD: if the input is Latin-1 or " +
+     "Windows-1252, choose Latin-1 or Windows-1252 as the encoding\n"],
+    ["UTF-8's own", Buffer.from("caf\u00e9 123-45-6789\n"), "", ""],
+  ];
+  for (const [what, bytes, column, said] of cases) assert.equal(messages(bytes, column), said, what);
+});
