@@ -121,7 +121,8 @@ function birthTest(m) {
       `${born}: a number of this group was not assigned at birth.`;
   }
   if (m.beforeBirth === "no") {
-    return `SSA's lists do not show its whole group issued before this birth date, ${born}.`;
+    return `SSA's lists show its group first issued after ${dayOf(m.issuedAfter)}, not before this ` +
+      `birth date, ${born}.`;
   }
   return `SSA's lists cannot tell whether its group had been issued before this birth date, ${born}.`;
 }

@@ -165,13 +165,19 @@ test("one number: what it can be today, when its group was issued, and the birth
     ["12345", "2011", "untested"],
     // The group on the first list, the one open at the last, one between.
     ["001-01-0001", "", "untested"],
-    ["001-11-0001", "2020-01-01", "no"],
+    // Its first numbers were issued after 2010-07-01: after a birth then, or not told.
+    ["001-11-0001", "2010-06-01", "no"],
+    ["001-11-0001", "2010-07-01", "no"],
+    ["001-11-0001", "2020-01-01", "untested"],
     ["001-08-1234", "", "untested", "Its group was issued between October 2008 and August 2010."],
     // Its whole group was issued by the first list.
     ["545-82-1234", "", "untested", "Its whole group had been issued by SSA's first list, of November 2003."],
-    // Its issued_by is 2010-08-02: the day before, the day, the day after.
-    ["001-08-1234", "2010-08-01", "no"],
-    ["001-08-1234", "2010-08-02", "no"],
+    // Its issued_after is 2008-10-01 and its issued_by 2010-08-02: on either side of each.
+    ["001-08-1234", "2008-09-30", "no"],
+    ["001-08-1234", "2008-10-01", "no"],
+    ["001-08-1234", "2008-10-02", "untested"],
+    ["001-08-1234", "2010-08-01", "untested"],
+    ["001-08-1234", "2010-08-02", "untested"],
     ["001-08-1234", "2010-08-03", "yes"],
     ["001-08-1234", "08/03/2010", "yes"],
     ["001-08-1234", "8/03/2010", "yes"],
@@ -181,8 +187,9 @@ test("one number: what it can be today, when its group was issued, and the birth
     ["001-08-1234", " 2010-08-03\t", "yes"],
     ["001-08-1234", "2011", "yes"],
     // A bare year is its first day: before 2003-11-03.
-    ["001-01-0001", "2003", "no"],
+    ["001-01-0001", "2003", "untested"],
     ["001-01-0001", "2004", "yes"],
+    ["001-08-1234", "2008", "no"],
     ["001-08-1234", "2010-13-01", "unread"],
     ["001-08-1234", "02/30/2010", "unread"],
     ["001-08-1234", "2010-8-3", "unread"],
@@ -213,9 +220,9 @@ test("one number: what it can be today, when its group was issued, and the birth
     }
     assert.equal(want.before_birth ?? null, { yes: "yes", no: "no" }[test] ?? null, what);
     if (test === "yes") assert.match(got.birth, /before this birth date, .*: a number of this group was not assigned at birth\.$/, what);
-    if (test === "no") assert.match(got.birth, /do not show its whole group issued before this birth date/, what);
+    if (test === "no") assert.match(got.birth, /^SSA's lists show its group first issued after .*, not before this birth date, /, what);
     if (test === "unread") assert.match(got.birth, /cannot be read/, what);
-    if (test === "untested") assert.doesNotMatch(got.birth, /issued by .*, before this birth date|do not show|cannot be read/, what);
+    if (test === "untested") assert.doesNotMatch(got.birth, /issued by .*, before this birth date|not before|cannot be read/, what);
     if (test === "untested" && born !== "" && want.today !== "malformed") {
       assert.match(got.birth, /^SSA's lists cannot tell whether its group had been issued before this birth date/, what);
     }
@@ -514,8 +521,7 @@ test("the conformance vectors on the shipped data: every field of every row", as
   await context.close();
 });
 
-// vekscan -s's counts, by the keys the page's count rows have, and those
-// that can be real numbers today: issued and assignable, the data being dated.
+// vekscan -s's counts, by the keys the page's count rows have.
 function vekscanCounts(stderr) {
   const counts = {};
   const take = (text, prefix) => {
@@ -525,23 +531,25 @@ function vekscanCounts(stderr) {
   };
   for (const line of stderr.split("\n")) {
     let m;
-    if ((m = /^vekscan: (\d+) records: (.*)$/.exec(line))) {
+    if ((m = /^vekscan: (\d+) records: (\d+) can be real numbers today, (\d+) cannot$/.exec(line))) {
       counts.records = Number(m[1]);
-      take(m[2], "verdict:");
+      counts.possible = Number(m[2]);
+      counts.impossible = Number(m[3]);
+    } else if ((m = /^vekscan: verdicts: (.*)$/.exec(line))) {
+      take(m[1], "verdict:");
     } else if ((m = /^vekscan: reasons: (.*)$/.exec(line))) {
       take(m[1], "reason:");
     } else if ((m = /^vekscan: today: (.*)$/.exec(line))) {
       take(m[1], "today:");
-    } else if ((m = /^vekscan: before birth: (\d+) yes, (\d+) no; (\d+) birth dates unreadable$/.exec(line))) {
+    } else if ((m = /^vekscan: before birth: (\d+) yes, (\d+) no(?:, \d+ cannot tell)?; (\d+) birth dates unreadable$/.exec(line))) {
+      // The engine's counts have no "cannot tell": the page shows yes, no and unreadable.
       counts["before_birth:yes"] = Number(m[1]);
       counts["before_birth:no"] = Number(m[2]);
       counts.born_unreadable = Number(m[3]);
     }
   }
-  counts.possible = (counts["today:issued"] ?? 0) + (counts["today:assignable"] ?? 0);
   // The page counts unknown only when some record is: its data is dated.
   if (counts["today:unknown"] === 0) delete counts["today:unknown"];
-  counts.impossible = counts.records - counts.possible;
   return counts;
 }
 
@@ -567,14 +575,17 @@ async function assertCountsOrder(page, what) {
 }
 
 // The warnings the page shows, and what vekscan said on stderr, other than
-// its counts: each of vekscan's, after its name and the file's, is in one of the page's.
+// its counts: each of vekscan's, after its name and the file's, is in one of
+// the page's up to what it suggests (the page names its own fields, not vekscan's options).
 async function assertWarnings(page, stderr, file, what) {
   const notes = await page.locator("#scan-notes").isVisible()
     ? await page.locator("#scan-notes li").allTextContents() : [];
-  const said = stderr.split("\n").filter((line) => line !== "" && !/^vekscan: (\d+ records:|reasons:|today:|before birth:|data of )/.test(line))
+  const said = stderr.split("\n").filter((line) => line !== "" && !/^vekscan: (\d+ records:|verdicts:|reasons:|today:|before birth:|data of )/.test(line))
     .map((line) => line.replace(/^vekscan: /, "").replace(file, "").replace(/^:(\d+:)? */, ""));
   assert.equal(notes.length, said.length, `${what}: ${JSON.stringify(notes)} for ${JSON.stringify(said)}`);
-  for (const words of said) assert.ok(notes.some((note) => note.includes(words)), `${what}: ${words}`);
+  for (const words of said.map((line) => line.split(":")[0])) {
+    assert.ok(notes.some((note) => note.includes(words)), `${what}: ${words}`);
+  }
 }
 
 test("many numbers: CSV columns by number or name, birth dates, counts and an unclosed quote are vekscan's", async () => {
