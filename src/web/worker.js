@@ -154,7 +154,8 @@ function remake(engine, request) {
   if (id !== scanned.id || scanned.bytes === null) return;
   const made = make(engine, scanned.bytes, scanned.column, scanned.born, scanned.encoding, request,
                     (done, total, records) => postMessage({ type: "progress", id, ask, done, total, records }));
-  if (made.problem !== "" && engine._web_scan_row_count() === 0) scanned.ask = 0;
+  // Options refused leave the rows made before; a scan that broke off, none.
+  if (made.problem !== "" && engine._web_scan_rows_size() === 0) scanned.ask = 0;
   postMessage(...madeMessage("made", id, ask, made, request));
 }
 
