@@ -75,7 +75,8 @@ constexpr int kOnlyImpossible = kOnlyPossible + 1;
 constexpr unsigned kPageOnlyAny = kOnlyAny | 1u << kOnlyPossible | 1u << kOnlyImpossible;
 
 bool page_keeps(unsigned only, const RecordAnswer& judged, bool possible) {
-  return only_keeps(only, judged) || (only & 1u << (possible ? kOnlyPossible : kOnlyImpossible)) != 0;
+  return only_keeps(only, judged) ||
+         (only & 1u << (possible ? kOnlyPossible : kOnlyImpossible)) != 0;
 }
 
 // The encodings, by vekscan's --encoding names.
