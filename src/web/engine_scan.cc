@@ -1,7 +1,6 @@
 // The page's scans: the bytes it is given, in the engine's memory, read as
-// vekscan reads a file; their rows as vekscan -f csv writes them, for the
-// download, and what makes their values, which the page is given as JSON
-// lines a page at a time.
+// vekscan reads a file; their rows as vekscan -f csv writes them, which are
+// both the download and the rows the page shows, a page at a time.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "engine.h"
+#include "records/answer_names.h"
 #include "records/column_option.h"
 #include "records/input.h"
 #include "records/input_hints.h"
@@ -37,16 +37,6 @@ std::size_t read_memory(void* context, unsigned char* buf, std::size_t size, int
   return n;
 }
 
-// What a row is made from: its record's answer, line and text, held so
-// that its values are written only for the rows the page shows.
-struct PageRow {
-  RecordAnswer judged;
-  std::uint64_t line;
-  std::uint32_t text_end;  // in the rows' texts; the engine's memory is far below 4 GiB
-  std::uint16_t length;
-  bool cut;
-};
-
 // Grows a malloc'd array to hold at least count items of size bytes.
 bool make_room(void** items, std::size_t* capacity, std::size_t count, std::size_t size) {
   if (count <= *capacity) return true;
@@ -59,35 +49,44 @@ bool make_room(void** items, std::size_t* capacity, std::size_t count, std::size
   return true;
 }
 
-struct PageRows {
-  PageRow* rows;
+// Where each row of the CSV starts, the header's end first: the rows the
+// page shows are the download's own. The engine's memory is far below 4 GiB.
+struct RowStarts {
+  std::uint32_t* at;
   std::size_t count;
   std::size_t capacity;
-  unsigned char* texts;
-  std::size_t texts_size;
-  std::size_t texts_capacity;
 };
 
-bool add_page_row(PageRows* page, const Record& record, const unsigned char* text,
-                  const RecordAnswer& judged) {
-  std::size_t end = page->texts_size + record.length;
-  if (!make_room(reinterpret_cast<void**>(&page->texts), &page->texts_capacity, end, 1) ||
-      !make_room(reinterpret_cast<void**>(&page->rows), &page->capacity, page->count + 1,
-                 sizeof(PageRow))) {
+bool add_row_start(RowStarts* starts, std::size_t at) {
+  if (!make_room(reinterpret_cast<void**>(&starts->at), &starts->capacity, starts->count + 1,
+                 sizeof(std::uint32_t))) {
     return false;
   }
-  std::memcpy(page->texts + page->texts_size, text, record.length);
-  page->texts_size = end;
-  page->rows[page->count++] =
-      PageRow{judged, record.line, static_cast<std::uint32_t>(end), record.length, record.cut};
+  starts->at[starts->count++] = static_cast<std::uint32_t>(at);
   return true;
 }
 
-void free_page_rows(PageRows* page) {
-  std::free(page->rows);
-  std::free(page->texts);
-  *page = PageRows{};
+// Which records get rows, as the page chooses them: vekscan --only's bits
+// (format.h), and two of the page's own past them, for the records that can
+// be Social Security Numbers today, as vek_possible tells, and those that
+// cannot. A record with any of its bits set gets its row.
+constexpr int kOnlyPossible = kOnlyToday + kTodayCount;
+constexpr int kOnlyImpossible = kOnlyPossible + 1;
+constexpr unsigned kPageOnlyAny = kOnlyAny | 1u << kOnlyPossible | 1u << kOnlyImpossible;
+
+bool page_keeps(unsigned only, const RecordAnswer& judged, bool possible) {
+  return only_keeps(only, judged) ||
+         (only & 1u << (possible ? kOnlyPossible : kOnlyImpossible)) != 0;
 }
+
+// The encodings, by vekscan's --encoding names.
+struct EncodingName {
+  const char* name;
+  Encoding encoding;
+};
+constexpr EncodingName kEncodingNames[] = {
+    {"utf8", Encoding::utf8},     {"latin1", Encoding::latin1},   {"cp1252", Encoding::cp1252},
+    {"utf16", Encoding::utf16},   {"utf16le", Encoding::utf16le}, {"utf16be", Encoding::utf16be}};
 
 struct Scan {
   MemorySource source;
@@ -97,13 +96,12 @@ struct Scan {
   bool running;
   bool csv;
   CsvColumn column;
-  RowColumns columns;   // of the rows shown
   RowColumns download;  // of the CSV rows
-  unsigned only;   // the records the download has rows for, as vekscan --only
-  RowBuffer rows;  // CSV, for the download
-  PageRows page_rows;  // for the rows' values, a page at a time
-  RowBuffer value; // the last row's values, as a JSON line
+  unsigned only;   // the records that get rows, as page_keeps takes it
+  RowBuffer rows;  // CSV: the download, and the rows shown
+  RowStarts starts;
   Tally tally;
+  std::uint64_t possible;  // records that can be Social Security Numbers today
   std::uint64_t not_utf8;  // records with bytes that are not UTF-8
   std::string messages;  // said as the scan went on; the rows are whole
   std::string problem;   // why the scan stopped: no rows are given
@@ -114,8 +112,8 @@ constexpr const char* kOutOfMemory = "out of memory: the results are not whole";
 
 void free_scan() {
   free_rows(&scan.rows);
-  free_rows(&scan.value);
-  free_page_rows(&scan.page_rows);
+  std::free(scan.starts.at);
+  scan.starts = RowStarts{};
   scan.block.reset();
   scan.input.reset();
   scan.running = false;
@@ -134,7 +132,7 @@ int refuse(const char* problem) {
   return 0;
 }
 
-// One record's answer: counted, its CSV row written, and held for its values.
+// One record's answer: counted, and its CSV row written when it is chosen.
 bool take_record(const Block& block, const Record& record, const unsigned char* text) {
   RecordAnswer answer = answer_record(shipped_data(), record, text, block.bytes);
   if (record.unclosed) {
@@ -144,19 +142,20 @@ bool take_record(const Block& block, const Record& record, const unsigned char* 
     scan.messages += '\n';
   }
   count_answer(&scan.tally, answer);
-  if (only_keeps(scan.only, answer)) {
+  bool possible = vek_possible(&answer.answer, &answer.dating) != 0;
+  if (possible) ++scan.possible;
+  if (page_keeps(scan.only, answer, possible)) {
     FieldText texts[kKeptFields];
     KeptFields fields{texts, 0};
     if (scan.download.fields > 0) {
       fields = field_texts(block.fields + record.first_field, record.field_count, block.bytes,
                            texts);
     }
-    if (!append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
-                    &fields)) {
-      return false;
-    }
+    return append_row(&scan.rows, Format::csv, scan.download, nullptr, record, text, answer,
+                      &fields) &&
+           add_row_start(&scan.starts, scan.rows.size);
   }
-  return add_page_row(&scan.page_rows, record, text, answer);
+  return true;
 }
 
 // The warnings vekscan gives at the end of its run, in the page's words:
@@ -185,15 +184,16 @@ extern "C" {
 // their lines, or, when column is not empty, CSV with that column, taken as
 // vekscan -c takes it (a field number from 1, or a header name), and, when
 // born is not empty, as vekscan --born the birth dates' column, the same
-// way. The download has rows for the records only picks, as vekscan --only
-// does (format.h's bits: 1 << VEK_VALID..., and today's), masked as by
-// vekscan --mask when mask, and with keep starting with the record's fields as with vekscan
-// --keep; the counts and the rows shown cover all, unmasked. False, with
-// web_scan_problem, when the scan cannot start; options it refuses leave
-// the last scan's rows.
+// way; the bytes read as vekscan --encoding reads them, by its names. The
+// rows are those of the records that only chooses (as web_scan_choices
+// lays out its bits), masked as by vekscan --mask when mask, and with keep
+// starting with the record's fields as with vekscan --keep; the counts
+// cover all records. False, with web_scan_problem, when the scan cannot
+// start; options it refuses leave the last scan's rows.
 EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t size,
                                         const char* column, const char* born_column,
-                                        unsigned only, int mask, int keep) {
+                                        unsigned only, int mask, int keep,
+                                        const char* encoding) {
   // Options refused before the last scan is touched: a download asked for
   // again with other options leaves the rows shown as they are.
   scan.problem.clear();
@@ -210,21 +210,29 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   if (keep != 0 && !csv) {
     return refuse("a record's fields are kept from CSV input: give the numbers' column too");
   }
-  if ((only & kOnlyAny) == 0) return refuse("the download needs the rows of one verdict or more");
+  if ((only & kPageOnlyAny) == 0) return refuse("the rows need one kind of record or more");
+  const EncodingName* read_as = nullptr;
+  for (const EncodingName& e : kEncodingNames) {
+    if (std::strcmp(e.name, encoding) == 0) read_as = &e;
+  }
+  if (read_as == nullptr) {
+    return refuse("the encoding is utf8, latin1, cp1252, utf16, utf16le or utf16be");
+  }
   free_scan();
   scan.messages.clear();
   scan.tally = Tally{};
+  scan.possible = 0;
   scan.not_utf8 = 0;
   scan.csv = csv;
   scan.column = columns;
-  scan.columns = row_columns(false, born, false);
   scan.download = row_columns(false, born, mask != 0);
-  scan.only = only & kOnlyAny;
+  scan.only = only & kPageOnlyAny;
   scan.source = MemorySource{bytes, size, 0};
   scan.input = std::make_unique<InputFile>();
   scan.block = std::make_unique<Block>();
   ReadOptions read_options;
   read_options.keep = keep != 0;
+  read_options.encoding = read_as->encoding;
   start_input(scan.input.get(), ByteSource{read_memory, &scan.source}, read_options, "-");
   // CSV's first record is its header, as in vekscan: where columns by name are.
   const char* name = by_name ? column : nullptr;
@@ -246,7 +254,10 @@ EMSCRIPTEN_KEEPALIVE int web_scan_begin(const unsigned char* bytes, std::size_t 
   if (scan.input->options.keep) {
     scan.download = row_columns(false, born, mask != 0, scan.header.count, scan.column.index);
   }
-  if (!append_header(&scan.rows, Format::csv, scan.download, &names)) return fail(kOutOfMemory);
+  if (!append_header(&scan.rows, Format::csv, scan.download, &names) ||
+      !add_row_start(&scan.starts, scan.rows.size)) {
+    return fail(kOutOfMemory);
+  }
   scan.running = true;
   return 1;
 }
@@ -287,41 +298,42 @@ EMSCRIPTEN_KEEPALIVE double web_scan_count(int k) {
   return entries[k].value;
 }
 
-// The CSV rows, until web_scan_end.
+// Records that can be Social Security Numbers today, as vek_possible tells.
+EMSCRIPTEN_KEEPALIVE double web_scan_possible() { return static_cast<double>(scan.possible); }
+
+// The bits of web_scan_begin's only, as JSON: where the verdicts' and
+// today's bits start, and the bits of "can be" and "cannot be" today.
+EMSCRIPTEN_KEEPALIVE const char* web_scan_choices() {
+  static std::string json;
+  if (json.empty()) {
+    json = "{\"verdict\":0,\"today\":" + std::to_string(kOnlyToday) +
+           ",\"possible\":" + std::to_string(kOnlyPossible) +
+           ",\"impossible\":" + std::to_string(kOnlyImpossible) + "}";
+  }
+  return json.c_str();
+}
+
+// The CSV, its header line first: the download, and the rows shown, until
+// the next scan.
 EMSCRIPTEN_KEEPALIVE const char* web_scan_rows() { return scan.rows.data; }
 EMSCRIPTEN_KEEPALIVE int web_scan_rows_size() { return static_cast<int>(scan.rows.size); }
 
-// How many rows the scan has; row k's verdict.
-EMSCRIPTEN_KEEPALIVE int web_scan_row_count() { return static_cast<int>(scan.page_rows.count); }
-static bool is_row(int k) { return k >= 0 && static_cast<std::size_t>(k) < scan.page_rows.count; }
-EMSCRIPTEN_KEEPALIVE int web_scan_row_verdict(int k) {
-  return is_row(k) ? scan.page_rows.rows[k].judged.answer.verdict : 0;
+// How many rows there are past the header, and where row k, from 0, lies
+// in the CSV: from web_scan_row_start(k) up to web_scan_row_start(k + 1);
+// the header ends at web_scan_row_start(0).
+EMSCRIPTEN_KEEPALIVE int web_scan_row_count() {
+  return scan.starts.count == 0 ? 0 : static_cast<int>(scan.starts.count - 1);
+}
+EMSCRIPTEN_KEEPALIVE int web_scan_row_start(int k) {
+  if (k < 0 || static_cast<std::size_t>(k) >= scan.starts.count) return 0;
+  return static_cast<int>(scan.starts.at[k]);
 }
 
-// Row k, from 0, as vekscan writes it in JSON lines (its line feed last),
-// web_scan_row_size bytes; until the next call. Empty past the rows, or
-// when memory runs out.
-EMSCRIPTEN_KEEPALIVE const char* web_scan_row(int k) {
-  scan.value.size = 0;
-  if (!is_row(k)) return "";
-  const PageRow& row = scan.page_rows.rows[k];
-  Record record{};
-  record.line = row.line;
-  record.length = row.length;
-  record.cut = row.cut;
-  const unsigned char* text = scan.page_rows.texts + row.text_end - row.length;
-  if (!append_row(&scan.value, Format::jsonl, scan.columns, nullptr, record, text, row.judged)) {
-    scan.value.size = 0;
-    return "";
-  }
-  return scan.value.data;
-}
-EMSCRIPTEN_KEEPALIVE int web_scan_row_size() { return static_cast<int>(scan.value.size); }
+// How many of the columns, first, are the record's kept fields.
+EMSCRIPTEN_KEEPALIVE int web_scan_kept() { return static_cast<int>(scan.download.fields); }
 
-// Frees what the scan read with and its CSV rows, which the caller has
-// taken; what makes the rows' values stays until the next scan.
+// Frees what the scan read with; its rows stay until the next scan.
 EMSCRIPTEN_KEEPALIVE void web_scan_end() {
-  free_rows(&scan.rows);
   scan.block.reset();
   scan.input.reset();
   scan.running = false;

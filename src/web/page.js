@@ -18,12 +18,10 @@ const kWhy = {
 const kMonths = ["January", "February", "March", "April", "May", "June", "July", "August",
                  "September", "October", "November", "December"];
 
-// The last scan's CSV rows, for the download, and the download's options
-// they were made with; the download being made again with others.
-let results = null;
-let making = null;
-// The engine's names: verdicts, reasons and their bits, today, before birth, counts.
+// The engine's names: verdicts, reasons and their bits, today, before birth, counts;
+// and how the scan's choice of records lays out its bits.
 let names = { verdicts: [], reasons: [], reason_bits: [], today: [], before_birth: [], counts: [] };
+let choices = {};
 let lists = { first: 0, last: 0 };  // the first and last of SSA's lists in the data, yyyymmdd
 
 // yyyymmdd as a month, "June 2011", or as a day, "June 24, 2011".
@@ -31,19 +29,66 @@ const monthOf = (date) => `${kMonths[Math.floor(date / 100) % 100 - 1]} ${Math.f
 const dayOf = (date) =>
   `${kMonths[Math.floor(date / 100) % 100 - 1]} ${date % 100}, ${Math.floor(date / 10000)}`;
 
-// What a number can be today, by the engine's name for it; nothing more for
-// one that is not nine digits. SSA's lists end in June 2011: since then it
-// assigns numbers at random, so vek's verdict is not the whole answer.
+// The sentence that leads an answer: what the number can be today, by the
+// engine's name for it, with why. SSA's lists end in June 2011; since then
+// it assigns numbers at random, so a number they never showed can be real.
+const kCan = "Can be a real number";
+const kCannot = "Cannot be a Social Security Number";
+const kLead = {
+  issued: () => [kCan, `SSA had issued its group by ${monthOf(lists.last)}.`],
+  assignable: () => [kCan, `SSA may have assigned it at random since ${monthOf(lists.last)}.`],
+  impossible: (a) => [kCannot, impossibleWhy(a)],
+  malformed: (a) => [kCannot, kMalformedWhy[a.reasons.find((r) => r in kMalformedWhy)] ??
+                              "it is not nine digits."],
+  itin: () => ["An ITIN, not a Social Security Number"],
+  misused: () => ["A known misused number"],
+  // With no dating file, "can be" is vek's verdict of the data's date.
+  unknown: (a) => a.verdict === "valid"
+    ? [kCan, "SSA's lists show its group issued; this data cannot tell when."]
+    : [kCannot, "SSA's lists do not show its group issued, and this data cannot date it."],
+};
+const kMalformedWhy = {
+  blank: "it has no digits.",
+  "too-few-digits": "it has fewer than nine digits.",
+  "too-many-digits": "it has more than nine digits.",
+};
+
+// Which of its parts no Social Security Number has, from its digits where
+// they are known (not in a masked row).
+function impossibleWhy({ area, group, serial }) {
+  if (area === "" || group === "" || serial === "") {
+    return "no number is ever assigned like it: area 000 or 666, group 00, serial 0000, or an area " +
+      "from 900 up outside the ITIN groups.";
+  }
+  if (Number(area) >= 900) {
+    return `no Social Security Number has an area from 900 up, and group ${group} is not an ITIN's either.`;
+  }
+  const parts = [];
+  if (area === "000" || area === "666") parts.push(`area ${area}`);
+  if (group === "00") parts.push("group 00");
+  if (serial === "0000") parts.push("serial 0000");
+  return `no number is ever assigned with ${parts.join(" or ")}.`;
+}
+
+// The lead as one sentence.
+function leadOf(answer) {
+  const [lead, why] = kLead[answer.today]?.(answer) ?? [];
+  if (lead === undefined) return "";
+  return why === undefined ? lead + "." : `${lead}: ${why}`;
+}
+
+// What follows the lead: when its group was issued, or what the answer means.
 const kToday = {
-  impossible: () => "No Social Security Number is ever assigned like this one: area 000 or 666, " +
-    "group 00, serial 0000, or an area from 900 up outside the ITIN groups.",
-  itin: () => "This is an IRS ITIN, not a Social Security Number.",
+  impossible: () => "SSA never assigns area 000 or 666, group 00 or serial 0000; areas 900 to 999 " +
+    "are not Social Security Numbers' areas at all.",
+  itin: () => "The IRS issues Individual Taxpayer Identification Numbers, ITINs, in areas 900 to 999: " +
+    "it is not a Social Security Number.",
   misused: () => "It is a pocketbook or advertising number, printed on a sample card or in an " +
     "advertisement: many people have used it, and it is not theirs.",
   issued: (m) => `SSA's lists show its group issued by ${monthOf(lists.last)}. ` +
     issuedWhen(m.issuedAfter, m.issuedBy),
-  assignable: () => "SSA's lists never showed its group issued in its area: it can only have " +
-    `been assigned at random, after ${monthOf(lists.last)}.`,
+  assignable: () => `SSA's lists never showed its group issued in its area by ${monthOf(lists.last)}: ` +
+    "it can only have been assigned at random since then.",
   unknown: () => "The data cannot tell whether its group was issued: it has no dating file.",
 };
 
@@ -76,9 +121,10 @@ function birthTest(m) {
       `${born}: a number of this group was not assigned at birth.`;
   }
   if (m.beforeBirth === "no") {
-    return `SSA's lists do not show its whole group issued before this birth date, ${born}.`;
+    return `SSA's lists show its group first issued after ${dayOf(m.issuedAfter)}, not before this ` +
+      `birth date, ${born}.`;
   }
-  return `The birth date, ${born}, is tested only for a number whose group SSA's lists show issued.`;
+  return `SSA's lists cannot tell whether its group had been issued before this birth date, ${born}.`;
 }
 
 worker.onmessage = (event) => {
@@ -87,45 +133,75 @@ worker.onmessage = (event) => {
   else if (m.type === "checked") showAnswer(m);
   else if (m.type === "progress") showProgress(m);
   else if (m.type === "scanned") showResults(m);
+  else if (m.type === "made") showMade(m);
   else if (m.type === "rows") showRows(m);
-  else if (m.type === "download") saveDownload(m);
   else if (m.type === "failed") $("data-date").textContent = "The data cannot be used: " + m.message;
 };
 worker.postMessage({ type: "open" });
 
 function showDate(m) {
   names = m.names;
-  showOnly();
+  choices = m.choices;
   const known = /^\d{8}$/.test(m.date);
   lists = { first: m.firstList, last: known ? Number(m.date) : 0 };
+  showBoxes();
   const when = known ? dayOf(lists.last) : m.date;
   $("data-date").textContent =
     `The data is the Social Security Administration's list of ${when}. Numbers assigned ` +
     "after June 2011 were assigned at random: the high-group test does not apply to them, " +
-    "so such a number may be real although it is reported not valid.";
+    "so such a number may be real although vek reports it not valid.";
+  $("lists-heading").textContent = `SSA's lists of ${known ? monthOf(lists.last) : m.date} say`;
 }
 
-// A box for each verdict, all ticked: the download's rows, as vekscan --only chooses them.
-function showOnly() {
-  $("only").replaceChildren($("only").querySelector("legend"), ...names.verdicts.map((verdict) => {
+// Today's answers in the order a user reads them: those that can be real first.
+const kTodayOrder = ["issued", "assignable", "unknown", "impossible", "itin", "misused", "malformed"];
+
+// A box for each of today's answers and each verdict, all ticked, by the
+// engine's names, as vekscan --only takes them. Unknown only for data with
+// no dating file.
+function showBoxes() {
+  const box = (name, bit) => {
     const label = document.createElement("label");
     label.className = "choice";
-    const box = document.createElement("input");
-    box.type = "checkbox";
-    box.checked = true;
-    box.value = verdict;
-    label.append(box, " " + verdict);
+    const input = document.createElement("input");
+    input.type = "checkbox";
+    input.checked = true;
+    input.value = String(bit);
+    input.addEventListener("change", keepInStep);
+    label.append(input, " " + name);
     return label;
-  }));
+  };
+  const today = kTodayOrder.filter((name) => names.today.includes(name) &&
+                                             (name !== "unknown" || lists.first === 0));
+  $("by-today").replaceChildren(...today.map((name) => box(name, choices.today + names.today.indexOf(name))));
+  $("by-verdict").replaceChildren(...names.verdicts.map((name, k) => box(name, choices.verdict + k)));
 }
 
-// The ticked verdicts, by 1 << their number, as the engine takes them.
-const onlyBits = () => [...$("only").querySelectorAll("input")]
-  .reduce((bits, box, k) => bits | (box.checked ? 1 << k : 0), 0);
+// The records chosen, as the engine's bits.
+function onlyBits() {
+  const which = document.querySelector("input[name=which]:checked").value;
+  const ticked = (id) => [...$(id).querySelectorAll("input:checked")]
+    .reduce((bits, input) => bits | 1 << Number(input.value), 0);
+  if (which === "impossible" || which === "possible") return 1 << choices[which];
+  if (which === "today") return ticked("by-today");
+  if (which === "verdict") return ticked("by-verdict");
+  return names.verdicts.reduce((bits, _, k) => bits | 1 << (choices.verdict + k), 0);
+}
 
-// The download's options as they stand: the verdicts ticked, Mask and Keep.
-const downloadOptions = () => ({ only: onlyBits(), mask: $("mask").checked, keep: $("keep").checked });
+// The options as they stand: the records chosen, Mask and Keep.
+const rowOptions = () => ({ only: onlyBits(), mask: $("mask").checked, keep: $("keep").checked });
 const sameOptions = (a, b) => a.only === b.only && a.mask === b.mask && a.keep === b.keep;
+
+for (const input of document.querySelectorAll("input[name=which]")) {
+  input.addEventListener("change", () => {
+    for (const [value, id] of [["today", "by-today"], ["verdict", "by-verdict"]]) {
+      $(id).hidden = document.querySelector("input[name=which]:checked").value !== value;
+    }
+    keepInStep();
+  });
+}
+$("keep").addEventListener("change", () => keepInStep());
+$("mask").addEventListener("change", () => keepInStep());
 
 $("one").addEventListener("submit", (event) => {
   event.preventDefault();
@@ -167,18 +243,27 @@ function showPrinted(printed, pocketbook) {
 
 $("readme-close").addEventListener("click", () => $("readme").close());
 
+// The number's area, group and serial, for the words of its answer alone:
+// a text vek reads as nine digits has those as its first nine.
+function partsOf(text) {
+  const digits = text.replace(/[^0-9]/g, "");
+  return { area: digits.slice(0, 3), group: digits.slice(3, 5), serial: digits.slice(5, 9) };
+}
+
 function showAnswer(m) {
   const verdict = names.verdicts[m.verdict];
   const reasons = reasonsOf(m.reasons);
+  const nineDigits = verdict !== "malformed";
+  $("lead").textContent = leadOf({ today: m.today, verdict, reasons, ...partsOf(m.text) });
+  $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
+  $("birth-test").textContent = nineDigits ? birthTest(m) : "";
   showPrinted(verdict === "malformed" ? "" : m.printed, reasons.includes("pocketbook"));
   let why;
   if (verdict === "malformed") why = "Nine digits are needed, as ddd-dd-dddd: with or without dashes or spaces.";
   else if (verdict === "valid") why = "This number could have been issued.";
   else why = "Not valid. " + reasons.map((r) => kWhy[r] ?? "").join(" ");
   $("why").textContent = why;
-  const nineDigits = verdict !== "malformed";
-  $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
-  $("birth-test").textContent = nineDigits ? birthTest(m) : "";
+  $("lists").hidden = false;
   if (reasons.includes("pocketbook")) playAlertTones();
 }
 
@@ -200,52 +285,79 @@ function playAlertTones() {
   tone.onended = () => audio.close();
 }
 
-// Each scan has a number, so that rows asked for before it began are not
-// taken for its own.
+// Each scan has a number, and each making of its rows with a set of
+// options one too, so that nothing made before is taken for what is asked.
 let scanId = 0;
-// The rows shown: a page of them, from all or from the not-valid and malformed.
+let asks = 0;
+// The last making asked for and the last made; the rows shown are the last
+// made, when it is the last asked; a download waits for the making it asked.
+let asked = null;
+let made = null;
+let downloadWanted = 0;
+// The rows shown: a page of them.
 const kPageRows = 100;
-let view = { id: 0, columns: [], from: 0, total: 0, filter: false };
+let view = { from: 0, total: 0 };
 
 $("many").addEventListener("submit", async (event) => {
   event.preventDefault();
   // The last scan's results and alert go before the file is read, so that
   // nothing of it is taken for this scan's.
-  results = null;
-  making = null;
+  asked = made = null;
+  downloadWanted = 0;
   const id = ++scanId;
   $("results").hidden = true;
   $("scan-alert").hidden = true;
   $("scan-alert").textContent = "";
+  $("scan-notes").hidden = true;
   $("progress").hidden = false;
   $("progress").value = 0;
   $("scan-status").textContent = "Checking\u2026";
   const file = $("numbers-file").files[0];
   const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("numbers").value).buffer;
-  worker.postMessage({ type: "scan", id, bytes, column: $("column").value.trim(),
-                       born: $("born-column").value.trim(), ...downloadOptions() },
+  if (id !== scanId) return;
+  const options = rowOptions();
+  asked = { ask: ++asks, options };
+  worker.postMessage({ type: "scan", id, ask: asked.ask, bytes, column: $("column").value.trim(),
+                       born: $("born-column").value.trim(), encoding: file ? $("encoding").value : "utf8",
+                       ...options },
                      [bytes]);
 });
 
 function showProgress(m) {
-  if (m.id !== scanId) return;
+  if (m.id !== scanId || asked === null || m.ask !== asked.ask) return;
+  $("progress").hidden = false;
   $("progress").value = m.total > 0 ? m.done / m.total : 0;
-  $("scan-status").textContent = `Checking\u2026 ${m.records.toLocaleString("en-US")} so far.`;
+  if (made === null) $("scan-status").textContent = `Checking\u2026 ${m.records.toLocaleString("en-US")} so far.`;
 }
 
 const number = (n) => n.toLocaleString("en-US");
 
-// The counts as the page labels them, with the engine's names.
-const kCountLabels = {
-  verdict: (name) => name, reason: (name) => "reason: " + name, today: (name) => "today: " + name,
-  before_birth: (name) => "before birth: " + name, born_unreadable: () => "birth date unreadable",
-};
-
-// Counts that only a birth-date column gives.
-const kBornCounts = new Set(["before_birth", "born_unreadable"]);
+// The counts, each group under its heading, today's first: [heading, [[key, label, count]]].
+function countGroups(m) {
+  const count = (of, name) => m.counts[names.counts.findIndex(([o, n]) => o === of && n === name)] ?? 0;
+  const records = count("records", "");
+  const present = (of) => names.counts.filter(([o]) => o === of).map(([, name]) => name);
+  const today = kTodayOrder.filter((name) => present("today").includes(name) &&
+                                             (name !== "unknown" || count("today", name) > 0));
+  const groups = [
+    ["What they can be today", [
+      ["possible", "can be real numbers", m.possible], ["impossible", "cannot be real numbers", records - m.possible],
+      ...today.map((name) => [`today:${name}`, name, count("today", name)])]],
+    [`What SSA's lists of ${monthOf(lists.last)} say`,
+     present("verdict").map((name) => [`verdict:${name}`, name, count("verdict", name)])],
+    ["Reasons", present("reason").map((name) => [`reason:${name}`, name, count("reason", name)])],
+  ];
+  if (m.born) {
+    groups.push(["Birth dates", [
+      ...present("before_birth").map((name) => [`before_birth:${name}`, "before birth: " + name,
+                                                count("before_birth", name)]),
+      ["born_unreadable", "unreadable", count("born_unreadable", "")]]]);
+  }
+  return { records, groups };
+}
 
 function showResults(m) {
-  if (m.id !== scanId) return;
+  if (m.id !== scanId || asked === null || m.ask !== asked.ask) return;
   $("progress").hidden = true;
   if (m.problem) {
     // No rows and no download: the scan did not run through.
@@ -254,90 +366,106 @@ function showResults(m) {
     $("scan-alert").hidden = false;
     return;
   }
-  results = { rows: m.rows, options: m.options };
-  const count = (of, name) => m.counts[names.counts.findIndex(([o, n]) => o === of && n === name)];
-  const records = count("records", "");
-  $("scan-status").textContent =
-    `Checked ${number(records)} records: ` +
-    names.verdicts.map((v) => `${number(count("verdict", v))} ${v}`).join(", ") + "." +
-    (m.messages ? " " + m.messages.trim().split("\n").join("; ") + "." : "");
-  const bars = names.counts
-    .map(([of, name], k) => [of, kCountLabels[of]?.(name), m.counts[k]])
-    .filter(([of, label]) => label !== undefined && (m.born || !kBornCounts.has(of)));
-  showCounts(bars);
+  const { records, groups } = countGroups(m);
+  // The counts are the table's alone.
+  $("scan-status").textContent = `Checked ${number(records)} records.`;
+  showNotes(m.messages);
+  showCounts(groups, records);
   $("results").hidden = false;
-  chart = { bars, records, width: 0 };
-  showChart();
-  view = { id: m.id, columns: m.columns, from: 0, total: m.rowCount, filter: false };
-  $("only-bad").checked = false;
-  askRows(0);
+  showMade({ ...m, type: "made" });
 }
 
-function showCounts(bars) {
-  const body = $("counts").tBodies[0];
-  body.replaceChildren(...bars.map(([, name, count]) => {
-    const row = document.createElement("tr");
+// What the scan said as it went on, the rows being whole: a warning each.
+function showNotes(messages) {
+  const lines = messages.split("\n").filter((line) => line.trim() !== "");
+  $("scan-notes").querySelector("ul").replaceChildren(...lines.map((line) => {
+    const item = document.createElement("li");
+    item.textContent = line;
+    return item;
+  }));
+  $("scan-notes").hidden = lines.length === 0;
+}
+
+function showCounts(groups, records) {
+  $("counts").replaceChildren($("counts").caption, ...groups.map(([heading, rows]) => {
+    const body = document.createElement("tbody");
+    const top = document.createElement("tr");
     const head = document.createElement("th");
-    head.scope = "row";
-    head.textContent = name;
-    const cell = document.createElement("td");
-    cell.textContent = number(count);
-    row.append(head, cell);
-    return row;
+    head.colSpan = 3;
+    head.scope = "rowgroup";
+    head.textContent = heading;
+    top.append(head);
+    body.append(top, ...rows.map(([key, label, count]) => {
+      const row = document.createElement("tr");
+      row.dataset.count = key;
+      const name = document.createElement("th");
+      name.scope = "row";
+      name.textContent = label;
+      const cell = document.createElement("td");
+      cell.textContent = number(count);
+      const bar = document.createElement("td");
+      bar.className = "bar";
+      bar.setAttribute("aria-hidden", "true");
+      const fill = document.createElement("span");
+      fill.style.width = `${records > 0 ? 100 * count / records : 0}%`;
+      bar.append(fill);
+      row.append(name, cell, bar);
+      return row;
+    }));
+    return body;
   }));
 }
 
-// The chart, drawn at its box's width in CSS pixels, so that its text is
-// the size the style gives on any screen; drawn again when the box changes.
-let chart = { bars: [], records: 0, width: 0 };
-const kBarColors = { verdict: ["#2a7a2a", "#a33", "#777"], reason: "#1a4d8f" };
-
-function showChart() {
-  const svg = $("chart");
-  const width = Math.floor(svg.parentElement.clientWidth);
-  if (width === 0 || width === chart.width) return;
-  chart.width = width;
-  const ns = "http://www.w3.org/2000/svg";
-  const rowHeight = 22;
-  const height = chart.bars.length * rowHeight;
-  svg.setAttribute("width", String(width));
-  svg.setAttribute("height", String(height));
-  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-  svg.replaceChildren(svg.querySelector("title"));
-  const text = (x, y, words) => {
-    const t = document.createElementNS(ns, "text");
-    t.setAttribute("x", String(x));
-    t.setAttribute("y", String(y));
-    t.textContent = words;
-    svg.append(t);
-    return t;
-  };
-  const labels = chart.bars.map(([, name], k) => text(0, k * rowHeight + 15, name));
-  const label = Math.ceil(Math.max(0, ...labels.map((t) => t.getComputedTextLength()))) + 8;
-  chart.bars.forEach(([of, , count], k) => {
-    const value = text(0, k * rowHeight + 15, number(count));
-    const room = Math.max(0, width - label - Math.ceil(value.getComputedTextLength()) - 10);
-    const bar = document.createElementNS(ns, "rect");
-    const length = chart.records > 0 ? Math.round(room * count / chart.records) : 0;
-    bar.setAttribute("x", String(label));
-    bar.setAttribute("y", String(k * rowHeight + 3));
-    bar.setAttribute("height", "16");
-    bar.setAttribute("width", String(length));
-    const colors = kBarColors[of] ?? "#6b4c9a";
-    bar.setAttribute("fill", Array.isArray(colors) ? colors[k] ?? "#777" : colors);
-    value.setAttribute("x", String(label + length + 5));
-    svg.append(bar);
-  });
+// The rows made again whenever the options change: the rows shown and the
+// download follow the same options.
+function keepInStep() {
+  if (asked === null || made === null && $("results").hidden) return;
+  const options = rowOptions();
+  if (!sameOptions(options, asked.options)) {
+    asked = { ask: ++asks, options };
+    worker.postMessage({ type: "make", id: scanId, ask: asked.ask, ...options });
+  }
+  const ready = made !== null && made.ask === asked.ask;
+  $("rows-making").hidden = ready || asked.failed === true;
+  $("rows-view").hidden = !ready;
+  if (ready) $("scan-alert").hidden = true;
 }
-new ResizeObserver(() => { if (!$("results").hidden) showChart(); }).observe($("results"));
+
+function showMade(m) {
+  if (m.id !== scanId || asked === null || m.ask !== asked.ask) return;
+  $("progress").hidden = true;
+  if (m.problem) {
+    asked.failed = true;
+    $("scan-alert").textContent = (downloadWanted === m.ask ? "The download was not made: "
+      : "The rows cannot be made with these options: ") + `${m.problem}.`;
+    $("scan-alert").hidden = false;
+    $("rows-making").hidden = true;
+    $("rows-view").hidden = true;
+    downloadWanted = 0;
+    return;
+  }
+  made = { ask: m.ask, options: m.options, rows: m.rows, columns: m.columns, kept: m.kept };
+  $("scan-alert").hidden = true;
+  keepInStep();
+  view = { from: 0, total: m.rowCount };
+  askRows(0);
+  if (downloadWanted === m.ask) {
+    downloadWanted = 0;
+    save(made.rows);
+  }
+}
 
 function askRows(from) {
-  worker.postMessage({ type: "rows", id: view.id, from, count: kPageRows, filter: view.filter });
+  worker.postMessage({ type: "rows", id: scanId, ask: made.ask, from, count: kPageRows });
 }
 
-// A page of rows, under the engine's names of their columns.
+// The columns a user reads, by the rows' names: the line, the kept
+// fields, then these.
+const kShownColumns = ["number", "today", "verdict", "reasons"];
+
+// A page of rows: each opens its full answer.
 function showRows(m) {
-  if (m.id !== view.id || m.filter !== view.filter) return;
+  if (m.id !== scanId || made === null || m.ask !== made.ask) return;
   if (m.problem) {
     $("scan-alert").textContent = `The rows cannot be shown: ${m.problem}.`;
     $("scan-alert").hidden = false;
@@ -345,35 +473,70 @@ function showRows(m) {
   }
   view.from = m.from;
   view.total = m.total;
+  const columns = made.columns;
+  const ours = (name) => columns.indexOf(name, made.kept);
+  const shown = [...columns.keys()].filter((k) => k < made.kept).map((k) => [k, columns[k]]);
+  shown.push(...kShownColumns.map((name) => [ours(name), name]));
   const head = document.createElement("tr");
-  for (const name of view.columns) {
+  for (const name of ["line", ...shown.map(([, name]) => name)]) {
     const th = document.createElement("th");
     th.scope = "col";
     th.textContent = name;
     head.append(th);
   }
   $("rows").tHead.replaceChildren(head);
+  const line = ours("line");
   $("rows").tBodies[0].replaceChildren(...m.rows.map((values) => {
     const tr = document.createElement("tr");
-    values.forEach((value, k) => {
+    const first = document.createElement("td");
+    first.className = "col-line";
+    first.dataset.name = "line";
+    const open = document.createElement("button");
+    open.type = "button";
+    open.className = "open-row";
+    open.setAttribute("aria-haspopup", "dialog");
+    open.setAttribute("aria-label", `Line ${values[line]}: the full answer`);
+    open.textContent = values[line];
+    open.addEventListener("click", () => showRow(values));
+    first.append(open);
+    tr.append(first, ...shown.map(([k, name]) => {
       const td = document.createElement("td");
-      td.className = "col-" + view.columns[k];
-      td.textContent = value;
-      tr.append(td);
-    });
+      td.className = k < made.kept ? "col-kept" : "col-" + name;
+      td.dataset.name = name;
+      td.textContent = values[k];
+      return td;
+    }));
     return tr;
   }));
   const pages = Math.max(1, Math.ceil(m.total / kPageRows));
   const page = Math.floor(m.from / kPageRows) + 1;
   $("rows-place").textContent = m.total === 0 ? "No rows to show."
-    : `Rows ${number(m.from + 1)}\u2013${number(m.from + m.rows.length)} of ${number(m.total)}` +
-      (view.filter ? " not-valid or malformed." : ".");
+    : `Rows ${number(m.from + 1)}\u2013${number(m.from + m.rows.length)} of ${number(m.total)}.`;
   $("page-number").max = String(pages);
   $("page-number").value = String(page);
   $("page-count").textContent = `of ${number(pages)}`;
   $("first-page").disabled = $("previous-page").disabled = page === 1;
   $("next-page").disabled = $("last-page").disabled = page === pages;
 }
+
+// A row's full answer: its lead, then every field of the row.
+function showRow(values) {
+  const columns = made.columns;
+  const field = (name) => values[columns.indexOf(name, made.kept)] ?? "";
+  $("row-answer-heading").textContent = `Line ${field("line")}`;
+  $("row-lead").textContent = leadOf({ today: field("today"), verdict: field("verdict"),
+                                       reasons: field("reasons").split(","), area: field("area"),
+                                       group: field("group"), serial: field("serial") });
+  $("row-fields").replaceChildren(...columns.flatMap((name, k) => {
+    const term = document.createElement("dt");
+    term.textContent = name;
+    const value = document.createElement("dd");
+    value.textContent = values[k];
+    return [term, value];
+  }));
+  $("row-answer").showModal();
+}
+$("row-answer-close").addEventListener("click", () => $("row-answer").close());
 
 const lastPageFrom = () => Math.max(0, Math.ceil(view.total / kPageRows) - 1) * kPageRows;
 $("first-page").addEventListener("click", () => askRows(0));
@@ -384,38 +547,18 @@ $("page-number").addEventListener("change", () => {
   const page = Math.floor(Number($("page-number").value));
   if (Number.isFinite(page) && page >= 1) askRows(Math.min(lastPageFrom(), (page - 1) * kPageRows));
 });
-$("only-bad").addEventListener("change", () => {
-  view.filter = $("only-bad").checked;
-  askRows(0);
-});
 
-// The download, made with the options as they stand when it is asked for:
-// when they are not those of the rows at hand, the rows are made again.
-let asks = 0;
+// The download, of the rows made with the options as they stand when it is
+// asked for: when those are still being made, once they are.
 $("download").addEventListener("click", () => {
-  if (!results) return;
-  const options = downloadOptions();
-  if (sameOptions(options, results.options)) {
-    save(results.rows);
+  if (asked === null) return;
+  keepInStep();
+  if (made !== null && made.ask === asked.ask && sameOptions(made.options, rowOptions())) {
+    save(made.rows);
     return;
   }
-  if (making && sameOptions(making.options, options)) return;
-  making = { ask: ++asks, options };
-  worker.postMessage({ type: "download", id: scanId, ask: making.ask, ...options });
+  if (!asked.failed) downloadWanted = asked.ask;
 });
-
-function saveDownload(m) {
-  if (m.id !== scanId || making === null || m.ask !== making.ask) return;
-  making = null;
-  if (m.problem) {
-    $("scan-alert").textContent = `The download was not made: ${m.problem}.`;
-    $("scan-alert").hidden = false;
-    return;
-  }
-  $("scan-alert").hidden = true;
-  results = { rows: m.rows, options: m.options };
-  save(m.rows);
-}
 
 function save(rows) {
   const link = document.createElement("a");

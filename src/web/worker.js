@@ -1,8 +1,8 @@
 // The page's worker: runs the engine, so that a long list never stops the
 // page. It follows the engine's code, the package's engine.js without its
-// export, in the same script. It keeps the last scan's rows in the engine
-// and hands the page a page of them at a time, as values; and the scan's
-// bytes, to make its download again when its options have changed.
+// export, in the same script. It keeps the last scan's bytes, to make its
+// rows again when the page's options change, and the rows in the engine,
+// handing the page a page of them at a time.
 "use strict";
 
 const enginePromise = createEngine().then((engine) => {
@@ -43,7 +43,7 @@ function check(engine, text, born) {
       engine.UTF8ToString(engine._web_check(at, length, bornAt, bornLength))));
   const { today, before_birth: beforeBirth } = namesOf(engine);
   return {
-    printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
+    text, printed, verdict: engine._web_verdict(), reasons: engine._web_reasons(),
     today: today[dating(engine, "today")] ?? "",
     issuedAfter: dating(engine, "issued_after"), issuedBy: dating(engine, "issued_by"),
     beforeBirth: beforeBirth[dating(engine, "before_birth")] ?? "",
@@ -52,18 +52,42 @@ function check(engine, text, born) {
   };
 }
 
-// The last scan: its number; its bytes and columns, from which a download
-// with other options is made again; the rows the filter shows, made when
-// first asked.
-let scanned = { id: 0, bytes: null, column: "", born: "", filtered: null };
+// The last scan: its number; its bytes, columns and encoding, from which
+// its rows are made again with other options; which making of them the
+// engine holds, and their columns' names.
+let scanned = { id: 0, bytes: null, column: "", born: "", encoding: "utf8", ask: 0, header: [] };
 
-// The download's options, as the page gives them and is given them back.
+// The options the rows are made with, as the page gives them and is given them back.
 const optionsOf = ({ only, mask, keep }) => ({ only, mask, keep });
 
-// Checks bytes as vekscan checks a file, with these columns and the
-// download's options; the problem, or the download's CSV rows. What makes
-// the rows shown and the counts stays in the engine.
-function make(engine, bytes, column, born, { only, mask, keep }, progress) {
+// The fields of one CSV row as vekscan writes it (RFC 4180, CRLF last).
+function csvFields(text) {
+  const fields = [];
+  let field = "";
+  let quoted = false;
+  for (let k = 0; k < text.length; k++) {
+    const c = text[k];
+    if (quoted) {
+      if (c === '"' && text[k + 1] === '"') { field += '"'; k++; }
+      else if (c === '"') quoted = false;
+      else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ",") { fields.push(field); field = ""; }
+    else if (c === "\r" && k === text.length - 2) break;
+    else field += c;
+  }
+  fields.push(field);
+  return fields;
+}
+
+// The CSV text of the engine's rows from start to end.
+const csvText = (engine, start, end) =>
+  new TextDecoder().decode(engine.HEAPU8.subarray(engine._web_scan_rows() + start, engine._web_scan_rows() + end));
+
+// Checks bytes as vekscan checks a file, with these columns, encoding and
+// options; the problem, or the rows as CSV, for the download, which the
+// engine keeps for the rows shown.
+function make(engine, bytes, column, born, encoding, { only, mask, keep }, progress) {
   const input = new Uint8Array(bytes);
   const at = engine._malloc(Math.max(input.length, 1));
   if (at === 0) return { problem: "the file is too large to be checked in this page" };
@@ -71,7 +95,9 @@ function make(engine, bytes, column, born, { only, mask, keep }, progress) {
   try {
     // The columns as vekscan -c and --born take them, by the engine's own rule.
     const started = withText(engine, column, (columnAt) => withText(engine, born, (bornAt) =>
-      engine._web_scan_begin(at, input.length, columnAt, bornAt, only, mask ? 1 : 0, keep ? 1 : 0)));
+      withText(engine, encoding, (encodingAt) =>
+        engine._web_scan_begin(at, input.length, columnAt, bornAt, only, mask ? 1 : 0, keep ? 1 : 0,
+                               encodingAt))));
     const records = namesOf(engine).counts.findIndex(([of]) => of === "records");
     let last = 0;
     while (started && engine._web_scan_step(16)) {
@@ -84,81 +110,65 @@ function make(engine, bytes, column, born, { only, mask, keep }, progress) {
     const problem = engine.UTF8ToString(engine._web_scan_problem());
     if (problem !== "") return { problem };
     const rowsAt = engine._web_scan_rows();
-    return { problem: "", rows: engine.HEAPU8.slice(rowsAt, rowsAt + engine._web_scan_rows_size()).buffer };
+    return {
+      problem: "", rows: engine.HEAPU8.slice(rowsAt, rowsAt + engine._web_scan_rows_size()).buffer,
+      rowCount: engine._web_scan_row_count(), kept: engine._web_scan_kept(),
+      header: csvFields(csvText(engine, 0, engine._web_scan_row_start(0))),
+    };
   } finally {
     engine._web_scan_end();
     engine._free(at);
   }
 }
 
+// What the page is given of rows made: all but the bytes of the CSV, which
+// go with the message.
+function madeMessage(type, id, ask, made, options) {
+  if (made.problem !== "") return [{ type, id, ask, problem: made.problem }, []];
+  scanned.ask = ask;
+  scanned.header = made.header;
+  return [{ type, id, ask, problem: "", rows: made.rows, rowCount: made.rowCount, kept: made.kept,
+            columns: made.header, options: optionsOf(options) }, [made.rows]];
+}
+
 function scan(engine, request) {
-  const { id, bytes, column, born } = request;
-  scanned = { id, bytes, column, born, filtered: null };
-  const made = make(engine, bytes, column, born, request, (done, total, records) =>
-    postMessage({ type: "progress", id, done, total, records }));
+  const { id, ask, bytes, column, born, encoding } = request;
+  scanned = { id, bytes, column, born, encoding, ask: 0, header: [] };
+  const made = make(engine, bytes, column, born, encoding, request, (done, total, records) =>
+    postMessage({ type: "progress", id, ask, done, total, records }));
   if (made.problem !== "") {
     scanned.bytes = null;
-    postMessage({ type: "scanned", id, problem: made.problem });
+    postMessage({ type: "scanned", id, ask, problem: made.problem });
     return;
   }
   const counts = namesOf(engine).counts.map((_, k) => engine._web_scan_count(k));
-  const rowCount = engine._web_scan_row_count();
-  const columns = rowCount > 0 ? Object.keys(rowOf(engine, 0)) : [];
-  postMessage({ type: "scanned", id, problem: "", rows: made.rows, options: optionsOf(request), counts,
-                rowCount, columns, born: born !== "",
-                messages: engine.UTF8ToString(engine._web_scan_messages()) },
-              [made.rows]);
+  const [message, transfer] = madeMessage("scanned", id, ask, made, request);
+  postMessage({ ...message, counts, possible: engine._web_scan_possible(), born: born !== "",
+                messages: engine.UTF8ToString(engine._web_scan_messages()) }, transfer);
 }
 
-// The last scan's download made again with the options the page has now:
-// the same bytes and columns give the same rows shown and counts.
-function download(engine, request) {
+// The last scan's rows made again with the options the page has now: the
+// same bytes, columns and encoding give the same counts.
+function remake(engine, request) {
   const { id, ask } = request;
   if (id !== scanned.id || scanned.bytes === null) return;
-  const made = make(engine, scanned.bytes, scanned.column, scanned.born, request, () => {});
-  scanned.filtered = null;
-  if (made.problem !== "") {
-    postMessage({ type: "download", id, ask, problem: made.problem });
-    return;
-  }
-  postMessage({ type: "download", id, ask, problem: "", rows: made.rows, options: optionsOf(request) },
-              [made.rows]);
+  const made = make(engine, scanned.bytes, scanned.column, scanned.born, scanned.encoding, request,
+                    (done, total, records) => postMessage({ type: "progress", id, ask, done, total, records }));
+  // Options refused leave the rows made before; a scan that broke off, none.
+  if (made.problem !== "" && engine._web_scan_rows_size() === 0) scanned.ask = 0;
+  postMessage(...madeMessage("made", id, ask, made, request));
 }
 
-// Row k of the last scan, as the engine writes it in JSON.
-function rowOf(engine, k) {
-  const at = engine._web_scan_row(k);
-  if (engine._web_scan_row_size() === 0) throw new Error("out of memory: the row cannot be shown");
-  return JSON.parse(new TextDecoder().decode(engine.HEAPU8.subarray(at, at + engine._web_scan_row_size())));
-}
-
-// A field as the CSV download writes it: no value is empty, a list is comma-separated.
-const shown = (value) => value === null ? "" : Array.isArray(value) ? value.join(",") : String(value);
-
-// The rows the filter shows: all but the valid ones.
-function filteredRows(engine) {
-  if (scanned.filtered === null) {
-    const valid = namesOf(engine).verdicts.indexOf("valid");
-    const count = engine._web_scan_row_count();
-    const rows = new Int32Array(count);
-    let n = 0;
-    for (let k = 0; k < count; k++) if (engine._web_scan_row_verdict(k) !== valid) rows[n++] = k;
-    scanned.filtered = rows.subarray(0, n);
-  }
-  return scanned.filtered;
-}
-
-// count rows from the from-th of those shown, the filter's or all.
-function rows(engine, id, from, count, filter) {
-  if (id !== scanned.id) return;
-  const filtered = filter ? filteredRows(engine) : null;
-  const total = filtered ? filtered.length : engine._web_scan_row_count();
+// count rows from the from-th, of the making the page asks for, as their fields' texts.
+function rows(engine, id, ask, from, count) {
+  if (id !== scanned.id || ask !== scanned.ask) return;
+  const total = engine._web_scan_row_count();
   const start = Math.max(0, Math.min(from, total));
   const values = [];
   for (let k = start; k < Math.min(start + count, total); k++) {
-    values.push(Object.values(rowOf(engine, filtered ? filtered[k] : k)).map(shown));
+    values.push(csvFields(csvText(engine, engine._web_scan_row_start(k), engine._web_scan_row_start(k + 1))));
   }
-  postMessage({ type: "rows", id, from: start, total, filter, rows: values });
+  postMessage({ type: "rows", id, ask, from: start, total, rows: values });
 }
 
 onmessage = (event) => {
@@ -166,25 +176,25 @@ onmessage = (event) => {
   enginePromise.then((engine) => {
     if (request.type === "open") {
       postMessage({ type: "opened", date: engine.UTF8ToString(engine._web_date()),
-                    firstList: engine._web_first_list(), names: namesOf(engine) });
+                    firstList: engine._web_first_list(), names: namesOf(engine),
+                    choices: JSON.parse(engine.UTF8ToString(engine._web_scan_choices())) });
     } else if (request.type === "check") {
       postMessage({ type: "checked", ...check(engine, request.text, request.born) });
     } else if (request.type === "scan") {
       scan(engine, request);
-    } else if (request.type === "download") {
-      download(engine, request);
+    } else if (request.type === "make") {
+      remake(engine, request);
     } else if (request.type === "rows") {
-      rows(engine, request.id, request.from, request.count, request.filter);
+      rows(engine, request.id, request.ask, request.from, request.count);
     }
   }).catch((error) => {
     const message = String(error.message || error);
     // A scan that broke off gives no rows, nor a page of rows that could not be made;
     // anything else leaves the page without the engine.
-    if (request.type === "scan") postMessage({ type: "scanned", id: request.id, problem: message });
-    else if (request.type === "download") {
-      postMessage({ type: "download", id: request.id, ask: request.ask, problem: message });
-    }
-    else if (request.type === "rows") postMessage({ type: "rows", id: request.id, filter: request.filter, problem: message });
-    else postMessage({ type: "failed", message });
+    if (request.type === "scan") postMessage({ type: "scanned", id: request.id, ask: request.ask, problem: message });
+    else if (request.type === "make") postMessage({ type: "made", id: request.id, ask: request.ask, problem: message });
+    else if (request.type === "rows") {
+      postMessage({ type: "rows", id: request.id, ask: request.ask, problem: message });
+    } else postMessage({ type: "failed", message });
   });
 };

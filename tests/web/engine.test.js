@@ -90,22 +90,34 @@ test("web_scan's masked download hides the place, years and dates", async () => 
   const download = (bytes, mask) => {
     const input = heapText(bytes);
     const none = heapText(Buffer.alloc(0));
-    assert.equal(engine._web_scan_begin(input, bytes.length, none, none, 7, mask, 0), 1,
+    const utf8 = heapText(Buffer.from("utf8"));
+    assert.equal(engine._web_scan_begin(input, bytes.length, none, none, 7, mask, 0, utf8), 1,
                  engine.UTF8ToString(engine._web_scan_problem()));
     while (engine._web_scan_step(16)) {}
     const rows = engine.UTF8ToString(engine._web_scan_rows(), engine._web_scan_rows_size());
     engine._web_scan_end();
     engine._free(input);
     engine._free(none);
+    engine._free(utf8);
     return rows;
   };
+  // An encoding vekscan does not read, and no kind of record chosen, are refused.
+  for (const [encoding, only, says] of [["ebcdic", 7, /^the encoding is utf8, latin1, cp1252, utf16/],
+                                        ["utf8", 0, /^the rows need one kind of record or more$/]]) {
+    const none = heapText(Buffer.alloc(0));
+    const named = heapText(Buffer.from(encoding));
+    assert.equal(engine._web_scan_begin(none, 0, none, none, only, 0, 0, named), 0, encoding);
+    assert.match(engine.UTF8ToString(engine._web_scan_problem()), says);
+    engine._free(none);
+    engine._free(named);
+  }
   const header = "line,input,number,verdict,reasons,area,group,serial,place,years,today," +
-                 "issued_after,issued_by\r\n";
+                 "possible,issued_after,issued_by\r\n";
   const utf16 = Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from("001-08-1234\r", "utf16le")]);
-  assert.equal(download(utf16, 1), header + "1,***-**-1234,***-**-1234,valid,,,,,,,issued,,\r\n");
+  assert.equal(download(utf16, 1), header + "1,***-**-1234,***-**-1234,valid,,,,,,,issued,yes,,\r\n");
   assert.equal(download(Buffer.from("001-08-1234\r12\r"), 0), header +
-               "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued," +
-               "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,,\r\n");
+               "1,001-08-1234,001-08-1234,valid,,001,08,1234,New Hampshire,2008-2010,issued,yes," +
+               "2008-10-01,2010-08-02\r\n2,12,,malformed,too-few-digits,,,,,,malformed,no,,\r\n");
 });
 
 // The warnings vekscan gives at the end of a run are the scan's messages
@@ -125,12 +137,13 @@ test("web_scan's messages warn of CSV read as lines, and of bytes that are not U
     const input = heapText(bytes);
     const columnAt = heapText(Buffer.from(column));
     const none = heapText(Buffer.alloc(0));
-    assert.equal(engine._web_scan_begin(input, bytes.length, columnAt, none, 7, 0, 0), 1,
+    const utf8 = heapText(Buffer.from("utf8"));
+    assert.equal(engine._web_scan_begin(input, bytes.length, columnAt, none, 7, 0, 0, utf8), 1,
                  engine.UTF8ToString(engine._web_scan_problem()));
     while (engine._web_scan_step(16)) {}
     const said = engine.UTF8ToString(engine._web_scan_messages());
     engine._web_scan_end();
-    for (const at of [input, columnAt, none]) engine._free(at);
+    for (const at of [input, columnAt, none, utf8]) engine._free(at);
     return said;
   };
   const csv = Buffer.from("id,name,ssn\n1,Bob,123-45-6789\n2,Al,078-05-1120\n");

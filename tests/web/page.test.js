@@ -63,12 +63,15 @@ function runVek(number) {
 }
 
 async function check(page, number, born = "") {
-  await page.locator("#why").evaluate((why) => { why.textContent = ""; });
+  await page.locator("#answer").evaluate((answer) => {
+    for (const p of answer.querySelectorAll("p")) p.textContent = "";
+  });
   await page.getByLabel("Social Security Number").fill(number);
   await page.getByLabel("Birth date (optional)", { exact: true }).fill(born);
   await page.getByRole("button", { name: "Check", exact: true }).click();
   await page.waitForFunction(() => document.getElementById("why").textContent !== "");
   return {
+    lead: await page.locator("#lead").textContent(),
     printed: await page.locator("#printed").textContent(),
     why: await page.locator("#why").textContent(),
     alert: await page.locator("#alert").isVisible(),
@@ -128,18 +131,19 @@ function vekscanRows(cases) {
 const monthOf = (date) => new Date(`${date}T12:00:00Z`)
   .toLocaleString("en-US", { month: "long", year: "numeric", timeZone: "UTC" });
 
-// Words that only the sentence for that value of today has.
+// Words that only the line under the lead for that value of today has.
 const kTodaySays = {
-  impossible: "is ever assigned",
-  itin: "IRS ITIN, not a Social Security Number",
+  impossible: "SSA never assigns area 000 or 666",
+  itin: "Individual Taxpayer Identification Numbers",
   misused: "pocketbook or advertising number",
   issued: "SSA's lists show its group issued by June 2011",
-  assignable: "can only have been assigned at random, after June 2011",
+  assignable: "it can only have been assigned at random since then",
   unknown: "cannot tell",
 };
 
 test("one number: what it can be today, when its group was issued, and the birth-date test are vekscan's", async () => {
-  // [number, birth date, the birth-date test: yes, no, unread (unreadable), untested,
+  // [number, birth date, the birth-date test: yes, no, unread (unreadable), untested (none
+  //  given, or the lists cannot tell),
   //  and some of what the page says of it today, word for word]
   const cases = [
     ["000-12-3456", "", "untested"],
@@ -161,13 +165,19 @@ test("one number: what it can be today, when its group was issued, and the birth
     ["12345", "2011", "untested"],
     // The group on the first list, the one open at the last, one between.
     ["001-01-0001", "", "untested"],
-    ["001-11-0001", "2020-01-01", "no"],
+    // Its first numbers were issued after 2010-07-01: after a birth then, or not told.
+    ["001-11-0001", "2010-06-01", "no"],
+    ["001-11-0001", "2010-07-01", "no"],
+    ["001-11-0001", "2020-01-01", "untested"],
     ["001-08-1234", "", "untested", "Its group was issued between October 2008 and August 2010."],
     // Its whole group was issued by the first list.
     ["545-82-1234", "", "untested", "Its whole group had been issued by SSA's first list, of November 2003."],
-    // Its issued_by is 2010-08-02: the day before, the day, the day after.
-    ["001-08-1234", "2010-08-01", "no"],
-    ["001-08-1234", "2010-08-02", "no"],
+    // Its issued_after is 2008-10-01 and its issued_by 2010-08-02: on either side of each.
+    ["001-08-1234", "2008-09-30", "no"],
+    ["001-08-1234", "2008-10-01", "no"],
+    ["001-08-1234", "2008-10-02", "untested"],
+    ["001-08-1234", "2010-08-01", "untested"],
+    ["001-08-1234", "2010-08-02", "untested"],
     ["001-08-1234", "2010-08-03", "yes"],
     ["001-08-1234", "08/03/2010", "yes"],
     ["001-08-1234", "8/03/2010", "yes"],
@@ -177,8 +187,9 @@ test("one number: what it can be today, when its group was issued, and the birth
     ["001-08-1234", " 2010-08-03\t", "yes"],
     ["001-08-1234", "2011", "yes"],
     // A bare year is its first day: before 2003-11-03.
-    ["001-01-0001", "2003", "no"],
+    ["001-01-0001", "2003", "untested"],
     ["001-01-0001", "2004", "yes"],
+    ["001-08-1234", "2008", "no"],
     ["001-08-1234", "2010-13-01", "unread"],
     ["001-08-1234", "02/30/2010", "unread"],
     ["001-08-1234", "2010-8-3", "unread"],
@@ -209,9 +220,12 @@ test("one number: what it can be today, when its group was issued, and the birth
     }
     assert.equal(want.before_birth ?? null, { yes: "yes", no: "no" }[test] ?? null, what);
     if (test === "yes") assert.match(got.birth, /before this birth date, .*: a number of this group was not assigned at birth\.$/, what);
-    if (test === "no") assert.match(got.birth, /do not show its whole group issued before this birth date/, what);
+    if (test === "no") assert.match(got.birth, /^SSA's lists show its group first issued after .*, not before this birth date, /, what);
     if (test === "unread") assert.match(got.birth, /cannot be read/, what);
-    if (test === "untested") assert.doesNotMatch(got.birth, /this birth date|cannot be read/, what);
+    if (test === "untested") assert.doesNotMatch(got.birth, /issued by .*, before this birth date|not before|cannot be read/, what);
+    if (test === "untested" && born !== "" && want.today !== "malformed") {
+      assert.match(got.birth, /^SSA's lists cannot tell whether its group had been issued before this birth date/, what);
+    }
     if (born === "" || want.today === "malformed") assert.equal(got.birth, "", what);
     if (says) assert.ok(got.today.endsWith(" " + says), what);
   }
@@ -242,6 +256,57 @@ test("one number: data that cannot date it says so", async () => {
   await page.getByText("The data is the Social Security Administration").waitFor();
   const got = await check(page, "001-08-1234");
   assert.ok(got.today.includes(kTodaySays.unknown), got.today);
+  // "Can be" is then vek's verdict, as vek_possible has it.
+  assert.equal(got.lead, "Can be a real number: SSA's lists show its group issued; this data cannot tell when.");
+  assert.match((await check(page, "123-45-6789")).lead, /^Cannot be a Social Security Number: /);
+  await context.close();
+});
+
+// [number, the sentence that leads its answer]
+const kLeads = [
+  ["001-08-1234", "Can be a real number: SSA had issued its group by June 2011."],
+  ["545-82-1234", "Can be a real number: SSA had issued its group by June 2011."],
+  ["773-01-0001", "Can be a real number: SSA may have assigned it at random since June 2011."],
+  ["123-45-6789", "Can be a real number: SSA may have assigned it at random since June 2011."],
+  ["729-12-3456", "Can be a real number: SSA had issued its group by June 2011."],
+  ["000-12-3456", "Cannot be a Social Security Number: no number is ever assigned with area 000."],
+  ["666-12-3456", "Cannot be a Social Security Number: no number is ever assigned with area 666."],
+  ["124-00-4567", "Cannot be a Social Security Number: no number is ever assigned with group 00."],
+  ["123-45-0000", "Cannot be a Social Security Number: no number is ever assigned with serial 0000."],
+  ["000-00-0000", "Cannot be a Social Security Number: no number is ever assigned with area 000 or group 00 or serial 0000."],
+  ["999-93-0001", "Cannot be a Social Security Number: no Social Security Number has an area from 900 up, and group 93 is not an ITIN's either."],
+  ["900-12-3456", "Cannot be a Social Security Number: no Social Security Number has an area from 900 up, and group 12 is not an ITIN's either."],
+  ["900-70-1234", "An ITIN, not a Social Security Number."],
+  ["999-94-0001", "An ITIN, not a Social Security Number."],
+  ["078-05-1120", "A known misused number."],
+  ["987-65-4320", "A known misused number."],
+  ["987-65-4329", "A known misused number."],
+  ["12345", "Cannot be a Social Security Number: it has fewer than nine digits."],
+  ["1234567890", "Cannot be a Social Security Number: it has more than nine digits."],
+  ["", "Cannot be a Social Security Number: it has no digits."],
+  ["no number", "Cannot be a Social Security Number: it has no digits."],
+];
+
+test("one number: what it can be today leads, in large type, as vekscan's possible has it; vek's lines follow under SSA's lists of June 2011", async () => {
+  const rows = vekscanRows(kLeads.map(([number]) => [number, ""]));
+  const { context, page, errors } = await openPage();
+  for (const [k, [number, lead]] of kLeads.entries()) {
+    const got = await check(page, number);
+    assert.equal(got.lead, lead, number);
+    assert.equal(got.lead.startsWith("Can be a real number:"), rows[k].possible, number);
+    assert.equal(got.printed, runVek(number).out, number);
+    // The lead, the line under it, then vek's own lines under their heading.
+    const order = await page.evaluate(() => {
+      const at = (id) => document.getElementById(id);
+      const before = (a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+      return [before(at("lead"), at("today")), before(at("today"), at("lists-heading")),
+              before(at("lists-heading"), at("printed")), at("lists-heading").textContent];
+    });
+    assert.deepEqual(order, [true, true, true, "SSA's lists of June 2011 say"], number);
+  }
+  const size = (selector) => page.locator(selector).evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
+  assert.ok(await size("#lead") >= 1.5 * await size("#printed"), "the lead is not in large type");
+  assert.deepEqual(errors, []);
   await context.close();
 });
 
@@ -318,18 +383,37 @@ function numbers(count) {
 // The verdicts, as the page's boxes name them.
 const kVerdicts = ["valid", "not-valid", "malformed"];
 
-// Ticks the download's options: the verdicts in only, Mask and Keep.
-async function setOptions(page, { only = kVerdicts, mask = false, keep = false } = {}) {
-  for (const verdict of kVerdicts) {
-    await page.getByRole("checkbox", { name: verdict, exact: true }).setChecked(only.includes(verdict));
+// The choices of records, as the page words them.
+const kWhich = {
+  all: "All records", impossible: "Only those that cannot be real numbers today",
+  possible: "Only those that can be real numbers today", today: "By what they can be today\u2026",
+  verdict: "By the verdict of SSA's lists of June 2011\u2026",
+};
+// Today's answers the page's data gives, as the page's boxes name them.
+const kTodays = ["issued", "assignable", "impossible", "itin", "misused", "malformed"];
+
+// Ticks the options of the rows shown and downloaded: the verdicts in only
+// (all of them: all records), or the records of which, today's answers in
+// today; Mask and Keep.
+async function setOptions(page, { only = kVerdicts, which = null, today = kTodays, mask = false, keep = false } = {}) {
+  which ??= only.length === kVerdicts.length ? "all" : "verdict";
+  await page.getByRole("radio", { name: kWhich[which], exact: true }).check();
+  const boxes = { verdict: ["Verdicts", kVerdicts, only], today: ["Today's answers", kTodays, today] }[which];
+  if (boxes) {
+    const [group, all, ticked] = boxes;
+    for (const name of all) {
+      await page.getByRole("group", { name: group }).getByRole("checkbox", { name, exact: true })
+        .setChecked(ticked.includes(name));
+    }
   }
-  await page.getByLabel("Mask the numbers in the download").setChecked(mask);
-  await page.getByLabel("Keep each record's fields in the download").setChecked(keep);
+  await page.getByLabel("Mask the numbers").setChecked(mask);
+  await page.getByLabel("Keep each record's fields").setChecked(keep);
 }
 
 // Checks the file, then, once change has run, downloads the results.
-async function downloadFor(page, file, column = "", born = "", change = async () => {}) {
+async function downloadFor(page, file, column = "", born = "", change = async () => {}, encoding = "utf8") {
   await page.getByLabel("Numbers file").setInputFiles(file);
+  await page.getByLabel("The file's text").selectOption(encoding);
   await page.getByLabel("CSV column").fill(column);
   await page.getByLabel("Birth-date column", { exact: true }).fill(born);
   // The last scan's results are not taken for this one's.
@@ -340,8 +424,10 @@ async function downloadFor(page, file, column = "", born = "", change = async ()
   return downloadNow(page);
 }
 
-// The results downloaded, as the page has them now.
+// The results downloaded, as the page has them now, once the rows of its
+// options are made.
 async function downloadNow(page) {
+  await page.locator("#rows-view").waitFor({ state: "visible", timeout: 60000 });
   const [download] = await Promise.all([
     page.waitForEvent("download"),
     page.getByRole("button", { name: "Download results" }).click(),
@@ -359,7 +445,7 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
   const got = await downloadFor(page, file);
   assert.ok(got.equals(want), "the page's CSV differs from vekscan's");
   const status = await page.locator("#scan-status").textContent();
-  assert.match(status, /^Checked 10,000 records: /);
+  assert.equal(status, "Checked 10,000 records.");
 
   const csv = join(scratch, "numbers.csv");
   writeFileSync(csv, "name,ssn\r\n" + numbers(500).split("\n").filter(Boolean)
@@ -369,28 +455,17 @@ test("the download of 10,000 lines is what vekscan -f csv writes", async () => {
   await context.close();
 });
 
-// A download its options refuse, asked for once change has run after the
-// check: its alert's words, once the results are still there, and no file.
-async function failedDownload(page, change) {
-  let saved = false;
-  const saw = () => { saved = true; };
-  page.on("download", saw);
+// Options that the rows refuse, chosen once change has run after the check:
+// the alert's words, once the counts are still there, and no rows shown nor
+// a download to be had.
+async function failedOptions(page, change) {
   await change();
-  await page.getByRole("button", { name: "Download results" }).click();
-  const alert = page.locator("#scan-alert");
+  const alert = page.locator("#scan-alert").filter({ hasText: "The rows cannot be made" });
   await alert.waitFor({ state: "visible" });
   assert.equal(await alert.getAttribute("role"), "alert");
-  assert.ok(await page.locator("#results").isVisible());
-  // The rows are still there to be shown.
-  const place = await page.locator("#rows-place").textContent();
-  const rows = await shownRows(page);
-  assert.ok(rows.length > 0);
-  await page.getByLabel("Only the not-valid and malformed rows").check();
-  await page.getByLabel("Only the not-valid and malformed rows").uncheck();
-  await page.locator("#rows-place").getByText(place, { exact: true }).waitFor();
-  assert.deepEqual(await shownRows(page), rows);
-  page.off("download", saw);
-  assert.equal(saved, false);
+  assert.ok(await page.locator("#counts").isVisible());
+  assert.ok(await page.locator("#rows").isHidden());
+  assert.equal(await page.getByRole("button", { name: "Download results" }).isVisible(), false);
   return alert.textContent();
 }
 
@@ -446,7 +521,7 @@ test("the conformance vectors on the shipped data: every field of every row", as
   await context.close();
 });
 
-// vekscan -s's counts, by the names the page gives them.
+// vekscan -s's counts, by the keys the page's count rows have.
 function vekscanCounts(stderr) {
   const counts = {};
   const take = (text, prefix) => {
@@ -456,34 +531,62 @@ function vekscanCounts(stderr) {
   };
   for (const line of stderr.split("\n")) {
     let m;
-    if ((m = /^vekscan: (\d+) records: (.*)$/.exec(line))) {
+    if ((m = /^vekscan: (\d+) records: (\d+) can be real numbers today, (\d+) cannot$/.exec(line))) {
       counts.records = Number(m[1]);
-      take(m[2], "");
+      counts.possible = Number(m[2]);
+      counts.impossible = Number(m[3]);
+    } else if ((m = /^vekscan: verdicts: (.*)$/.exec(line))) {
+      take(m[1], "verdict:");
     } else if ((m = /^vekscan: reasons: (.*)$/.exec(line))) {
-      take(m[1], "reason: ");
+      take(m[1], "reason:");
     } else if ((m = /^vekscan: today: (.*)$/.exec(line))) {
-      take(m[1], "today: ");
-    } else if ((m = /^vekscan: before birth: (\d+) yes, (\d+) no; (\d+) birth dates unreadable$/.exec(line))) {
-      counts["before birth: yes"] = Number(m[1]);
-      counts["before birth: no"] = Number(m[2]);
-      counts["birth date unreadable"] = Number(m[3]);
+      take(m[1], "today:");
+    } else if ((m = /^vekscan: before birth: (\d+) yes, (\d+) no(?:, \d+ cannot tell)?; (\d+) birth dates unreadable$/.exec(line))) {
+      // The engine's counts have no "cannot tell": the page shows yes, no and unreadable.
+      counts["before_birth:yes"] = Number(m[1]);
+      counts["before_birth:no"] = Number(m[2]);
+      counts.born_unreadable = Number(m[3]);
     }
   }
+  // The page counts unknown only when some record is: its data is dated.
+  if (counts["today:unknown"] === 0) delete counts["today:unknown"];
   return counts;
 }
 
-// The page's counts: the records of its status, and the table's, in order.
+// The page's counts: the records of its status, and the table's, by their keys.
 async function pageCounts(page) {
   const status = await page.locator("#scan-status").textContent();
   const counts = { records: Number(/^Checked ([\d,]+) records/.exec(status)[1].replaceAll(",", "")) };
-  for (const row of await page.locator("#counts tr").all()) {
-    counts[await row.locator("th").textContent()] = Number((await row.locator("td").textContent()).replaceAll(",", ""));
+  for (const row of await page.locator("#counts tr[data-count]").all()) {
+    counts[await row.getAttribute("data-count")] = Number((await row.locator("td").first().textContent()).replaceAll(",", ""));
   }
   return counts;
 }
 
-// Counts by name, in the order given.
-const inOrder = (counts) => Object.entries(counts);
+// The page's counts are shown once, today's first: those that can be real
+// numbers, those that cannot, then each of today's answers; vek's verdicts after.
+async function assertCountsOrder(page, what) {
+  const keys = await page.locator("#counts tr[data-count]").evaluateAll((rows) => rows.map((r) => r.dataset.count));
+  assert.deepEqual(keys.slice(0, 2), ["possible", "impossible"], what);
+  const group = (key) => key.split(":")[0];
+  const groups = keys.map(group).filter((g, k, all) => g !== all[k - 1]);
+  assert.deepEqual(groups.slice(0, 5), ["possible", "impossible", "today", "verdict", "reason"], what);
+  assert.doesNotMatch(await page.locator("#scan-status").textContent(), /valid|malformed/, what);
+}
+
+// The warnings the page shows, and what vekscan said on stderr, other than
+// its counts: each of vekscan's, after its name and the file's, is in one of
+// the page's up to what it suggests (the page names its own fields, not vekscan's options).
+async function assertWarnings(page, stderr, file, what) {
+  const notes = await page.locator("#scan-notes").isVisible()
+    ? await page.locator("#scan-notes li").allTextContents() : [];
+  const said = stderr.split("\n").filter((line) => line !== "" && !/^vekscan: (\d+ records:|verdicts:|reasons:|today:|before birth:|data of )/.test(line))
+    .map((line) => line.replace(/^vekscan: /, "").replace(file, "").replace(/^:(\d+:)? */, ""));
+  assert.equal(notes.length, said.length, `${what}: ${JSON.stringify(notes)} for ${JSON.stringify(said)}`);
+  for (const words of said.map((line) => line.split(":")[0])) {
+    assert.ok(notes.some((note) => note.includes(words)), `${what}: ${words}`);
+  }
+}
 
 test("many numbers: CSV columns by number or name, birth dates, counts and an unclosed quote are vekscan's", async () => {
   const { context, page } = await openPage();
@@ -508,12 +611,17 @@ test("many numbers: CSV columns by number or name, birth dates, counts and an un
     const got = await downloadFor(page, file, column, born);
     assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
     const wantCounts = vekscanCounts(want.stderr.toString());
-    assert.ok(wantCounts["reason: pocketbook"] > 0 && wantCounts.malformed > 0, what);
-    assert.deepEqual(inOrder(await pageCounts(page)), inOrder(wantCounts), what);
-    const status = await page.locator("#scan-status").textContent();
+    assert.ok(wantCounts["reason:pocketbook"] > 0 && wantCounts["verdict:malformed"] > 0, what);
+    assert.deepEqual(await pageCounts(page), wantCounts, what);
+    await assertCountsOrder(page, what);
+    const notes = await page.locator("#scan-notes li").allTextContents();
     const unclosed = [...want.stderr.toString().matchAll(/:(\d+): unclosed quote/g)].map((m) => `line ${m[1]}: unclosed quote`);
-    assert.deepEqual(status.match(/line \d+: unclosed quote/g) ?? [], unclosed, what);
-    if (file === csv) assert.equal(unclosed.length, 1, what);
+    assert.deepEqual(notes.filter((note) => /unclosed quote/.test(note)), unclosed, what);
+    if (file === csv) {
+      assert.equal(unclosed.length, 1, what);
+      assert.ok(await page.locator("#scan-notes").isVisible(), `${what}: the warning is out of sight`);
+    }
+    await assertWarnings(page, want.stderr.toString(), file, what);
   }
   // vekscan takes --born only with -c.
   assert.match(await failedScan(page, plain, "", "3"), /birth-date column is read from CSV input/);
@@ -605,7 +713,15 @@ function outOfSight() {
   return found;
 }
 
-test("nothing is out of sight at 1280 and 390 px, and the chart's text is at least 12 px", async () => {
+// The cells the page's table shows for rows of a download: the line, the
+// kept fields, the number, today, the verdict and the reasons.
+function tableCells(header, rows, kept = 0) {
+  const at = (name) => header.indexOf(name, kept);
+  const columns = [at("line"), ...[...Array(kept).keys()], ...["number", "today", "verdict", "reasons"].map(at)];
+  return rows.map((row) => columns.map((k) => row[k]));
+}
+
+test("nothing is out of sight at 1280 and 390 px: the rows a table on a desktop, a card each on a phone", async () => {
   const file = join(scratch, "people.csv");
   writeFileSync(file, peopleCsv(300));
   for (const width of kWidths) {
@@ -615,31 +731,34 @@ test("nothing is out of sight at 1280 and 390 px, and the chart's text is at lea
     await check(page, "700-01-0001");
     assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, one number`);
     await check(page, "078-05-1120");
-    await downloadFor(page, file, "ssn", "born");
-    assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, the results`);
-    // A long place or input wraps: no cell is wider than the box that shows the rows.
-    await page.getByRole("button", { name: "Last", exact: true }).click();
-    await page.getByText(/^Rows 201\u2013300 of 300\.$/).waitFor();
-    const wide = await page.locator(".table-wrap").evaluate((wrap) => [...wrap.querySelectorAll("td, th")]
-      .filter((cell) => cell.offsetWidth > wrap.clientWidth).map((cell) => cell.textContent.slice(0, 40)));
-    assert.deepEqual(wide, [], `${width} px`);
-    // The rows do not fit a phone: their box scrolls, with its bar.
-    if (width === 390) {
-      assert.ok(await page.locator(".table-wrap").evaluate((e) => e.scrollWidth > e.clientWidth &&
-        e.offsetHeight - e.clientHeight > 2), "the rows' box shows no scroll bar");
-    }
-    const chart = await page.locator("#chart").evaluate((svg) => {
-      const box = svg.getBoundingClientRect();
-      return [...svg.querySelectorAll("text")].map((t) => {
-        const r = t.getBoundingClientRect();
-        return { text: t.textContent, size: parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a,
-                 inside: r.left >= box.left - 1 && r.right <= box.right + 1 };
-      });
-    });
-    assert.ok(chart.length > 20, `${width} px: ${chart.length} texts in the chart`);
-    for (const t of chart) {
-      assert.ok(t.size >= 12, `${width} px: "${t.text}" is ${t.size} px`);
-      assert.ok(t.inside, `${width} px: "${t.text}" is outside the chart`);
+    for (const keep of [false, true]) {
+      const what = `${width} px, ${keep ? "with" : "without"} Keep`;
+      await setOptions(page, { keep });
+      await downloadFor(page, file, "ssn", "born");
+      assert.deepEqual(await page.evaluate(outOfSight), [], `${what}, the results`);
+      // A long field wraps: no cell is wider than the box that shows the rows, and
+      // the table fits it with no scrolling.
+      await page.getByRole("button", { name: "Last", exact: true }).click();
+      await page.getByText(/^Rows 201\u2013300 of 300\.$/).waitFor();
+      const fit = await page.locator(".table-wrap").evaluate((wrap) => ({
+        wide: [...wrap.querySelectorAll("td, th")].filter((cell) => cell.offsetWidth > wrap.clientWidth)
+          .map((cell) => cell.textContent.slice(0, 40)),
+        scrolls: wrap.scrollWidth > wrap.clientWidth + 1,
+      }));
+      assert.deepEqual(fit, { wide: [], scrolls: false }, what);
+      // On a phone each row is a card: its cells one under another, each named.
+      const layout = await page.locator("#rows tbody tr").first().evaluate((row) => ({
+        stacked: [...row.cells].every((cell, k, cells) => k === 0 ||
+          cell.getBoundingClientRect().top >= cells[k - 1].getBoundingClientRect().bottom - 1),
+        named: ![...row.cells].some((cell) => ["none", "normal"].includes(getComputedStyle(cell, "::before").content)),
+        heads: getComputedStyle(row.closest("table").tHead).display,
+      }));
+      if (width === 390) assert.deepEqual(layout, { stacked: true, named: true, heads: "none" }, what);
+      else assert.deepEqual(layout, { stacked: false, named: false, heads: "table-header-group" }, what);
+      await page.locator("button.open-row").first().click();
+      await page.getByRole("dialog").waitFor();
+      assert.deepEqual(await page.evaluate(outOfSight), [], `${what}, a row's full answer`);
+      await page.getByRole("dialog").getByRole("button", { name: "Close" }).click();
     }
     await page.getByRole("button", { name: "README.TXT" }).click();
     assert.deepEqual(await page.evaluate(outOfSight), [], `${width} px, README.TXT's account`);
@@ -698,44 +817,113 @@ async function turnTo(page, act, place) {
   return shownRows(page);
 }
 
-test("every row can be shown, a page at a time, and the filter shows only the not-valid and malformed", async () => {
+// The download's CSV, split into its header line and each row's bytes:
+// vekscan writes a row a line, as no field of these files has a line end.
+function csvLines(bytes) {
+  const lines = bytes.toString("latin1").split("\r\n").slice(0, -1);
+  return { head: lines[0], rows: lines.slice(1) };
+}
+const joinLines = (lines) => Buffer.from(lines.map((line) => line + "\r\n").join(""), "latin1");
+
+test("every row can be shown, a page at a time, and the choice of records by today's answer picks the rows shown and downloaded", async () => {
   const file = join(scratch, "thousand.csv");
-  // Its first record is not valid, and so the filter's first row too.
+  // Its first record cannot be a real number, and so the choice's first row too.
   const [head, , ...records] = peopleCsv(1001).split("\r\n");
   writeFileSync(file, [head, ...records].join("\r\n"));
-  const want = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file],
-                                 { cwd: dataDir }).stdout.toString("utf8"));
-  const [header, ...rows] = want;
-  const bad = rows.filter((row) => row[header.indexOf("verdict")] !== "valid");
-  assert.ok(bad.length > 100 && bad.length < rows.length - 100);
-  assert.equal(bad[0], rows[0]);
+  const whole = spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", file], { cwd: dataDir }).stdout;
+  const [header, ...rows] = csvRows(whole.toString("utf8"));
+  const cells = tableCells(header, rows);
+  const today = header.indexOf("today");
+  const possible = header.indexOf("possible");
+  // [the choice, the today's answers ticked, which rows it has, by their fields]
+  const choices = [
+    ["impossible", [], (row) => row[possible] === "no"],
+    ["possible", [], (row) => row[possible] === "yes"],
+    ["today", ["misused", "malformed"], (row) => ["misused", "malformed"].includes(row[today])],
+    ["today", ["assignable"], (row) => row[today] === "assignable"],
+  ];
+  assert.ok(rows[0][possible] === "no");
   for (const width of kWidths) {
     const { context, page, errors } = await openPage(undefined, { viewport: { width, height: 800 } });
-    await downloadFor(page, file, "ssn", "born");
-    assert.deepEqual(await page.locator("#rows th").allTextContents(), header);
+    const got = await downloadFor(page, file, "ssn", "born");
+    assert.ok(got.equals(whole), `${width} px: all records`);
+    assert.deepEqual(await page.locator("#rows th").allTextContents(), ["line", "number", "today", "verdict", "reasons"]);
     await page.locator("#rows-place").getByText("Rows 1\u2013100 of 1,000.").waitFor();
-    assert.deepEqual(await shownRows(page), rows.slice(0, 100), `${width} px: the first page`);
+    assert.deepEqual(await shownRows(page), cells.slice(0, 100), `${width} px: the first page`);
     const button = (name) => () => page.getByRole("button", { name, exact: true }).click();
-    assert.deepEqual(await turnTo(page, button("Next"), "Rows 101\u2013200 of 1,000."), rows.slice(100, 200));
-    assert.deepEqual(await turnTo(page, button("Last"), "Rows 901\u20131,000 of 1,000."), rows.slice(900));
+    assert.deepEqual(await turnTo(page, button("Next"), "Rows 101\u2013200 of 1,000."), cells.slice(100, 200));
+    assert.deepEqual(await turnTo(page, button("Last"), "Rows 901\u20131,000 of 1,000."), cells.slice(900));
     assert.equal(await page.getByRole("button", { name: "Next", exact: true }).isDisabled(), true);
-    assert.deepEqual(await turnTo(page, button("Previous"), "Rows 801\u2013900 of 1,000."), rows.slice(800, 900));
+    assert.deepEqual(await turnTo(page, button("Previous"), "Rows 801\u2013900 of 1,000."), cells.slice(800, 900));
     assert.deepEqual(await turnTo(page, () => page.getByLabel("Page", { exact: true }).fill("5")
       .then(() => page.getByLabel("Page", { exact: true }).press("Enter")), "Rows 401\u2013500 of 1,000."),
-    rows.slice(400, 500));
-    assert.deepEqual(await turnTo(page, button("First"), "Rows 1\u2013100 of 1,000."), rows.slice(0, 100));
-    // The filter: page through all it shows.
-    const filtered = [];
-    const total = bad.length.toLocaleString("en-US");
-    filtered.push(...await turnTo(page, () => page.getByLabel("Only the not-valid and malformed rows").check(),
-                                  `Rows 1\u2013100 of ${total} not-valid or malformed.`));
-    while (filtered.length < bad.length) {
-      const end = Math.min(filtered.length + 100, bad.length).toLocaleString("en-US");
-      filtered.push(...await turnTo(page, button("Next"), `Rows ${filtered.length + 1}\u2013${end} of ${total}`));
+    cells.slice(400, 500));
+    assert.deepEqual(await turnTo(page, button("First"), "Rows 1\u2013100 of 1,000."), cells.slice(0, 100));
+    const { head: wholeHead, rows: wholeRows } = csvLines(whole);
+    for (const [which, ticked, has] of choices) {
+      const what = `${width} px: ${which} ${ticked.join(",")}`;
+      const picked = rows.filter(has);
+      assert.ok(picked.length > 50 && picked.length < rows.length - 50, what);
+      // Chosen after the check: the rows shown are made again, then paged through.
+      await setOptions(page, { which, today: ticked });
+      // Only the boxes of the choice made are there to be ticked.
+      assert.deepEqual([await page.getByRole("group", { name: "Today's answers" }).isVisible(),
+                        await page.getByRole("group", { name: "Verdicts" }).isVisible()], [which === "today", false], what);
+      const total = picked.length.toLocaleString("en-US");
+      const shown = [...await turnTo(page, async () => {}, `Rows 1\u2013100 of ${total}.`)];
+      while (shown.length < picked.length) {
+        const end = Math.min(shown.length + 100, picked.length).toLocaleString("en-US");
+        shown.push(...await turnTo(page, button("Next"), `Rows ${shown.length + 1}\u2013${end} of ${total}.`));
+      }
+      assert.deepEqual(shown, tableCells(header, picked), what);
+      // The download has the same rows, each as vekscan writes it.
+      const want = joinLines([wholeHead, ...wholeRows.filter((_, k) => has(rows[k]))]);
+      assert.ok((await downloadNow(page)).equals(want), `${what}: the download differs`);
+      // Once vekscan --only takes today's names, the same as it.
+      const names = which === "impossible" ? ["impossible", "itin", "misused", "malformed"]
+        : which === "possible" ? ["issued", "assignable"] : ticked;
+      const only = spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--born", "born", "--only", names.join(","), file],
+                             { cwd: dataDir });
+      if (only.status !== 2) assert.ok(only.stdout.equals(want), `${what}: vekscan --only ${names} differs`);
     }
-    assert.deepEqual(filtered, bad, `${width} px: the filter`);
-    assert.deepEqual(await turnTo(page, () => page.getByLabel("Only the not-valid and malformed rows").uncheck(),
-                                  "Rows 1\u2013100 of 1,000."), rows.slice(0, 100));
+    await setOptions(page);
+    assert.deepEqual(await turnTo(page, async () => {}, "Rows 1\u2013100 of 1,000."), cells.slice(0, 100));
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test("a row opens its full answer: every field of its row, under the lead its number has", async () => {
+  const file = join(scratch, "answers.csv");
+  writeFileSync(file, peopleCsv(14));
+  const [plainHead, ...plain] = csvRows(spawnSync(vekscan, ["-f", "csv", "-c", "ssn", file], { cwd: dataDir })
+    .stdout.toString("utf8"));
+  for (const [mask, keep] of [[false, false], [false, true], [true, true]]) {
+    const what = `${mask ? "masked" : "unmasked"}, ${keep ? "with" : "without"} Keep`;
+    const { context, page, errors } = await openPage();
+    await setOptions(page, { mask, keep });
+    const [header, ...rows] = csvRows((await downloadFor(page, file, "ssn", "born")).toString("utf8"));
+    const kept = keep ? 3 : 0;
+    const leads = [];
+    for (const [k, row] of rows.entries()) {
+      const dialog = page.getByRole("dialog", { name: `Line ${row[header.indexOf("line", kept)]}` });
+      await page.getByRole("button", { name: `Line ${row[header.indexOf("line", kept)]}: the full answer`, exact: true }).click();
+      await dialog.waitFor();
+      const fields = await dialog.locator("dt").allTextContents();
+      const values = await dialog.locator("dd").allTextContents();
+      assert.deepEqual(fields, header, `${what}, row ${k + 1}`);
+      assert.deepEqual(values, row, `${what}, row ${k + 1}`);
+      leads.push(await dialog.locator("#row-lead").textContent());
+      if (mask) assert.doesNotMatch(values.join(" "), /\d{3}-?\d{2}-?\d{4}/, `${what}, row ${k + 1}`);
+      await dialog.getByRole("button", { name: "Close" }).click();
+      await dialog.waitFor({ state: "hidden" });
+    }
+    // The lead is the one-number answer's, where the row's digits are there to tell why.
+    for (const [k, row] of rows.entries()) {
+      const one = await check(page, plain[k][plainHead.indexOf("input")]);
+      if (!mask || row[header.indexOf("today", kept)] !== "impossible") assert.equal(leads[k], one.lead, `${what}, row ${k + 1}`);
+      else assert.match(leads[k], /^Cannot be a Social Security Number: /, `${what}, row ${k + 1}`);
+    }
     assert.deepEqual(errors, []);
     await context.close();
   }
@@ -794,14 +982,18 @@ test("the download of some verdicts' rows, masked or not, is what vekscan --only
     assert.ok(got.equals(want.stdout), `${what}: the page's CSV differs from vekscan's`);
     if (mask) assert.doesNotMatch(got.toString(), /\d{3}-?\d{2}-?\d{4}/, `${what}: a whole number`);
     assert.deepEqual(await pageCounts(page), vekscanCounts(all.stderr.toString()), what);
-    // The rows shown are all records', unmasked.
-    await page.locator("#rows-place").getByText("of 200.").waitFor();
-    assert.equal(await page.locator("#rows td.col-input").first().textContent(), "001-08-1234", what);
+    // The rows shown are the download's, masked with it.
+    const [header, ...rows] = csvRows(got.toString("utf8"));
+    const total = rows.length.toLocaleString("en-US");
+    await page.locator("#rows-place").getByText(`of ${total}.`).waitFor();
+    assert.deepEqual(await shownRows(page), tableCells(header, rows.slice(0, 100)), what);
+    if (mask) assert.doesNotMatch((await shownRows(page)).flat().join(" "), /\d{3}-?\d{2}-?\d{4}/, what);
   }
-  // No verdict ticked: before the check, no results; after it, no download, and the results stay.
-  assert.match(await failedDownload(page, () => setOptions(page, { only: [] })),
-               /^The download was not made: the download needs the rows of one verdict or more\.$/);
-  assert.match(await failedScan(page, file, "ssn", "born"), /needs the rows of one verdict or more/);
+  // No verdict ticked: after the check, no rows and no download, and the counts stay;
+  // before it, no results.
+  assert.match(await failedOptions(page, () => setOptions(page, { only: [] })),
+               /^The rows cannot be made with these options: the rows need one kind of record or more\.$/);
+  assert.match(await failedScan(page, file, "ssn", "born"), /the rows need one kind of record or more/);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -828,19 +1020,71 @@ test("the download with each record's fields is what vekscan --keep writes, with
     const got = await downloadFor(page, file, column, born, after ? chosen : undefined);
     assert.ok(got.equals(want), `${what}: the page's CSV differs from vekscan's`);
     if (mask) assert.doesNotMatch(got.toString(), /\d{3}-?\d{2}-?\d{4}/, `${what}: a whole number`);
+    // The rows shown start with the kept fields, under their names.
+    const [header, ...rows] = csvRows(got.toString("utf8"));
+    await page.locator("#rows-place").getByText(`of ${rows.length.toLocaleString("en-US")}.`).waitFor();
+    assert.deepEqual(await page.locator("#rows th").allTextContents(),
+                     ["line", "verdict", "ssn", "born", "number", "today", "verdict", "reasons"], what);
+    assert.deepEqual(await shownRows(page), tableCells(header, rows.slice(0, 100), 3), what);
   }
   // vekscan keeps fields of CSV input only.
   const plain = join(scratch, "keep.txt");
   writeFileSync(plain, "001-08-1234\n");
   assert.match(await failedScan(page, plain), /fields are kept from CSV input/);
-  // Keep ticked after lines were checked: no download, and the results stay; the rows as
-  // they were made, once Keep is unticked again.
+  // Keep ticked after lines were checked: no rows and no download, and the counts stay; the
+  // rows as they were made, once Keep is unticked again.
   await setOptions(page);
   const lines = await downloadFor(page, plain);
-  assert.match(await failedDownload(page, () => setOptions(page, { keep: true })),
-               /^The download was not made: a record's fields are kept from CSV input/);
+  assert.match(await failedOptions(page, () => setOptions(page, { keep: true })),
+               /^The rows cannot be made with these options: a record's fields are kept from CSV input/);
   await setOptions(page);
   assert.ok((await downloadNow(page)).equals(lines));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the file's encoding is vekscan --encoding's: a kept name comes out as vekscan gives it; its warnings are shown", async () => {
+  const name = "Jos\u00e9 M\u00fcller";
+  const quoted = "Zo\u00eb \u201cQ\u201d \u20ac";
+  const csv = (who) => `name,ssn\r\n"${who}",001-08-1234\r\n"${who}",12345\r\n`;
+  // [--encoding, the file's bytes, the name the page shows]
+  const cases = [
+    ["latin1", Buffer.from(csv(name), "latin1"), name],
+    ["cp1252", Buffer.from(csv("Zo\u00eb \x93Q\x94 \x80"), "latin1"), quoted],
+    ["utf16", Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(csv(name), "utf16le")]), name],
+    ["utf16be", Buffer.from(csv(name), "utf16le").swap16(), name],
+    ["utf8", Buffer.from(csv(name), "utf8"), name],
+  ];
+  const { context, page, errors } = await openPage();
+  await setOptions(page, { keep: true });
+  for (const [encoding, bytes, shown] of cases) {
+    const file = join(scratch, `names-${encoding}.csv`);
+    writeFileSync(file, bytes);
+    const want = spawnSync(vekscan, ["-f", "csv", "-c", "ssn", "--keep", "--encoding", encoding, file], { cwd: dataDir });
+    assert.equal(want.status, 1, encoding);
+    const got = await downloadFor(page, file, "ssn", "", undefined, encoding);
+    assert.ok(got.equals(want.stdout), `${encoding}: the page's CSV differs from vekscan's`);
+    assert.deepEqual(await page.locator("#rows td.col-kept[data-name=name]").allTextContents(), [shown, shown], encoding);
+    await assertWarnings(page, want.stderr.toString(), file, encoding);
+  }
+  // Numbers typed in are UTF-8, whatever the file's encoding would be.
+  await setOptions(page);
+  await page.getByLabel("Numbers file").setInputFiles([]);
+  await page.getByLabel("CSV column").fill("");
+  await page.getByLabel("The file's text").selectOption("utf16");
+  await page.getByLabel("Numbers", { exact: true }).fill("Jos\u00e9 001-08-1234\n");
+  await page.locator("#results").evaluate((results) => { results.hidden = true; });
+  await page.getByRole("button", { name: "Check all" }).click();
+  await page.locator("#rows-place").getByText("Rows 1\u20131 of 1.").waitFor();
+  assert.deepEqual((await shownRows(page))[0].slice(1, 3), ["001-08-1234", "issued"]);
+  // A Latin-1 file read as UTF-8, and a CSV file read as lines: what vekscan says of them.
+  const latin1 = join(scratch, "names-latin1.csv");
+  for (const [file, column] of [[latin1, "ssn"], [latin1, ""]]) {
+    const want = spawnSync(vekscan, ["-f", "csv", ...(column ? ["-c", column] : []), file], { cwd: dataDir });
+    const got = await downloadFor(page, file, column);
+    assert.ok(got.equals(want.stdout), `-c ${column}: the page's CSV differs from vekscan's`);
+    await assertWarnings(page, want.stderr.toString(), file, `UTF-8, -c ${column}`);
+  }
   assert.deepEqual(errors, []);
   await context.close();
 });
