@@ -128,6 +128,24 @@ TEST(Installed, CProgramsBuiltThroughPkgConfig) {
   }
 }
 
+// ld.so names the library by the folder it found it in, which may be a link
+// to the one it is installed in, as /lib is to /usr/lib in Debian: the data
+// is found beside the folder linked to.
+TEST(Installed, SharedLibraryReachedThroughALinkedFolderFindsTheData) {
+  ScratchDir linked;
+  fs::create_directory_symlink(kPrefix / "lib", linked.path() / "lib");
+  const std::string lib = (linked.path() / "lib").string();
+  ScratchDir build;
+  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
+                          " -std=c99 -Wall -Werror -o example " VEK_CONSUMER_DIR "/example.c -I" +
+                          (kPrefix / "include").string() + " -L" + lib + " -lvek -Wl,-rpath," + lib);
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  RunResult got = run_example((build.path() / "example").string());
+  EXPECT_EQ(got.out, kExampleOutput);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+}
+
 TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {
   ScratchDir build;
   RunResult built = shell("set -e; " VEK_CMAKE " -S " VEK_CONSUMER_DIR " -B . -G Ninja"
