@@ -67,7 +67,7 @@ const std::string kExampleOutput =
     "123-45-6789: not valid\n"
     "078-05-1120: not valid (a pocketbook number)\n"
     "12345: not nine digits\n"
-    "data of 20110624, libvek 1.0\n";
+    "data of 20110624, libvek 1.1\n";
 const std::vector<std::string> kExampleArgs = {"001-08-1234", "123-45-6789", "078-05-1120",
                                                "12345"};
 
@@ -126,6 +126,24 @@ TEST(Installed, CProgramsBuiltThroughPkgConfig) {
     EXPECT_EQ(got.err, "") << c.name;
     EXPECT_EQ(got.status, 0) << c.name;
   }
+}
+
+// ld.so names the library by the folder it found it in, which may be a link
+// to the one it is installed in, as /lib is to /usr/lib in Debian: the data
+// is found beside the folder linked to.
+TEST(Installed, SharedLibraryReachedThroughALinkedFolderFindsTheData) {
+  ScratchDir linked;
+  fs::create_directory_symlink(kPrefix / "lib", linked.path() / "lib");
+  const std::string lib = (linked.path() / "lib").string();
+  ScratchDir build;
+  RunResult built = shell("set -e; " + std::string(VEK_C_COMPILER) + " " VEK_CONSUMER_FLAGS
+                          " -std=c99 -Wall -Werror -o example " VEK_CONSUMER_DIR "/example.c -I" +
+                          (kPrefix / "include").string() + " -L" + lib + " -lvek -Wl,-rpath," + lib);
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  RunResult got = run_example((build.path() / "example").string());
+  EXPECT_EQ(got.out, kExampleOutput);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
 }
 
 TEST(Installed, CAndCxxProgramsBuiltThroughFindPackage) {

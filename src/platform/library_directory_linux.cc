@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -9,8 +12,8 @@
 
 namespace {
 
-// Room for any path the system will hand us, and its NUL.
-constexpr std::size_t kLibraryPathSize = 4096;
+// Room for any path the system will hand us, and its NUL: realpath's PATH_MAX.
+constexpr std::size_t kLibraryPathSize = PATH_MAX;
 char library_path[kLibraryPathSize];
 
 }  // namespace
@@ -21,7 +24,11 @@ const char* library_directory() {
       info.dli_fname == nullptr || info.dli_fname[0] != '/') {
     return nullptr;
   }
-  int length = std::snprintf(library_path, sizeof library_path, "%s", info.dli_fname);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof library_path) return nullptr;
+  // The file itself, not a link to it: ld.so may name it by a folder that
+  // links to its own (/lib for /usr/lib), where no share/vek is beside it.
+  if (realpath(info.dli_fname, library_path) == nullptr) {
+    int length = std::snprintf(library_path, sizeof library_path, "%s", info.dli_fname);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof library_path) return nullptr;
+  }
   return cut_last_name(library_path);
 }
