@@ -54,7 +54,7 @@ if TYPE_CHECKING:
 # Not open: ``from vek import *`` leaves the built-in open as it is.
 __all__ = ["Answer", "Data", "DataError", "Reason", "Text", "Today", "Verdict", "check",
            "check_all", "check_column", "is_possible", "is_valid", "library_path"]
-__version__ = "1.0"
+__version__ = "1.1"
 
 #: What a text may be: str, encoded as UTF-8, or bytes.
 Text = Union[str, bytes]

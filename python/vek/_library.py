@@ -54,7 +54,7 @@ def candidates() -> list[str]:
         return [named]
     here = Path(__file__).resolve().parent
     found = [here / LIBRARY_NAME]
-    # cmake --install puts the package in <prefix>/lib/python3/dist-packages
+    # cmake --install puts the package in <prefix>/lib/python3*/dist-packages
     # and the library in <prefix>/lib (Windows: <prefix>/bin).
     if len(here.parents) > 2:
         lib = here.parents[2]
