@@ -106,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE int web_reasons() { return static_cast<int>(last.reasons); 
 
 // The last check as vekscan judges it, by DatingSlot: today (VEK_TODAY_*);
 // issued_after, issued_by; before_birth (BeforeBirth); whether a birth date
-// was there but unreadable; the birth date as read.
+// was there but unreadable; the birth date as read; vek_possible.
 EMSCRIPTEN_KEEPALIVE double web_dating(int slot) {
   switch (slot) {
     case kDatingToday: return judged.dating.today;
@@ -115,6 +115,7 @@ EMSCRIPTEN_KEEPALIVE double web_dating(int slot) {
     case kDatingBeforeBirth: return static_cast<int>(judged.before_birth);
     case kDatingBornUnreadable: return judged.born_unreadable;
     case kDatingBorn: return static_cast<double>(born_read);
+    case kDatingPossible: return vek_possible(&judged.answer, &judged.dating);
   }
   return 0;
 }

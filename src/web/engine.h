@@ -46,10 +46,10 @@ RecordAnswer unpack_answer(const std::int32_t* word);
 // names, in the same order, as web_layout gives them.
 enum DatingSlot {
   kDatingToday, kDatingIssuedAfter, kDatingIssuedBy, kDatingBeforeBirth, kDatingBornUnreadable,
-  kDatingBorn, kDatingSlots
+  kDatingBorn, kDatingPossible, kDatingSlots
 };
 inline constexpr const char* kDatingNames[kDatingSlots] = {
-    "today", "issued_after", "issued_by", "before_birth", "born_unreadable", "born"};
+    "today", "issued_after", "issued_by", "before_birth", "born_unreadable", "born", "possible"};
 
 // "key":["name",...] onto json: the names are plain ASCII, with no escapes.
 void append_json_names(std::string* json, const char* key, const char* const* names, int count);

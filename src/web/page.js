@@ -42,8 +42,8 @@ const kLead = {
                               "it is not nine digits."],
   itin: () => ["An ITIN, not a Social Security Number"],
   misused: () => ["A known misused number"],
-  // With no dating file, "can be" is vek's verdict of the data's date.
-  unknown: (a) => a.verdict === "valid"
+  // With no dating file, libvek's "can be" is vek's verdict of the data's date.
+  unknown: (a) => a.possible
     ? [kCan, "SSA's lists show its group issued; this data cannot tell when."]
     : [kCannot, "SSA's lists do not show its group issued, and this data cannot date it."],
 };
@@ -254,7 +254,8 @@ function showAnswer(m) {
   const verdict = names.verdicts[m.verdict];
   const reasons = reasonsOf(m.reasons);
   const nineDigits = verdict !== "malformed";
-  $("lead").textContent = leadOf({ today: m.today, verdict, reasons, ...partsOf(m.text) });
+  $("lead").textContent = leadOf({ today: m.today, possible: m.possible, verdict, reasons,
+                                   ...partsOf(m.text) });
   $("today").textContent = nineDigits ? kToday[m.today]?.(m) ?? "" : "";
   $("birth-test").textContent = nineDigits ? birthTest(m) : "";
   showPrinted(verdict === "malformed" ? "" : m.printed, reasons.includes("pocketbook"));
@@ -524,7 +525,8 @@ function showRow(values) {
   const columns = made.columns;
   const field = (name) => values[columns.indexOf(name, made.kept)] ?? "";
   $("row-answer-heading").textContent = `Line ${field("line")}`;
-  $("row-lead").textContent = leadOf({ today: field("today"), verdict: field("verdict"),
+  $("row-lead").textContent = leadOf({ today: field("today"), possible: field("possible") === "yes",
+                                       verdict: field("verdict"),
                                        reasons: field("reasons").split(","), area: field("area"),
                                        group: field("group"), serial: field("serial") });
   $("row-fields").replaceChildren(...columns.flatMap((name, k) => {

@@ -48,7 +48,7 @@ function check(engine, text, born) {
     issuedAfter: dating(engine, "issued_after"), issuedBy: dating(engine, "issued_by"),
     beforeBirth: beforeBirth[dating(engine, "before_birth")] ?? "",
     bornGiven: born !== "", bornUnreadable: dating(engine, "born_unreadable") !== 0,
-    born: dating(engine, "born"),
+    born: dating(engine, "born"), possible: dating(engine, "possible") !== 0,
   };
 }
 

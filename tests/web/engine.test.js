@@ -164,3 +164,31 @@ test("web_scan's messages warn of CSV read as lines, and of bytes that are not U
   ];
   for (const [what, bytes, column, said] of cases) assert.equal(messages(bytes, column), said, what);
 });
+
+// The one number's possible, which the page leads with when the data cannot
+// date it, is vek_possible's: the vectors' column for each text.
+test("web_dating's possible is the vectors' for every text of the shipped data", async () => {
+  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
+  const engine = await createEngine();
+  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+  const slot = JSON.parse(engine.UTF8ToString(engine._web_layout())).dating.indexOf("possible");
+  assert.ok(slot >= 0, "web_layout names a possible slot");
+  const texts = readFileSync(join(root, "tests/vectors/inputs.txt"), "utf8").split("\n").slice(0, -1);
+  const rows = readFileSync(join(root, "tests/vectors/shipped.tsv"), "utf8").split("\n").slice(1, -1);
+  const column = readFileSync(join(root, "tests/vectors/shipped.tsv"), "utf8").split("\n")[0]
+    .split("\t").indexOf("possible");
+  assert.equal(rows.length, texts.length);
+  const differ = [];
+  texts.forEach((text, k) => {
+    const bytes = Buffer.from(text, "utf8");
+    const at = engine._malloc(bytes.length + 1);
+    engine.HEAPU8.set(bytes, at);
+    engine.HEAPU8[at + bytes.length] = 0;
+    engine._web_check(at, bytes.length, at + bytes.length, 0);
+    engine._free(at);
+    const want = rows[k].split("\t")[column] === "yes";
+    if ((engine._web_dating(slot) !== 0) !== want) differ.push(text);
+  });
+  assert.deepEqual(differ.slice(0, 10), []);
+  assert.ok(rows.some((row) => row.split("\t")[column] === "no"), "both answers come up");
+});

@@ -236,14 +236,16 @@ test("one number: what it can be today, when its group was issued, and the birth
   await context.close();
 });
 
-// The engine's answers as the page gets them, with today made unknown: the
-// page's data always has its dating file.
+// The engine's answers as the page gets them, with today made unknown, and
+// possible as vek_possible gives it then (the verdict valid): the page's
+// data always has its dating file.
 function answerUnknown() {
   const Real = window.Worker;
   window.Worker = class extends Real {
     set onmessage(handler) {
       super.onmessage = (event) => handler(event.data.type !== "checked" ? event
-        : { data: { ...event.data, today: "unknown", issuedAfter: 0, issuedBy: 0, beforeBirth: "" } });
+        : { data: { ...event.data, today: "unknown", possible: event.data.verdict === 0,
+                    issuedAfter: 0, issuedBy: 0, beforeBirth: "" } });
     }
   };
 }
