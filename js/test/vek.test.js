@@ -1,8 +1,8 @@
 // The package as installed from its tarball: the conformance vectors, every
 // field of every row, on the shipped data and on data given as bytes; texts
-// in each form the package takes; refused data and arguments; the README's
-// example. js/test/run runs it in a scratch project, with VEK_ROOT the
-// source tree.
+// in each form the package takes; refused data and arguments; the READMEs'
+// examples; the tarball's files. js/test/run runs it in a scratch project,
+// with VEK_ROOT the source tree and VEK_TARBALL the tarball.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -330,26 +330,65 @@ test("the module's check needs no open: its first call, in a fresh process, answ
                    ["misused", false, "not-valid", ["area", "pocketbook"]]);
 });
 
-test("the README's example prints what the README shows", () => {
-  const readme = readFileSync(join(root, "README.md"), "utf8");
-  const start = readme.indexOf("## In JavaScript\n");
-  const section = readme.slice(start, readme.indexOf("\n## ", start + 1));
-  const [, code] = /```js\n([\s\S]*?)```/.exec(section);
-  const [, shown] = /```\n(\$ node example\.mjs[\s\S]*?)```/.exec(section);
+// A document's JavaScript example, run as a reader would save it: its first
+// ```js block, written to the file its first line names, beside the installed
+// package, and each `$ node FILE ...` of the block that shows its output,
+// with what it printed in place of what the block shows. A section narrows
+// the search to the part of the document under that heading.
+function runExample(document, heading) {
+  let text = readFileSync(document, "utf8");
+  if (heading !== undefined) {
+    const start = text.indexOf(`\n${heading}\n`);
+    assert.ok(start >= 0, `${document} has ${heading}`);
+    text = text.slice(start, text.indexOf("\n## ", start + 1));
+  }
+  const [, code] = /```js\n([\s\S]*?)```/.exec(text);
+  const [, name] = /^\/\/ ([\w.-]+\.mjs):/.exec(code);
+  const [, shown] = new RegExp("```\\n(\\$ node " + name.replace(".", "\\.") + "[\\s\\S]*?)```").exec(text);
   const scratch = mkdtempSync(join(tmpdir(), "vek-example-"));
+  const example = join(process.cwd(), name);
   try {
-    // Beside the installed package, and with the empty folder it is shown given.
-    const example = join(process.cwd(), "example.mjs");
+    // Run in a scratch folder, with the empty folder an example may be given.
     writeFileSync(example, code);
     mkdirSync(join(scratch, "empty"));
     let printed = "";
-    for (const [, command] of shown.matchAll(/^\$ node example\.mjs(.*)$/gm)) {
+    for (const [, command] of shown.matchAll(new RegExp(`^\\$ node ${name.replace(".", "\\.")}(.*)$`, "gm"))) {
       const args = command.trim() === "" ? [] : command.trim().split(" ");
       const run = spawnSync(process.execPath, [example, ...args], { cwd: scratch, encoding: "utf8" });
-      printed += `$ node example.mjs${command}\n${run.stdout}${run.stderr}`;
+      printed += `$ node ${name}${command}\n${run.stdout}${run.stderr}`;
     }
-    assert.equal(printed, shown);
+    return { printed, shown };
   } finally {
+    rmSync(example, { force: true });
     rmSync(scratch, { recursive: true, force: true });
   }
+}
+
+test("the package's README's example prints what the README shows", () => {
+  const { printed, shown } = runExample(join(root, "js/README.md"));
+  assert.equal(printed, shown);
+});
+
+test("the project README's short example prints what it shows", () => {
+  const { printed, shown } = runExample(join(root, "README.md"), "## In JavaScript");
+  assert.equal(printed, shown);
+});
+
+// What npm pack put in the tarball is what an install gets: the package's
+// README and licence among them, as npm shows a package by them.
+test("the tarball holds the package's README and licence", () => {
+  const tarball = process.env.VEK_TARBALL;
+  assert.ok(tarball, "VEK_TARBALL names the tarball");
+  const listing = spawnSync("tar", ["-tzf", tarball], { encoding: "utf8" });
+  assert.equal(listing.status, 0, listing.stderr);
+  const files = listing.stdout.split("\n").filter((line) => line !== "").sort();
+  for (const file of ["package/README.md", "package/LICENSE", "package/package.json",
+                      "package/index.js", "package/index.d.ts", "package/engine.js"]) {
+    assert.ok(files.includes(file), `${file} in ${files.join(" ")}`);
+  }
+  const installed = join(process.cwd(), "node_modules/vek");
+  assert.equal(readFileSync(join(installed, "README.md"), "utf8"),
+               readFileSync(join(root, "js/README.md"), "utf8"));
+  assert.equal(readFileSync(join(installed, "LICENSE"), "utf8"),
+               readFileSync(join(root, "LICENSE"), "utf8"));
 });
