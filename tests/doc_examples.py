@@ -28,6 +28,8 @@ import tempfile
 kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
+# Documents are named from the top of the source tree: there are several README.md.
+kSource = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def blocks(text):
@@ -108,7 +110,7 @@ def main(argv):
                     with open(os.path.join(scratch, named.group(1)), "w", encoding="utf-8") as f:
                         f.write("\n".join(lines) + "\n")
                 for command, want in examples(lines):
-                    where = f"{os.path.basename(document)}:{start}: $ {command}"
+                    where = f"{os.path.relpath(document, kSource)}:{start}: $ {command}"
                     if command.split()[0] not in kRun:
                         skipped.append(where)
                         continue
