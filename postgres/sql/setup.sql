@@ -1,4 +1,4 @@
--- README's set-up as written there: its postgresql.conf lines, a restart,
+-- postgres/README.md's set-up as written there: its postgresql.conf lines, a restart,
 -- CREATE EXTENSION; only the folder's name is changed, to a copy of the
 -- dated fixture the server can read. Before, the module refuses to load.
 -- Then the setting is the server's: no session changes it. The suites
@@ -14,10 +14,10 @@
 LOAD 'vek';
 CREATE EXTENSION vek;
 
--- The README's fenced block that holds shared_preload_libraries = 'vek'.
+-- postgres/README.md's fenced block that holds shared_preload_libraries = 'vek'.
 SELECT current_setting('config_file') AS config_file \gset
 \setenv VEK_CONFIG :config_file
-\! awk '/^```/ { if (inside && block ~ /shared_preload_libraries = .vek./) printf "%s", block; inside = !inside; block = ""; next } inside { block = block $0 "\n" }' "$PG_ABS_SRCDIR/../README.md" | sed "s|'/srv/vek/data'|'$VEK_SCRATCH/data'|" >>"$VEK_CONFIG"
+\! awk '/^```/ { if (inside && block ~ /shared_preload_libraries = .vek./) printf "%s", block; inside = !inside; block = ""; next } inside { block = block $0 "\n" }' "$PG_ABS_SRCDIR/README.md" | sed "s|'/srv/vek/data'|'$VEK_SCRATCH/data'|" >>"$VEK_CONFIG"
 \! "$VEK_RESTART"
 \c
 CREATE EXTENSION vek;
