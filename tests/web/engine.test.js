@@ -33,6 +33,22 @@ const numbers = ["001-08-1234", "002-08-1234", "003-08-1234", "004-08-1234", "00
                  "010-08-1234", "050-01-1234", "728-14-1234", "000-12-3456", "078-05-1120",
                  "12", ""];
 
+// A new engine on its shipped data.
+async function openedEngine() {
+  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
+  const engine = await createEngine();
+  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+  return engine;
+}
+
+// bytes in the engine's memory, with a NUL after them; the caller frees them.
+function textAt(engine, bytes) {
+  const at = engine._malloc(bytes.length + 1);
+  engine.HEAPU8.set(bytes, at);
+  engine.HEAPU8[at + bytes.length] = 0;
+  return at;
+}
+
 // The bytes from at up to the NUL, as Latin-1 text: vek's bytes unchanged.
 function stringAt(heap, at) {
   let end = at;
@@ -57,9 +73,7 @@ test("web_check prints what vek prints, for places from long lines too", async (
   for (const number of numbers) {
     const run = spawnSync(vek, [number], { cwd: dir, encoding: "latin1" });
     const bytes = Buffer.from(number, "latin1");
-    const at = engine._malloc(bytes.length + 1);
-    engine.HEAPU8.set(bytes, at);
-    engine.HEAPU8[at + bytes.length] = 0;
+    const at = textAt(engine, bytes);
     const printed = stringAt(engine.HEAPU8, engine._web_check(at, bytes.length, at + bytes.length, 0));
     engine._free(at);
     assert.equal(printed, run.stdout + run.stderr, number);
@@ -78,15 +92,8 @@ test("web_check prints what vek prints, for places from long lines too", async (
 // input is read as vekscan reads it, UTF-16 after its mark, a CR alone a
 // line end.
 test("web_scan's masked download hides the place, years and dates", async () => {
-  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
-  const engine = await createEngine();
-  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
-  const heapText = (bytes) => {
-    const at = engine._malloc(bytes.length + 1);
-    engine.HEAPU8.set(bytes, at);
-    engine.HEAPU8[at + bytes.length] = 0;
-    return at;
-  };
+  const engine = await openedEngine();
+  const heapText = (bytes) => textAt(engine, bytes);
   const download = (bytes, mask) => {
     const input = heapText(bytes);
     const none = heapText(Buffer.alloc(0));
@@ -124,15 +131,8 @@ test("web_scan's masked download hides the place, years and dates", async () => 
 // too, in the page's words: lines that look like CSV with a header, and
 // records with bytes that are not UTF-8.
 test("web_scan's messages warn of CSV read as lines, and of bytes that are not UTF-8", async () => {
-  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
-  const engine = await createEngine();
-  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
-  const heapText = (bytes) => {
-    const at = engine._malloc(bytes.length + 1);
-    engine.HEAPU8.set(bytes, at);
-    engine.HEAPU8[at + bytes.length] = 0;
-    return at;
-  };
+  const engine = await openedEngine();
+  const heapText = (bytes) => textAt(engine, bytes);
   const messages = (bytes, column) => {
     const input = heapText(bytes);
     const columnAt = heapText(Buffer.from(column));
@@ -168,9 +168,7 @@ test("web_scan's messages warn of CSV read as lines, and of bytes that are not U
 // The one number's possible, which the page leads with when the data cannot
 // date it, is vek_possible's: the vectors' column for each text.
 test("web_dating's possible is the vectors' for every text of the shipped data", async () => {
-  const { default: createEngine } = await import(pathToFileURL(enginePath).href);
-  const engine = await createEngine();
-  assert.equal(engine._web_open(), 1, engine.UTF8ToString(engine._web_message()));
+  const engine = await openedEngine();
   const slot = JSON.parse(engine.UTF8ToString(engine._web_layout())).dating.indexOf("possible");
   assert.ok(slot >= 0, "web_layout names a possible slot");
   const texts = readFileSync(join(root, "tests/vectors/inputs.txt"), "utf8").split("\n").slice(0, -1);
@@ -181,9 +179,7 @@ test("web_dating's possible is the vectors' for every text of the shipped data",
   const differ = [];
   texts.forEach((text, k) => {
     const bytes = Buffer.from(text, "utf8");
-    const at = engine._malloc(bytes.length + 1);
-    engine.HEAPU8.set(bytes, at);
-    engine.HEAPU8[at + bytes.length] = 0;
+    const at = textAt(engine, bytes);
     engine._web_check(at, bytes.length, at + bytes.length, 0);
     engine._free(at);
     const want = rows[k].split("\t")[column] === "yes";
