@@ -154,13 +154,22 @@ enum
 	F_FIRST_YEAR, F_LAST_YEAR, F_TODAY, F_ISSUED_AFTER, F_ISSUED_BY, FIELD_COUNT
 };
 
+/* vek_check and vek_date_answer of a text, on the server's data. */
+static void
+judge(text *input, vek_answer *answer, vek_dating *dating)
+{
+	const vek_data *data = data_in_use();
+
+	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), answer);
+	vek_date_answer(data, answer, dating);
+}
+
 PG_FUNCTION_INFO_V1(pg_vek_check);
 
 Datum
 pg_vek_check(PG_FUNCTION_ARGS)
 {
 	text	   *input = PG_GETARG_TEXT_PP(0);
-	const vek_data *data = data_in_use();
 	vek_answer	answer;
 	vek_dating	dating;
 	TupleDesc	descriptor;
@@ -175,8 +184,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 		elog(ERROR, "vek_check must return a composite type");
 	descriptor = BlessTupleDesc(descriptor);
 
-	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &answer);
-	vek_date_answer(data, &answer, &dating);
+	judge(input, &answer, &dating);
 	malformed = answer.verdict == VEK_MALFORMED;
 
 	memset(nulls, 0, sizeof nulls);
@@ -253,11 +261,9 @@ Datum
 pg_vek_possible(PG_FUNCTION_ARGS)
 {
 	text	   *input = PG_GETARG_TEXT_PP(0);
-	const vek_data *data = data_in_use();
 	vek_answer	answer;
 	vek_dating	dating;
 
-	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &answer);
-	vek_date_answer(data, &answer, &dating);
+	judge(input, &answer, &dating);
 	PG_RETURN_BOOL(vek_possible(&answer, &dating) != 0);
 }
