@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the shell examples of README.md and the manual pages against an
-installed prefix.
+"""Runs the shell examples of README.md, the guides and the manual pages
+against an installed prefix, and checks the Markdown documents' links.
 
 An example is a fenced block whose lines start with "$ ": each such line is
 a command, and the lines after it, up to the next command or the block's
@@ -9,10 +9,18 @@ shows them); in a manual page, a literal display holds them, shown
 without trailing blanks. A fenced block whose first line names a file ("/* example.c:",
 "# example.py:") is written to that file first, as a reader would save it.
 Commands run in a scratch folder holding tests/doc_examples/ and the
-prefix's data as "data" (the source tree's name for it), with the
+prefix's data as "data" (the source tree's name for it), with SSA's lists
+as ../shared/ssa-high-groups beside it when the source tree has them there
+(else a command that names ../shared is not run), and with the
 prefix's programs, library, pkg-config files and Python package found as an
 installed copy's are. A command this test does not run (its first word not
 in kRun) is listed, so that none is skipped unseen.
+
+In a Markdown document every relative link must name a file or folder of
+the tree, and its #anchor a heading of that document (as GitHub makes
+anchors of headings).
+
+A DOCUMENT that is a folder stands for each .md and .1 file in it.
 
     doc_examples.py PREFIX PYTHON_DIR DOCUMENT...
 """
@@ -26,10 +34,14 @@ import tempfile
 
 # The programs an example may start; node's examples run in the npm tests.
 kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
+kRun |= {"cp"}  # a copy of the data to damage, in vekdata(1)
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
 # Documents are named from the top of the source tree: there are several README.md.
 kSource = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+kLists = os.path.join(os.path.dirname(kSource), "shared")
+# [text](target), not an image's; the target up to a blank or the closing parenthesis.
+kLink = re.compile(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)")
 
 
 def blocks(text):
@@ -49,20 +61,27 @@ def blocks(text):
 
 def page_blocks(text):
     """The literal displays (.Bd -literal to .Ed) of a manual page, as shown:
-    roff's \\e a backslash, and a command cut by one at its end joined."""
-    found, inside, start = [], None, 0
+    roff's \\e a backslash, a command cut by one at its end joined, as the
+    shell joins it, and a line that roff continues (a bare backslash at its
+    end) joined as roff shows it."""
+    found, inside, start, continued = [], None, 0, False
     for number, line in enumerate(text.split("\n"), 1):
         if line.startswith(".Bd -literal"):
-            inside, start = [], number + 1
+            inside, start, continued = [], number + 1, False
         elif line.startswith(".Ed") and inside is not None:
             found.append((start, inside))
             inside = None
         elif inside is not None:
-            line = line.replace("\\e", "\\")
-            if inside and inside[-1].startswith("$ ") and inside[-1].endswith("\\"):
-                inside[-1] = inside[-1][:-1] + line.lstrip()
+            shown = line.replace("\\e", "\\")
+            if continued:
+                inside[-1] += shown
+            elif inside and inside[-1].startswith("$ ") and inside[-1].endswith("\\"):
+                inside[-1] = inside[-1][:-1] + shown.lstrip()
             else:
-                inside.append(line)
+                inside.append(shown)
+            continued = line.endswith("\\") and not line.endswith("\\\\")
+            if continued:
+                inside[-1] = inside[-1][:-1]
     return found
 
 
@@ -92,16 +111,77 @@ def environment(prefix, python_dir):
     return env
 
 
+def anchor(heading):
+    """The anchor GitHub gives a heading: lower case, punctuation dropped,
+    blanks as hyphens."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def anchors(path):
+    """The anchors of a Markdown document's headings, a repeated one as
+    name-1, name-2 after the first."""
+    made, seen, inside = set(), {}, False
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("```"):
+            inside = not inside
+        elif not inside and re.match(r"#{1,6} ", line):
+            name = anchor(line.lstrip("#"))
+            made.add(name if name not in seen else f"{name}-{seen[name]}")
+            seen[name] = seen.get(name, 0) + 1
+    return made
+
+
+def broken_links(document):
+    """Each relative link of a Markdown document whose file, or anchor in it,
+    is not there."""
+    broken, inside = [], False
+    for number, line in enumerate(open(document, encoding="utf-8").read().split("\n"), 1):
+        if line.startswith("```"):
+            inside = not inside
+        if inside or line.startswith("    "):
+            continue
+        for target in kLink.findall(re.sub(r"`[^`]*`", "", line)):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, name = target.partition("#")
+            path = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
+            if not os.path.exists(path):
+                broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such file")
+            elif name and (not path.endswith(".md") or name not in anchors(path)):
+                broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such heading")
+    return broken
+
+
+def documents_of(names):
+    """The documents named, a folder's .md and .1 files in name order."""
+    found = []
+    for name in names:
+        if os.path.isdir(name):
+            found += sorted(os.path.join(name, f) for f in os.listdir(name) if f.endswith((".md", ".1")))
+        else:
+            found.append(name)
+    return found
+
+
 def main(argv):
-    prefix, python_dir, documents = argv[1], argv[2], argv[3:]
+    prefix, python_dir, documents = argv[1], argv[2], documents_of(argv[3:])
     env = environment(os.path.abspath(prefix), python_dir)
     failures, skipped, ran = 0, [], 0
+    lists = os.path.isdir(os.path.join(kLists, "ssa-high-groups"))
     for document in documents:
-        scratch = tempfile.mkdtemp(prefix="vek-doc-")
+        if document.endswith(".md"):
+            for where in broken_links(document):
+                failures += 1
+                print(f"FAIL {where}")
+        top = tempfile.mkdtemp(prefix="vek-doc-")
+        scratch = os.path.join(top, "work")
         try:
-            shutil.copytree(kFixtures, scratch, dirs_exist_ok=True)
+            shutil.copytree(kFixtures, scratch)
             # Examples that name a data folder name the source tree's "data".
             shutil.copytree(os.path.join(prefix, "share", "vek"), os.path.join(scratch, "data"))
+            # SSA's lists beside the folder, as beside the source tree.
+            if lists:
+                os.symlink(kLists, os.path.join(top, "shared"))
             page = document.endswith(".1")
             text = open(document, encoding="utf-8").read()
             for start, lines in (page_blocks(text) if page else blocks(text)):
@@ -111,7 +191,7 @@ def main(argv):
                         f.write("\n".join(lines) + "\n")
                 for command, want in examples(lines):
                     where = f"{os.path.relpath(document, kSource)}:{start}: $ {command}"
-                    if command.split()[0] not in kRun:
+                    if command.split()[0] not in kRun or (not lists and "../shared" in command):
                         skipped.append(where)
                         continue
                     ran += 1
@@ -127,10 +207,10 @@ def main(argv):
                         failures += 1
                         print(f"FAIL {where}\n--- shown\n{want}--- printed\n{got}---")
         finally:
-            shutil.rmtree(scratch)
+            shutil.rmtree(top)
     for where in skipped:
         print(f"not run here: {where}")
-    print(f"{ran} examples run, {failures} differ from what the documents show")
+    print(f"{ran} examples run, {failures} differ from what the documents show or link nowhere")
     return 1 if failures or ran == 0 else 0
 
 
