@@ -34,7 +34,7 @@ import tempfile
 
 # The programs an example may start; node's examples run in the npm tests.
 kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
-kRun |= {"cp"}  # a copy of the data to damage, in vekdata(1)
+kRun |= {"cp", "head", "./check"}  # the data copied to damage, a file's first lines, README's C example
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
 # Documents are named from the top of the source tree: there are several README.md.
