@@ -132,23 +132,27 @@ def anchors(path):
 
 
 def broken_links(document):
-    """Each relative link of a Markdown document whose file, or anchor in it,
-    is not there."""
-    broken, inside = [], False
-    for number, line in enumerate(open(document, encoding="utf-8").read().split("\n"), 1):
+    """Each relative link of a Markdown document, its text perhaps over two
+    lines, whose file, or anchor in it, is not there."""
+    kept, inside = [], False
+    for line in open(document, encoding="utf-8").read().split("\n"):
         if line.startswith("```"):
             inside = not inside
-        if inside or line.startswith("    "):
+        kept.append("" if inside or line.startswith("```") or line.startswith("    ") else line)
+    # Code spans hold no links; their line ends stay, to count lines by.
+    text = re.sub(r"`[^`]*`", lambda code: "\n" * code.group(0).count("\n"), "\n".join(kept))
+    broken = []
+    for link in kLink.finditer(text):
+        target = link.group(1)
+        if re.match(r"[a-z]+:", target):
             continue
-        for target in kLink.findall(re.sub(r"`[^`]*`", "", line)):
-            if re.match(r"[a-z]+:", target):
-                continue
-            path, _, name = target.partition("#")
-            path = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
-            if not os.path.exists(path):
-                broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such file")
-            elif name and (not path.endswith(".md") or name not in anchors(path)):
-                broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such heading")
+        number = text.count("\n", 0, link.start(1)) + 1
+        path, _, name = target.partition("#")
+        path = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
+        if not os.path.exists(path):
+            broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such file")
+        elif name and (not path.endswith(".md") or name not in anchors(path)):
+            broken.append(f"{os.path.relpath(document, kSource)}:{number}: {target}: no such heading")
     return broken
 
 
