@@ -45,17 +45,18 @@ kLink = re.compile(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)")
 
 
 def blocks(text):
-    """The fenced blocks of a Markdown text: (first line number, lines)."""
-    found, inside, start = [], None, 0
+    """The fenced blocks of a Markdown text: (first line number, lines); a
+    block indented in a list item, its lines without the indent."""
+    found, inside, start, indent = [], None, 0, ""
     for number, line in enumerate(text.split("\n"), 1):
-        if line.startswith("```"):
+        if line.lstrip(" ").startswith("```"):
             if inside is None:
-                inside, start = [], number + 1
+                inside, start, indent = [], number + 1, line[:len(line) - len(line.lstrip(" "))]
             else:
                 found.append((start, inside))
                 inside = None
         elif inside is not None:
-            inside.append(line)
+            inside.append(line[len(indent):] if line.startswith(indent) else line)
     return found
 
 
@@ -122,7 +123,7 @@ def anchors(path):
     name-1, name-2 after the first."""
     made, seen, inside = set(), {}, False
     for line in open(path, encoding="utf-8").read().split("\n"):
-        if line.startswith("```"):
+        if line.lstrip(" ").startswith("```"):
             inside = not inside
         elif not inside and re.match(r"#{1,6} ", line):
             name = anchor(line.lstrip("#"))
@@ -136,9 +137,9 @@ def broken_links(document):
     lines, whose file, or anchor in it, is not there."""
     kept, inside = [], False
     for line in open(document, encoding="utf-8").read().split("\n"):
-        if line.startswith("```"):
-            inside = not inside
-        kept.append("" if inside or line.startswith("```") or line.startswith("    ") else line)
+        fence = line.lstrip(" ").startswith("```")
+        inside = inside != fence
+        kept.append("" if inside or fence or line.startswith("    ") else line)
     # Code spans hold no links; their line ends stay, to count lines by.
     text = re.sub(r"`[^`]*`", lambda code: "\n" * code.group(0).count("\n"), "\n".join(kept))
     broken = []
