@@ -453,11 +453,17 @@ struct Function {
 // nothing else is touched: indexes, CHECK constraints and views may use
 // them. vek_open reads files the caller names: never from a schema.
 constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+// A later SQLite sets a result's subtype only for a function that says it may.
+#ifdef SQLITE_RESULT_SUBTYPE
+constexpr int kJsonResult = SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kJsonResult = 0;
+#endif
 constexpr Function kFunctions[] = {
     {"vek_valid", 1, valid_function, kPure},
     {"vek_possible", 1, possible_function, kPure},
     {"vek_today", 1, today_function, kPure},
-    {"vek_check", 1, check_function, kPure},
+    {"vek_check", 1, check_function, kPure | kJsonResult},
     {"vek_data_date", 0, data_date_function, kPure},
     {"vek_open", 1, open_function, SQLITE_UTF8 | SQLITE_DIRECTONLY},
 };

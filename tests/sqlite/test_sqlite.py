@@ -366,3 +366,15 @@ def test_random_bytes_never_crash_it():
         FROM (SELECT CAST(randomblob(abs(random()) % 600) AS TEXT) AS b FROM k), vek_answers(b) AS a
     """).fetchone()
     assert got == (2000, 2000, 2000)
+
+
+def test_the_installed_module_finds_the_installed_data(tmp_path):
+    """cmake --install's lib/vek.so, loaded by its name from LD_LIBRARY_PATH
+    as from /usr/lib, in a folder without data: share/vek beside its lib/."""
+    prefix = os.environ["VEK_TEST_PREFIX"]
+    assert os.path.isfile(os.path.join(prefix, "lib", "vek.so"))
+    env = dict(os.environ, LD_LIBRARY_PATH=os.path.join(prefix, "lib"))
+    ran = subprocess.run(["sqlite3", ":memory:", ".load vek",
+                          "SELECT vek_valid('001-08-1234'), vek_check('001-08-1234') ->> 'place'"],
+                         cwd=tmp_path, env=env, capture_output=True, text=True)
+    assert (ran.stdout, ran.stderr) == ("1|New Hampshire\n", "")
