@@ -1,7 +1,7 @@
 // vek in SQLite: libvek's answers as SQL functions and the table-valued
 // vek_answers, in a loadable extension (vek.so). The JSON of vek_check is
 // vekscan's own JSON line, written by its row writer; vek_answers' columns
-// are that line's values, as SQLite's json functions read them.
+// are that line's values, read back from it.
 
 #include <sqlite3ext.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "json_object.h"
 #include "records/row_tables.h"
 #include "records/rows.h"
 #include "vek/vek.h"
@@ -56,7 +57,8 @@ const vek_data* connection_data(Connection* connection, char (&error)[kRefusalSi
 
 const vek_data* data_of(sqlite3_context* context) {
   char error[kRefusalSize];
-  const vek_data* data = connection_data(static_cast<Connection*>(sqlite3_user_data(context)), error);
+  auto* connection = static_cast<Connection*>(sqlite3_user_data(context));
+  const vek_data* data = connection_data(connection, error);
   if (data == nullptr) sqlite3_result_error(context, error, -1);
   return data;
 }
@@ -163,8 +165,10 @@ void data_date_function(sqlite3_context* context, int, sqlite3_value**) {
 bool json_answer(const Checked& checked, const RecordAnswer& judged, RowBuffer* rows,
                  const char** json, std::size_t* length) {
   Record record = record_of(checked);
-  const auto* text = reinterpret_cast<const unsigned char*>(checked.text != nullptr ? checked.text : "");
-  if (!append_row(rows, Format::jsonl, row_columns(false, false, false), "", record, text, judged)) {
+  const char* bytes = checked.text != nullptr ? checked.text : "";
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+  RowColumns columns = row_columns(false, false, false);
+  if (!append_row(rows, Format::jsonl, columns, "", record, text, judged)) {
     return false;
   }
   // {"line":1,"input":...}\n: the brace, the line's key and value, then the
@@ -209,8 +213,8 @@ void open_function(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_error_nomem(context);
     return;
   }
-  int bytes = sqlite3_value_bytes(values[0]);
-  if (static_cast<std::size_t>(bytes) >= kDirSize || std::strlen(dir) != static_cast<std::size_t>(bytes)) {
+  std::size_t length = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
+  if (length >= kDirSize || std::strlen(dir) != length) {
     sqlite3_result_error(context, "vek_open: not a folder's name", -1);
     return;
   }
@@ -253,16 +257,19 @@ static_assert(kColumns[kFirstColumn].column == Column::input &&
 
 struct AnswersTable {
   sqlite3_vtab base;
-  sqlite3* db;
   Connection* connection;
-  sqlite3_stmt* values;  // json_each over the JSON line: its values in order
 };
 
+// The row: the JSON line, and its values read back into texts, in buffers
+// kept from row to row.
 struct AnswersCursor {
   sqlite3_vtab_cursor base;
   bool row;
   sqlite3_value* text;
-  sqlite3_value* columns[kAnswerColumns];
+  RowBuffer line;
+  char* texts;
+  std::size_t texts_size;
+  JsonMember columns[kAnswerColumns];
 };
 
 int answers_connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** table,
@@ -280,7 +287,6 @@ int answers_connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vta
   auto* answers = static_cast<AnswersTable*>(sqlite3_malloc(sizeof(AnswersTable)));
   if (answers == nullptr) return SQLITE_NOMEM;
   std::memset(answers, 0, sizeof *answers);
-  answers->db = db;
   answers->connection = static_cast<Connection*>(aux);
   *table = &answers->base;
   (void)error;
@@ -288,9 +294,7 @@ int answers_connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vta
 }
 
 int answers_disconnect(sqlite3_vtab* table) {
-  auto* answers = reinterpret_cast<AnswersTable*>(table);
-  sqlite3_finalize(answers->values);
-  sqlite3_free(answers);
+  sqlite3_free(table);
   return SQLITE_OK;
 }
 
@@ -327,15 +331,14 @@ int answers_open(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
 void clear_row(AnswersCursor* cursor) {
   sqlite3_value_free(cursor->text);
   cursor->text = nullptr;
-  for (sqlite3_value*& column : cursor->columns) {
-    sqlite3_value_free(column);
-    column = nullptr;
-  }
   cursor->row = false;
 }
 
-int answers_close(sqlite3_vtab_cursor* cursor) {
-  clear_row(reinterpret_cast<AnswersCursor*>(cursor));
+int answers_close(sqlite3_vtab_cursor* base) {
+  auto* cursor = reinterpret_cast<AnswersCursor*>(base);
+  clear_row(cursor);
+  free_rows(&cursor->line);
+  sqlite3_free(cursor->texts);
   sqlite3_free(cursor);
   return SQLITE_OK;
 }
@@ -346,8 +349,8 @@ int table_error(AnswersTable* table, const char* message) {
   return SQLITE_ERROR;
 }
 
-// The row of one text: its JSON line, read back by SQLite's json_each, so
-// that each column is exactly what json_extract gives of vek_check's JSON.
+// The row of one text: its JSON line, read back, so that each column is
+// that line's value for its key.
 int answers_filter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite3_value** argv) {
   auto* cursor = reinterpret_cast<AnswersCursor*>(base);
   auto* table = reinterpret_cast<AnswersTable*>(base->pVtab);
@@ -359,41 +362,28 @@ int answers_filter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite
   if (data == nullptr) return table_error(table, error);
   RecordAnswer judged;
   judge_text(data, checked, &judged);
-  RowBuffer rows{nullptr, 0, 0};
+  cursor->line.size = 0;
   const char* json;
   std::size_t length;
-  if (!json_answer(checked, judged, &rows, &json, &length)) {
-    free_rows(&rows);
-    return SQLITE_NOMEM;
+  if (!json_answer(checked, judged, &cursor->line, &json, &length)) return SQLITE_NOMEM;
+  if (cursor->texts_size < length) {
+    sqlite3_free(cursor->texts);
+    cursor->texts_size = 0;
+    cursor->texts = static_cast<char*>(sqlite3_malloc64(length));
+    if (cursor->texts == nullptr) return SQLITE_NOMEM;
+    cursor->texts_size = length;
   }
-  int status = SQLITE_OK;
-  if (table->values == nullptr) {
-    status = sqlite3_prepare_v2(table->db, "SELECT value FROM json_each(?1)", -1, &table->values,
-                                nullptr);
+  long count = read_json_object(json, length, cursor->columns, kAnswerColumns, cursor->texts);
+  // Each key the column's name, in the table's order.
+  bool same = count == static_cast<long>(kAnswerColumns);
+  for (std::size_t k = 0; same && k < kAnswerColumns; ++k) {
+    const char* name = kColumns[kFirstColumn + k].name;
+    same = cursor->columns[k].key_length == std::strlen(name) &&
+           std::memcmp(cursor->texts + cursor->columns[k].key, name, std::strlen(name)) == 0;
   }
-  if (status == SQLITE_OK) {
-    status = sqlite3_bind_text(table->values, 1, json, static_cast<int>(length), SQLITE_STATIC);
-  }
-  std::size_t k = 0;
-  while (status == SQLITE_OK && sqlite3_step(table->values) == SQLITE_ROW) {
-    if (k == kAnswerColumns) break;
-    cursor->columns[k] = sqlite3_value_dup(sqlite3_column_value(table->values, 0));
-    if (cursor->columns[k] == nullptr && sqlite3_column_type(table->values, 0) != SQLITE_NULL) {
-      status = SQLITE_NOMEM;
-    }
-    ++k;
-  }
-  if (table->values != nullptr) {
-    sqlite3_reset(table->values);
-    sqlite3_clear_bindings(table->values);
-  }
-  free_rows(&rows);
-  if (status == SQLITE_OK && k != kAnswerColumns) status = table_error(table, "vek_answers: a row without its columns");
-  if (status != SQLITE_OK) {
-    clear_row(cursor);
-    return status;
-  }
+  if (!same) return table_error(table, "vek_answers: a JSON line without the table's columns");
   cursor->text = sqlite3_value_dup(argv[0]);
+  if (cursor->text == nullptr) return SQLITE_NOMEM;
   cursor->row = true;
   return SQLITE_OK;
 }
@@ -409,13 +399,25 @@ int answers_eof(sqlite3_vtab_cursor* base) {
 
 int answers_column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   auto* cursor = reinterpret_cast<AnswersCursor*>(base);
-  sqlite3_value* value = column == kTextColumn ? cursor->text
-                         : column >= 0 && column < kTextColumn ? cursor->columns[column]
-                                                                : nullptr;
-  if (value != nullptr) {
-    sqlite3_result_value(context, value);
-  } else {
+  if (column == kTextColumn) {
+    sqlite3_result_value(context, cursor->text);
+    return SQLITE_OK;
+  }
+  if (column < 0 || column > kTextColumn) {
     sqlite3_result_null(context);
+    return SQLITE_OK;
+  }
+  // JSON's null is NULL, true and false 1 and 0, a text (or the reasons'
+  // array) its text.
+  const JsonMember& member = cursor->columns[column];
+  switch (member.kind) {
+    case JsonKind::null: sqlite3_result_null(context); break;
+    case JsonKind::truth: sqlite3_result_int(context, 1); break;
+    case JsonKind::falsity: sqlite3_result_int(context, 0); break;
+    case JsonKind::text:
+      sqlite3_result_text(context, cursor->texts + member.value, static_cast<int>(member.length),
+                          SQLITE_TRANSIENT);
+      break;
   }
   return SQLITE_OK;
 }

@@ -181,11 +181,8 @@ def test_vek_check_is_vekscans_json_line(text):
     want = vekscan_json(text, data)
     assert json.loads(one(db, "SELECT vek_check(CAST(? AS TEXT))", text)) == want
     assert json.loads(one(db, "SELECT vek_check(?)", text)) == want  # a blob: its bytes
-    # The table's columns are what SQLite's json functions read of that JSON,
-    # which end a text at its first \u0000.
     got = db.execute("SELECT * FROM vek_answers(CAST(? AS TEXT))", (text,)).fetchall()
-    assert [from_table(row) for row in got] == [dict(want, input=want["input"].split("\0")[0])]
-    assert one(db, "SELECT vek_check(CAST(? AS TEXT)) ->> 'input'", text) == got[0][0]
+    assert [from_table(row) for row in got] == [want]
 
 
 # How a value that is not text is read.
@@ -239,7 +236,8 @@ def test_an_expression_index_a_generated_column_and_a_check_constraint(tmp_path)
     db.executemany("INSERT INTO staff (ssn) VALUES (?)", [(t,) for t in texts[:3]])
     with pytest.raises(sqlite3.IntegrityError, match="CHECK constraint failed"):
         db.execute("INSERT INTO staff (ssn) VALUES (?)", (texts[3],))
-    plan = db.execute("EXPLAIN QUERY PLAN SELECT ssn FROM staff WHERE vek_valid(ssn) = 1").fetchall()
+    plan = db.execute("EXPLAIN QUERY PLAN SELECT ssn FROM staff WHERE vek_valid(ssn) = 1"
+                      ).fetchall()
     assert "staff_valid" in str(plan)
     by_index = db.execute("SELECT ssn FROM staff WHERE vek_valid(ssn) = 1 ORDER BY ssn").fetchall()
     scanned = db.execute("SELECT ssn FROM staff NOT INDEXED WHERE +vek_valid(ssn) = 1 "
@@ -342,7 +340,8 @@ for sql in ["SELECT vek_open('')", "SELECT vek_valid('001-08-1234')",
     assert ran.stdout.splitlines() == [want] * 4
     # In the shell too, its status not 0.
     ran = subprocess.run(["sqlite3", "-batch", ":memory:", ".load " + MODULE,
-                          "SELECT vek_valid('001-08-1234')"], cwd=dir, capture_output=True, text=True)
+                          "SELECT vek_valid('001-08-1234')"], cwd=dir, capture_output=True,
+                         text=True)
     assert ran.returncode != 0 and ran.stderr.strip().endswith(want)
 
 
