@@ -377,3 +377,21 @@ def test_the_installed_module_finds_the_installed_data(tmp_path):
                           "SELECT vek_valid('001-08-1234'), vek_check('001-08-1234') ->> 'place'"],
                          cwd=tmp_path, env=env, capture_output=True, text=True)
     assert (ran.stdout, ran.stderr) == ("1|New Hampshire\n", "")
+
+
+# Names vek_open takes for no folder, and what it says.
+BAD_FOLDERS = [
+    ("data\x00more", "vek_open: not a folder's name"),
+    ("x" * 5000, "vek_open: not a folder's name"),
+    ("/nowhere", "vek cannot use its data: /nowhere/VEKHIGH.DAT: No such file or directory"),
+]
+
+
+@pytest.mark.parametrize("dir,message", BAD_FOLDERS, ids=["nul", "long", "missing"])
+def test_vek_open_refuses_what_names_no_data(dir, message):
+    db = connect()
+    with pytest.raises(sqlite3.OperationalError) as refused:
+        db.execute("SELECT vek_open(?)", (dir,))
+    assert str(refused.value) == message
+    # Nothing was opened: data named next is taken.
+    assert one(db, "SELECT vek_open(?)", os.path.join(SOURCE, "data")) == "20110624"
