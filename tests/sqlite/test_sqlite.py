@@ -395,3 +395,29 @@ def test_vek_open_refuses_what_names_no_data(dir, message):
     assert str(refused.value) == message
     # Nothing was opened: data named next is taken.
     assert one(db, "SELECT vek_open(?)", os.path.join(SOURCE, "data")) == "20110624"
+
+
+def test_an_index_read_with_other_data_is_found_out_and_rebuilt(tmp_path):
+    """The index answers for the data it was built with: integrity_check
+    finds rows missing from it on other data, REINDEX there mends it, and an
+    UPDATE computes the stored column again."""
+    path = str(tmp_path / "years.db")
+    db = connect(os.path.join(SOURCE, "data"))
+    db.execute("ATTACH ? AS y", (path,))
+    db.executescript("""
+        CREATE TABLE y.t (ssn, years AS (vek_check(ssn) ->> 'years') STORED);
+        CREATE INDEX y.t_years ON t (vek_check(ssn) ->> 'years');
+        INSERT INTO t VALUES ('002-02-0003'), ('001-08-1234');
+    """)
+    db.commit()
+    db.close()
+    db = connect(os.path.join(VECTORS, "fixture"))
+    db.execute("ATTACH ? AS y", (path,))
+    where = "SELECT count(*) FROM t WHERE vek_check(ssn) ->> 'years' = '2004-2006'"
+    assert one(db, where) == 1  # through the index: the shipped data's years
+    assert one(db, "PRAGMA y.integrity_check").startswith("row 1 missing from index t_years")
+    db.execute("REINDEX y.t_years")
+    db.execute("UPDATE t SET ssn = ssn")
+    assert one(db, "PRAGMA y.integrity_check") == "ok"
+    assert one(db, where) == 0
+    assert db.execute("SELECT years FROM t").fetchall() == [(None,), (None,)]
