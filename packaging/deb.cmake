@@ -10,8 +10,9 @@
 #   vek          vek, vekscan, vekdata and their manual pages
 #   python3-vek  the Python package, on libvek1
 #   vek-page     the page, when the web preset has built it
+#   libsqlite3-mod-vek  the SQLite extension, /usr/lib/vek.so
 # postgresql-15-vek is made by packaging/postgres/build-deb.
-set(vek_packages libvek1 libvek-dev vek-data vek python3-vek vek-page)
+set(vek_packages libvek1 libvek-dev vek-data vek python3-vek vek-page libsqlite3-mod-vek)
 
 # The page, when the web preset has built it: asked when installing, since
 # the page may be built after this tree was configured.
@@ -59,7 +60,7 @@ endforeach()
 # Each object's machine code (fat LTO objects) stays, for any program to link.
 if(CMAKE_OBJCOPY AND NOT WIN32)
   foreach(component_files "vek;bin/vek bin/vekdata bin/vekscan"
-      "libvek1;lib/libvek.so.${PROJECT_VERSION}.0")
+      "libvek1;lib/libvek.so.${PROJECT_VERSION}.0" "libsqlite3_mod_vek;lib/vek.so")
     list(GET component_files 0 component)
     list(GET component_files 1 files)
     install(CODE "
@@ -175,6 +176,21 @@ ${vek_about}
 This package holds a page that checks one number or a file of them in a
 web browser, with nothing sent anywhere: libvek in WebAssembly, with its
 data built in, in /usr/share/vek/web/index.html.")
+
+set(CPACK_DEBIAN_LIBSQLITE3_MOD_VEK_PACKAGE_SECTION libs)
+# libvek is linked in; the module is loaded by SQLite, never linked to it.
+set(CPACK_DEBIAN_LIBSQLITE3_MOD_VEK_PACKAGE_DEPENDS "${vek_runtime}, ${vek_data_dependency}")
+set(CPACK_DEBIAN_LIBSQLITE3_MOD_VEK_PACKAGE_ENHANCES "libsqlite3-0")
+# In the loader's folder: ldconfig run by a trigger, as for libvek1.
+set(CPACK_DEBIAN_LIBSQLITE3_MOD_VEK_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/deb/triggers)
+set(CPACK_COMPONENT_LIBSQLITE3_MOD_VEK_DESCRIPTION "SQLite 3 extension module of vek's checker of Social Security Numbers
+${vek_about}
+
+This package holds the loadable module vek.so, in /usr/lib, which
+sqlite3's .load vek and Python's sqlite3 load_extension find: the SQL
+functions vek_valid, vek_possible, vek_today, vek_check (the whole answer
+as JSON) and the table-valued vek_answers, deterministic for indexes and
+CHECK constraints, on vek-data's data.")
 
 string(REPLACE "-" "_" CPACK_COMPONENTS_ALL "${vek_packages}")
 # Made only where the page was built (packaging/deb/cpack-config.cmake).
