@@ -2,9 +2,10 @@
  * vek_dating arrays, as json's _json is for json. Python builds each field
  * with a table lookup too; here they cost no interpreter step, and each
  * Answer is left out of the collector's passes, since nothing it holds can
- * lead back to it. It links nothing of libvek: the vek package fills the
+ * lead back to it. It calls nothing of libvek: the vek package fills the
  * arrays through ctypes and hands them over, with the address of the
- * vek_possible it loaded, the one rule of what can be a number today. */
+ * vek_possible it loaded, the one rule of what can be a number today. pip's
+ * wheel compiles libvek into it (setup.py), for ctypes to load from here. */
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -13,6 +14,12 @@
 #include <string.h>
 
 #include "vek/vek.h"
+
+/* 1 when libvek is compiled into this module (pip's build), whose vek_*
+ * the package then loads through ctypes; 0 when it is a library of its own. */
+#ifndef VEK_LIBVEK_INSIDE
+#define VEK_LIBVEK_INSIDE 0
+#endif
 
 /* A cached value for a key (an address, a date, a pair of years), or, on a
  * miss, cache[key]: the cache's __missing__ computes and keeps it. New
@@ -223,7 +230,8 @@ PyMODINIT_FUNC PyInit__vek(void) {
   if (module == NULL) return NULL;
   if (PyModule_AddIntConstant(module, "ANSWER_SIZE", (long)sizeof(vek_answer)) < 0 ||
       PyModule_AddIntConstant(module, "DATING_SIZE", (long)sizeof(vek_dating)) < 0 ||
-      PyModule_AddIntConstant(module, "FIELDS", FIELDS) < 0) {
+      PyModule_AddIntConstant(module, "FIELDS", FIELDS) < 0 ||
+      PyModule_AddIntConstant(module, "LIBVEK_INSIDE", VEK_LIBVEK_INSIDE) < 0) {
     Py_DECREF(module);
     return NULL;
   }

@@ -21,8 +21,9 @@ which a number SSA has assigned since then fails::
     >>> vek.check("078-05-1120").today, vek.is_possible("078-05-1120")
     ('misused', False)
 
-``vek.check`` uses the data libvek finds by itself (the installed data, in
-``share/vek``); ``vek.open(dir)`` reads another directory's. A text is str
+``vek.check`` uses the package's own data, which pip's wheel holds, else
+the data libvek finds by itself (the installed data, in ``share/vek``);
+``vek.open(dir)`` reads another directory's. A text is str
 (encoded as UTF-8; a lone surrogate from surrogateescape as the byte it
 stands for, any other as U+FFFD, as the npm package encodes it) or bytes;
 only its digits and its length in bytes count, as for the program's
@@ -31,9 +32,10 @@ and ``check_column`` a pandas Series. ``python3 -m vek TEXT...`` writes
 vekscan's rows for its arguments.
 
 libvek is loaded from the file named by the environment variable
-``VEK_LIBRARY``, else from beside this package, from the ``lib`` folder of
-the prefix it was installed into, or by the system's own search
-(``libvek.so.1``; ``vek.dll`` on Windows).
+``VEK_LIBRARY``, else from _vek when libvek is compiled into it (pip's
+wheel), from beside this package, from the ``lib`` folder of the prefix it
+was installed into, or by the system's own search (``libvek.so.1``;
+``vek.dll`` on Windows).
 """
 
 import ctypes
@@ -44,6 +46,7 @@ import os
 import threading
 from collections.abc import Iterable
 from itertools import islice
+from pathlib import Path
 from typing import TYPE_CHECKING, Any, Literal, NamedTuple, Union
 
 from . import _answers, _library, _texts
@@ -404,11 +407,19 @@ def _column_text(value: object, missing: bool) -> object:
     return value
 
 
+def own_data() -> str | None:
+    """The folder of the data the package holds, as pip's wheel installs
+    it (``vek/data``), or None when it holds none."""
+    folder = Path(__file__).resolve().parent / "data"
+    return str(folder) if (folder / "VEKHIGH.DAT").is_file() else None
+
+
 def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - vek.open, as io.open
     """Reads vek's data: the four files, and VEKDATES.DAT when it is there,
-    from dir (``""`` is the current directory); with dir None, from where
-    libvek looks (the current directory, the program's, ``share/vek`` beside
-    it, then ``share/vek`` beside the library's own folder).
+    from dir (``""`` is the current directory). With dir None, the package's
+    own data when it holds some (``own_data()``, pip's wheel), else from
+    where libvek looks (the current directory, the program's, ``share/vek``
+    beside it, then ``share/vek`` beside the library's own folder).
 
     Raises DataError, with vek's message, for data vek would refuse.
 
@@ -421,6 +432,8 @@ def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - 
     ...
     vek.DataError: /nowhere/VEKHIGH.DAT: No such file or directory
     """
+    if dir is None:
+        dir = own_data()
     path = None if dir is None else os.fsencode(dir)
     if path is not None and b"\0" in path:
         raise ValueError("vek: a directory's name has no NUL")
