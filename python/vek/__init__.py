@@ -370,6 +370,51 @@ class Data:
         import pandas  # only here: vek itself needs no pandas
 
         series = column if isinstance(column, pandas.Series) else pandas.Series(list(column))
+        if _built is None or not hasattr(_built, "columns"):
+            return self._frame_in_python(series)
+        import numpy
+
+        handle = self._open_handle()
+        values = series.tolist()
+        count = len(values)
+        # _vek writes each cell in place, into arrays made once.
+        objects = [numpy.empty(count, dtype=object) for _ in range(_OBJECT_COLUMNS)]
+        possible = numpy.zeros(count, dtype=bool)
+        after, by = numpy.empty(count, dtype=numpy.int64), numpy.empty(count, dtype=numpy.int64)
+        cells = [array.ctypes.data for array in objects]
+        width = objects[0].itemsize
+        batch = None
+        missing = None
+        for start in range(0, count, _CHUNK):
+            part = values[start:start + _CHUNK]
+            try:
+                # Texts alone, the common column: each checked as it is.
+                joined, lengths = _texts.packed_texts(part)
+            except TypeError:
+                if missing is None:
+                    missing = series.isna().tolist()
+                part = [_column_text(value, gone)
+                        for value, gone in zip(part, missing[start:start + _CHUNK])]
+                joined, lengths = _texts.packed(part)
+            size = len(part)
+            if batch is None:
+                batch = _answers.Batch(size)
+            _check_many(handle, joined, lengths.buffer_info()[0], size, batch.answers_at,
+                        batch.datings_at)
+            _built.columns(self._places, _answers.REASON_TEXTS, _answers.YEARS_TEXTS,
+                           batch.answers, batch.datings, size,
+                           tuple(at + start * width for at in cells), possible[start:],
+                           after[start:], by[start:])
+        frame = dict(zip(_COLUMN_NAMES, objects))
+        frame["possible"] = possible
+        frame["issued_after"] = after.view("M8[ns]")
+        frame["issued_by"] = by.view("M8[ns]")
+        return pandas.DataFrame({"input": series.array, **frame}, index=series.index, copy=False)
+
+    def _frame_in_python(self, series: "pandas.Series") -> "pandas.DataFrame":
+        """check_column's frame, where _vek is not there to build it."""
+        import pandas
+
         missing = series.isna().tolist()
         texts = [_column_text(value, gone) for value, gone in zip(series.tolist(), missing)]
         answers = self.check_all(texts)
@@ -383,6 +428,10 @@ class Data:
         frame.insert(0, "input", series.array)
         return frame
 
+
+# check_column's columns that hold objects, in its order, as _vek writes them.
+_COLUMN_NAMES = Answer._fields[:Answer._fields.index("possible")]
+_OBJECT_COLUMNS = len(_COLUMN_NAMES)
 
 # The most a number's nine digits can be.
 _NINE_DIGITS = 999_999_999
