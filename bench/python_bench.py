@@ -5,6 +5,11 @@ timed as timeit does (the garbage collector off) and again with it on: a
 million answers are a million tracked tuples, which its passes walk, while
 is_valid's booleans are not.
 
+Then pandas: check_column on a Series of the same texts against
+Series.str.match of the number's shape on it, and against check_column's
+frame made from the answers in Python (DataFrame.from_records, as before
+_vek wrote its columns), alternating, the median of each.
+
     python3 bench/python_bench.py NUMBERS DATA_DIR [ROUNDS]
 """
 
@@ -72,6 +77,39 @@ def main() -> None:
         on = per["stdnum is_valid loop", True] / per[name, True]
         print("  stdnum / %s: %.1f, %.1f with the collector on (target at least %d: %s)"
               % (name, off, on, target, "met" if off >= target else "MISSED"))
+
+    column_bench(texts, data, rounds)
+
+
+def column_bench(texts: list[str], data: "vek.Data", rounds: int) -> None:
+    try:
+        import pandas
+    except ImportError:
+        print("pandas: skipped, no pandas here")
+        return
+    series = pandas.Series(texts)
+    ways = {
+        "Series.str.match": lambda: series.str.match(r"\d{3}-\d{2}-\d{4}$"),
+        "vek check_column": lambda: data.check_column(series),
+        "vek check_column, from_records": lambda: data._frame_in_python(series),
+    }
+    times = {name: [] for name in ways}
+    for _ in range(rounds):
+        for name, way in ways.items():
+            gc.collect()
+            start = time.perf_counter()
+            result = way()
+            times[name].append(time.perf_counter() - start)
+            del result
+    ms = {name: statistics.median(t) * 1e3 for name, t in times.items()}
+    print(f"pandas {pandas.__version__}, a Series of the {len(texts)} texts, median of {rounds} rounds:")
+    for name in ways:
+        print("  %-32s %10.0f ms" % (name, ms[name]))
+    match = ms["Series.str.match"]
+    for name in ("vek check_column", "vek check_column, from_records"):
+        print("  %s / Series.str.match: %.2f%s" % (name, ms[name] / match, (
+            " (target at most 2: %s)" % ("met" if ms[name] <= 2 * match else "MISSED")
+            if name == "vek check_column" else "")))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,10 @@
  * vek_dating arrays, as json's _json is for json. Python builds each field
  * with a table lookup too; here they cost no interpreter step, and each
  * Answer is left out of the collector's passes, since nothing it holds can
- * lead back to it. It links nothing of libvek: the vek package fills the
+ * lead back to it. It calls nothing of libvek: the vek package fills the
  * arrays through ctypes and hands them over, with the address of the
- * vek_possible it loaded, the one rule of what can be a number today. */
+ * vek_possible it loaded, the one rule of what can be a number today. pip's
+ * wheel compiles libvek into it (setup.py), for ctypes to load from here. */
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -13,6 +14,12 @@
 #include <string.h>
 
 #include "vek/vek.h"
+
+/* 1 when libvek is compiled into this module (pip's build), whose vek_*
+ * the package then loads through ctypes; 0 when it is a library of its own. */
+#ifndef VEK_LIBVEK_INSIDE
+#define VEK_LIBVEK_INSIDE 0
+#endif
 
 /* A cached value for a key (an address, a date, a pair of years), or, on a
  * miss, cache[key]: the cache's __missing__ computes and keeps it. New
@@ -202,6 +209,103 @@ static PyObject *answer(PyObject *module, PyObject *const *args, Py_ssize_t narg
   return make_answer(args[0], &a, &d);
 }
 
+/* Days from 1970-01-01 to a yyyymmdd date, of the proleptic Gregorian
+ * calendar (the civil-days count, shifted to years that start in March). */
+static int64_t days_of(long yyyymmdd) {
+  int64_t y = yyyymmdd / 10000, m = yyyymmdd / 100 % 100, d = yyyymmdd % 100;
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t year_of_era = y - era * 400;
+  int64_t day_of_year = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+/* A date as datetime64[ns]: NaT (the least int64) for none. */
+static int64_t nanoseconds_of(long yyyymmdd) {
+  return yyyymmdd == 0 ? INT64_MIN : days_of(yyyymmdd) * INT64_C(86400000000000);
+}
+
+/* check_column's object columns, in its order after input: number, verdict,
+ * reasons, area, group, serial, place, years, today. */
+enum { OBJECT_COLUMNS = 9 };
+
+/* One column's cell: the new reference put in the slot, the old one let go. */
+static int put(PyObject **slot, PyObject *value) {
+  if (value == NULL) return 0;
+  PyObject *old = *slot;
+  *slot = value;
+  Py_XDECREF(old);
+  return 1;
+}
+
+/* columns(places, reason_texts, years_texts, answers, datings, count, objects,
+ *         possible, issued_after, issued_by): check_column's cells for count
+ * answers, written in place: objects, a tuple of the addresses of nine
+ * object arrays' first cells (numpy's, each holding a reference); possible a
+ * writable buffer of count bytes, the dates of count int64s. */
+static PyObject *columns(PyObject *module, PyObject *args) {
+  (void)module;
+  PyObject *places, *reason_texts, *years_texts, *objects;
+  Py_buffer answer_buffer, dating_buffer, possible_buffer, after_buffer, by_buffer;
+  Py_ssize_t count;
+  if (!ready() || !PyArg_ParseTuple(args, "O!O!O!y*y*nO!w*w*w*", &PyDict_Type, &places,
+                                    &PyList_Type, &reason_texts, &PyDict_Type, &years_texts,
+                                    &answer_buffer, &dating_buffer, &count, &PyTuple_Type, &objects,
+                                    &possible_buffer, &after_buffer, &by_buffer)) {
+    return NULL;
+  }
+  PyObject **cells[OBJECT_COLUMNS];
+  int fine = 1;
+  if (count < 0 || answer_buffer.len / (Py_ssize_t)sizeof(vek_answer) < count ||
+      dating_buffer.len / (Py_ssize_t)sizeof(vek_dating) < count || possible_buffer.len < count ||
+      after_buffer.len / (Py_ssize_t)sizeof(int64_t) < count ||
+      by_buffer.len / (Py_ssize_t)sizeof(int64_t) < count ||
+      PyTuple_GET_SIZE(objects) != OBJECT_COLUMNS) {
+    PyErr_SetString(PyExc_ValueError, "_vek: buffers shorter than count, or not nine columns");
+    fine = 0;
+  }
+  for (int c = 0; fine && c < OBJECT_COLUMNS; ++c) {
+    cells[c] = (PyObject **)PyLong_AsVoidPtr(PyTuple_GET_ITEM(objects, c));
+    if (cells[c] == NULL) {
+      if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "_vek: a column's address is 0");
+      fine = 0;
+    }
+  }
+  const vek_answer *a = (const vek_answer *)answer_buffer.buf;
+  const vek_dating *d = (const vek_dating *)dating_buffer.buf;
+  unsigned char *possible_out = (unsigned char *)possible_buffer.buf;
+  int64_t *after_out = (int64_t *)after_buffer.buf, *by_out = (int64_t *)by_buffer.buf;
+  for (Py_ssize_t k = 0; fine && k < count; ++k) {
+    const vek_answer *at = &a[k];
+    PyObject *place = Py_NewRef(Py_None);
+    if (at->place != NULL) {
+      Py_DECREF(place);
+      place = cached(places, PyLong_FromVoidPtr((void *)at->place));
+    }
+    PyObject *pair = Py_NewRef(Py_None);
+    if (at->first_year != 0) {
+      Py_DECREF(pair);
+      pair = cached(years_texts, PyLong_FromLong(at->first_year * 10000L + at->last_year));
+    }
+    fine = put(&cells[0][k], number(at)) & put(&cells[1][k], entry(verdicts, at->verdict)) &
+           put(&cells[2][k], entry(reason_texts, (int)at->reasons)) &
+           put(&cells[3][k], entry(areas, at->area)) & put(&cells[4][k], entry(groups, at->group)) &
+           put(&cells[5][k], entry(serials, at->serial)) & put(&cells[6][k], place) &
+           put(&cells[7][k], pair) & put(&cells[8][k], entry(today, d[k].today));
+    possible_out[k] = possible(at, &d[k]) != 0;
+    after_out[k] = nanoseconds_of(d[k].issued_after);
+    by_out[k] = nanoseconds_of(d[k].issued_by);
+  }
+  PyBuffer_Release(&answer_buffer);
+  PyBuffer_Release(&dating_buffer);
+  PyBuffer_Release(&possible_buffer);
+  PyBuffer_Release(&after_buffer);
+  PyBuffer_Release(&by_buffer);
+  if (!fine) return NULL;
+  Py_RETURN_NONE;
+}
+
 static PyMethodDef methods[] = {
     {"setup", setup, METH_VARARGS,
      "setup(Answer, verdicts, reasons, areas, groups, serials, today, years, dates, possible)\n\n"
@@ -210,6 +314,10 @@ static PyMethodDef methods[] = {
     {"answers", answers, METH_VARARGS,
      "answers(places, answers, datings, count) -> list of the Answers for count vek_answer\n"
      "and vek_dating structs; places caches the data's places by address."},
+    {"columns", columns, METH_VARARGS,
+     "columns(places, reason_texts, years_texts, answers, datings, count, objects, possible,\n"
+     "issued_after, issued_by): check_column's cells for count answers, written in place into\n"
+     "nine object arrays (objects: their first cells' addresses), a bool and two int64 arrays."},
     {"answer", (PyCFunction)(void (*)(void))answer, METH_FASTCALL,
      "answer(places, buffer) -> the Answer for a vek_answer followed by a vek_dating."},
     {NULL, NULL, 0, NULL}};
@@ -223,7 +331,8 @@ PyMODINIT_FUNC PyInit__vek(void) {
   if (module == NULL) return NULL;
   if (PyModule_AddIntConstant(module, "ANSWER_SIZE", (long)sizeof(vek_answer)) < 0 ||
       PyModule_AddIntConstant(module, "DATING_SIZE", (long)sizeof(vek_dating)) < 0 ||
-      PyModule_AddIntConstant(module, "FIELDS", FIELDS) < 0) {
+      PyModule_AddIntConstant(module, "FIELDS", FIELDS) < 0 ||
+      PyModule_AddIntConstant(module, "LIBVEK_INSIDE", VEK_LIBVEK_INSIDE) < 0) {
     Py_DECREF(module);
     return NULL;
   }

@@ -140,6 +140,8 @@ def test_the_one_shot_functions_use_the_default_data(monkeypatch: pytest.MonkeyP
     # it is not.
     monkeypatch.chdir(VECTOR_SETS["fixture.tsv"])
     monkeypatch.setattr(vek, "_default", None)
+    # libvek's own search, as a package without data of its own (not a wheel) has it.
+    monkeypatch.setattr(vek, "own_data", lambda: None)
     assert vek.is_valid("123-45-6789") and vek.is_possible("123-45-6789")
     pandas = pytest.importorskip("pandas")
     frame = vek.check_column(pandas.Series(["123-45-6789", 123456789]))

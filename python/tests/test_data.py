@@ -139,9 +139,11 @@ def test_data_has_its_date_and_closes(fixture_dir: Path) -> None:
 
 
 def test_default_data_is_opened_once_for_all_threads(monkeypatch: pytest.MonkeyPatch) -> None:
-    # libvek finds data in the current directory by itself.
+    # libvek finds data in the current directory by itself, for a package
+    # without data of its own (not a wheel).
     monkeypatch.chdir(VECTOR_SETS["fixture.tsv"])
     monkeypatch.setattr(vek, "_default", None)
+    monkeypatch.setattr(vek, "own_data", lambda: None)
     opened = []
     real_open = vek.open
 

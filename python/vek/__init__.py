@@ -21,8 +21,9 @@ which a number SSA has assigned since then fails::
     >>> vek.check("078-05-1120").today, vek.is_possible("078-05-1120")
     ('misused', False)
 
-``vek.check`` uses the data libvek finds by itself (the installed data, in
-``share/vek``); ``vek.open(dir)`` reads another directory's. A text is str
+``vek.check`` uses the package's own data, which pip's wheel holds, else
+the data libvek finds by itself (the installed data, in ``share/vek``);
+``vek.open(dir)`` reads another directory's. A text is str
 (encoded as UTF-8; a lone surrogate from surrogateescape as the byte it
 stands for, any other as U+FFFD, as the npm package encodes it) or bytes;
 only its digits and its length in bytes count, as for the program's
@@ -31,9 +32,10 @@ and ``check_column`` a pandas Series. ``python3 -m vek TEXT...`` writes
 vekscan's rows for its arguments.
 
 libvek is loaded from the file named by the environment variable
-``VEK_LIBRARY``, else from beside this package, from the ``lib`` folder of
-the prefix it was installed into, or by the system's own search
-(``libvek.so.1``; ``vek.dll`` on Windows).
+``VEK_LIBRARY``, else from _vek when libvek is compiled into it (pip's
+wheel), from beside this package, from the ``lib`` folder of the prefix it
+was installed into, or by the system's own search (``libvek.so.1``;
+``vek.dll`` on Windows).
 """
 
 import ctypes
@@ -44,6 +46,7 @@ import os
 import threading
 from collections.abc import Iterable
 from itertools import islice
+from pathlib import Path
 from typing import TYPE_CHECKING, Any, Literal, NamedTuple, Union
 
 from . import _answers, _library, _texts
@@ -367,6 +370,51 @@ class Data:
         import pandas  # only here: vek itself needs no pandas
 
         series = column if isinstance(column, pandas.Series) else pandas.Series(list(column))
+        if _built is None or not hasattr(_built, "columns"):
+            return self._frame_in_python(series)
+        import numpy
+
+        handle = self._open_handle()
+        values = series.tolist()
+        count = len(values)
+        # _vek writes each cell in place, into arrays made once.
+        objects = [numpy.empty(count, dtype=object) for _ in range(_OBJECT_COLUMNS)]
+        possible = numpy.zeros(count, dtype=bool)
+        after, by = numpy.empty(count, dtype=numpy.int64), numpy.empty(count, dtype=numpy.int64)
+        cells = [array.ctypes.data for array in objects]
+        width = objects[0].itemsize
+        batch = None
+        missing = None
+        for start in range(0, count, _CHUNK):
+            part = values[start:start + _CHUNK]
+            try:
+                # Texts alone, the common column: each checked as it is.
+                joined, lengths = _texts.packed_texts(part)
+            except TypeError:
+                if missing is None:
+                    missing = series.isna().tolist()
+                part = [_column_text(value, gone)
+                        for value, gone in zip(part, missing[start:start + _CHUNK])]
+                joined, lengths = _texts.packed(part)
+            size = len(part)
+            if batch is None:
+                batch = _answers.Batch(size)
+            _check_many(handle, joined, lengths.buffer_info()[0], size, batch.answers_at,
+                        batch.datings_at)
+            _built.columns(self._places, _answers.REASON_TEXTS, _answers.YEARS_TEXTS,
+                           batch.answers, batch.datings, size,
+                           tuple(at + start * width for at in cells), possible[start:],
+                           after[start:], by[start:])
+        frame = dict(zip(_COLUMN_NAMES, objects))
+        frame["possible"] = possible
+        frame["issued_after"] = after.view("M8[ns]")
+        frame["issued_by"] = by.view("M8[ns]")
+        return pandas.DataFrame({"input": series.array, **frame}, index=series.index, copy=False)
+
+    def _frame_in_python(self, series: "pandas.Series") -> "pandas.DataFrame":
+        """check_column's frame, where _vek is not there to build it."""
+        import pandas
+
         missing = series.isna().tolist()
         texts = [_column_text(value, gone) for value, gone in zip(series.tolist(), missing)]
         answers = self.check_all(texts)
@@ -380,6 +428,10 @@ class Data:
         frame.insert(0, "input", series.array)
         return frame
 
+
+# check_column's columns that hold objects, in its order, as _vek writes them.
+_COLUMN_NAMES = Answer._fields[:Answer._fields.index("possible")]
+_OBJECT_COLUMNS = len(_COLUMN_NAMES)
 
 # The most a number's nine digits can be.
 _NINE_DIGITS = 999_999_999
@@ -404,11 +456,19 @@ def _column_text(value: object, missing: bool) -> object:
     return value
 
 
+def own_data() -> str | None:
+    """The folder of the data the package holds, as pip's wheel installs
+    it (``vek/data``), or None when it holds none."""
+    folder = Path(__file__).resolve().parent / "data"
+    return str(folder) if (folder / "VEKHIGH.DAT").is_file() else None
+
+
 def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - vek.open, as io.open
     """Reads vek's data: the four files, and VEKDATES.DAT when it is there,
-    from dir (``""`` is the current directory); with dir None, from where
-    libvek looks (the current directory, the program's, ``share/vek`` beside
-    it, then ``share/vek`` beside the library's own folder).
+    from dir (``""`` is the current directory). With dir None, the package's
+    own data when it holds some (``own_data()``, pip's wheel), else from
+    where libvek looks (the current directory, the program's, ``share/vek``
+    beside it, then ``share/vek`` beside the library's own folder).
 
     Raises DataError, with vek's message, for data vek would refuse.
 
@@ -421,6 +481,8 @@ def open(dir: str | bytes | os.PathLike | None = None) -> Data:  # noqa: A001 - 
     ...
     vek.DataError: /nowhere/VEKHIGH.DAT: No such file or directory
     """
+    if dir is None:
+        dir = own_data()
     path = None if dir is None else os.fsencode(dir)
     if path is not None and b"\0" in path:
         raise ValueError("vek: a directory's name has no NUL")

@@ -95,6 +95,19 @@ class _YearsByNumber(dict):
         return years
 
 
+class _YearsTextByNumber(dict):
+    """first_year * 10000 + last_year to the years as vekscan writes them,
+    for _vek's columns."""
+
+    def __missing__(self, key: int) -> str:
+        text = years_text(divmod(key, 10000))
+        self[key] = text
+        return text
+
+
+#: vek_answer.reasons to the reasons as vekscan writes them: "area,group".
+REASON_TEXTS = [",".join(names) for names in REASONS]
+YEARS_TEXTS = _YearsTextByNumber()
 DATES = _Dates({0: None})
 _YEARS = _Years()
 _YEARS_BY_NUMBER = _YearsByNumber()

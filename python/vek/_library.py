@@ -54,6 +54,10 @@ def candidates() -> list[str]:
         return [named]
     here = Path(__file__).resolve().parent
     found = [here / LIBRARY_NAME]
+    # pip's wheel has libvek compiled into _vek, and no libvek.so.1 at all.
+    inside = built_in()
+    if inside:
+        found.insert(0, Path(inside))
     # cmake --install puts the package in <prefix>/lib/python3*/dist-packages
     # and the library in <prefix>/lib (Windows: <prefix>/bin).
     if len(here.parents) > 2:
@@ -65,6 +69,15 @@ def candidates() -> list[str]:
     if system:
         out.append(system)
     return out
+
+
+def built_in() -> str | None:
+    """The file of _vek when libvek is compiled into it, else None."""
+    try:
+        import _vek
+    except ImportError:
+        return None
+    return _vek.__file__ if getattr(_vek, "LIBVEK_INSIDE", 0) else None
 
 
 @functools.cache

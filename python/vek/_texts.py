@@ -67,15 +67,20 @@ def encoded(text: object) -> bytes:
     raise TypeError(f"vek: a text is str or bytes, not {type(text).__name__}")
 
 
+def packed_texts(part: list) -> tuple[bytes, array]:
+    """packed, for a list of str alone; TypeError for anything else in it."""
+    joined = "".join(part)
+    if joined.isascii():
+        # join read each str's own storage; so does str.__len__.
+        return joined.encode("ascii"), array(_SIZE_CODE, map(str.__len__, part))
+    raw = list(map(encoded, part))
+    return b"".join(raw), array(_SIZE_CODE, map(len, raw))
+
+
 def packed(part: list) -> tuple[bytes, array]:
     """The texts end to end, and the length of each in bytes, as size_t."""
     try:
-        joined = "".join(part)
+        return packed_texts(part)
     except TypeError:
-        pass
-    else:
-        if joined.isascii():
-            # join read each str's own storage; so does str.__len__.
-            return joined.encode("ascii"), array(_SIZE_CODE, map(str.__len__, part))
-    raw = list(map(encoded, part))
-    return b"".join(raw), array(_SIZE_CODE, map(len, raw))
+        raw = list(map(encoded, part))
+        return b"".join(raw), array(_SIZE_CODE, map(len, raw))
