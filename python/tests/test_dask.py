@@ -91,7 +91,9 @@ def client(request: pytest.FixtureRequest, tmp_path_factory: pytest.TempPathFact
         return "".join(f"--- {log.name}\n{log.read_text(errors='replace')[-3000:]}" for log in logs)
 
     scheduler = start("scheduler", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
-                      "--port", "0", "--no-dashboard", "--scheduler-file", str(address_file))
+                      "--port", "0", "--no-dashboard", "--scheduler-file", str(address_file),
+                      # Gone, should this process be killed before it can stop it.
+                      "--idle-timeout", "120")
     for k in range(WORKERS):
         start(f"worker{k}", "distributed.cli.dask_worker", "--scheduler-file", str(address_file),
               "--host", "127.0.0.1", "--nthreads", "2", "--no-nanny", "--no-dashboard",
