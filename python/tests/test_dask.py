@@ -6,6 +6,7 @@ once. The processes are stopped at the end, whatever the tests did."""
 
 from __future__ import annotations
 
+import ctypes
 import json
 import os
 import random
@@ -66,6 +67,12 @@ def stop(process: subprocess.Popen) -> None:
             pass
 
 
+def killed_with_us() -> None:
+    """In a child, before it runs: killed when this process ends, should it
+    be killed before it can stop the child (Linux's PR_SET_PDEATHSIG)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)
+
+
 @pytest.fixture(scope="module")
 def client(request: pytest.FixtureRequest, tmp_path_factory: pytest.TempPathFactory):
     """A client of a scheduler and three workers, each its own process. The
@@ -81,7 +88,7 @@ def client(request: pytest.FixtureRequest, tmp_path_factory: pytest.TempPathFact
         logs.append(where / f"{name}.log")
         process = subprocess.Popen([sys.executable, "-m", *command], stdin=subprocess.DEVNULL,
                                    stdout=log, stderr=subprocess.STDOUT, env=env, cwd=SHIPPED,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=killed_with_us)
         log.close()
         # At once: a start that fails later still stops this one.
         request.addfinalizer(lambda: stop(process))
@@ -91,9 +98,7 @@ def client(request: pytest.FixtureRequest, tmp_path_factory: pytest.TempPathFact
         return "".join(f"--- {log.name}\n{log.read_text(errors='replace')[-3000:]}" for log in logs)
 
     scheduler = start("scheduler", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
-                      "--port", "0", "--no-dashboard", "--scheduler-file", str(address_file),
-                      # Gone, should this process be killed before it can stop it.
-                      "--idle-timeout", "120")
+                      "--port", "0", "--no-dashboard", "--scheduler-file", str(address_file))
     for k in range(WORKERS):
         start(f"worker{k}", "distributed.cli.dask_worker", "--scheduler-file", str(address_file),
               "--host", "127.0.0.1", "--nthreads", "2", "--no-nanny", "--no-dashboard",
