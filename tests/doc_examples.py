@@ -103,9 +103,9 @@ def examples(lines):
     return [(command, "".join(out + "\n" for out in shown)) for command, shown in runs]
 
 
-def environment(prefix, python_dir):
+def environment(prefix, python_dir, python_bin):
     env = dict(os.environ)
-    env["PATH"] = os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", "")
+    env["PATH"] = os.pathsep.join([os.path.join(prefix, "bin"), python_bin, env.get("PATH", "")])
     env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
     env["LD_LIBRARY_PATH"] = os.path.join(prefix, "lib")
     env["PYTHONPATH"] = os.path.join(prefix, python_dir)
@@ -171,7 +171,11 @@ def documents_of(names):
 
 def main(argv):
     prefix, python_dir, documents = argv[1], argv[2], documents_of(argv[3:])
-    env = environment(os.path.abspath(prefix), python_dir)
+    # An example's python3 is the one running this, the build's: the one
+    # with the packages the tests were given (pandas, Dask).
+    python_bin = tempfile.mkdtemp(prefix="vek-doc-python-")
+    os.symlink(sys.executable, os.path.join(python_bin, "python3"))
+    env = environment(os.path.abspath(prefix), python_dir, python_bin)
     failures, skipped, ran = 0, [], 0
     lists = os.path.isdir(os.path.join(kLists, "ssa-high-groups"))
     for document in documents:
@@ -214,6 +218,7 @@ def main(argv):
                         print(f"FAIL {where}\n--- shown\n{want}--- printed\n{got}---")
         finally:
             shutil.rmtree(top)
+    shutil.rmtree(python_bin)
     for where in skipped:
         print(f"not run here: {where}")
     print(f"{ran} examples run, {failures} differ from what the documents show or link nowhere")
