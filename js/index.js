@@ -282,6 +282,9 @@ class Data {
   // for a field of few keys (from its offset), a TextCache for the others.
   #texts;
   #date;
+  // Numbers' "ddd-" by their area's key, "dd-" by their group's, as met.
+  #areaDashes = new Array(layout.count[kArea]).fill(undefined);
+  #groupDashes = new Array(layout.count[kGroup]).fill(undefined);
 
   constructor(set) {
     this.#set = set;
@@ -328,7 +331,7 @@ class Data {
     const groupText = this.#listedOne(kGroup, group);
     const serialText = this.#listedOne(kSerial, serial);
     return Object.freeze({
-      number: same ? text : areaText === null ? null : `${areaText}-${groupText}-${serialText}`,
+      number: same ? text : areaText === null ? null : this.#numberOf(area, group, areaText, groupText, serialText),
       today: this.#listedOne(kToday, today),
       possible: this.#listedOne(kPossible, possible),
       verdict: this.#listedOne(kVerdict, verdict),
@@ -465,7 +468,9 @@ class Data {
     const group = this.#listed(keys, at, kGroup, texts[kGroup]);
     const serial = this.#listed(keys, at, kSerial, texts[kSerial]);
     return Object.freeze({
-      number: area === null ? null : `${area}-${group}-${serial}`,
+      number: area === null ? null : this.#numberOf(fieldKey(keys, at, kArea) - layout.offset[kArea],
+                                                    fieldKey(keys, at, kGroup) - layout.offset[kGroup],
+                                                    area, group, serial),
       today: this.#listed(keys, at, kToday, texts[kToday]),
       possible: this.#listed(keys, at, kPossible, texts[kPossible]),
       verdict: this.#listed(keys, at, kVerdict, texts[kVerdict]),
@@ -478,6 +483,17 @@ class Data {
     });
   }
 
+
+  // An answer's number, "ddd-dd-dddd", from its fields' keys (less their
+  // offsets) and texts: "ddd-" and "dd-" each made once, as three strings
+  // joined cost half of five.
+  #numberOf(areaKey, groupKey, area, group, serial) {
+    let areaDash = this.#areaDashes[areaKey];
+    if (areaDash === undefined) areaDash = this.#areaDashes[areaKey] = `${area}-`;
+    let groupDash = this.#groupDashes[groupKey];
+    if (groupDash === undefined) groupDash = this.#groupDashes[groupKey] = `${group}-`;
+    return areaDash + groupDash + serial;
+  }
 
   // Field f's text, from an array of them by key (from its offset) or a
   // TextCache.
