@@ -483,7 +483,6 @@ class Data {
     });
   }
 
-
   // An answer's number, "ddd-dd-dddd", from its fields' keys (less their
   // offsets) and texts: "ddd-" and "dd-" each made once, as three strings
   // joined cost half of five.

@@ -163,9 +163,9 @@ EMSCRIPTEN_KEEPALIVE int web_one_text_size() { return static_cast<int>(sizeof on
 EMSCRIPTEN_KEEPALIVE std::int32_t* web_one_keys() { return one_keys; }
 
 // Checks the length bytes at web_one_text as web_check_texts checks a text,
-// and writes its keys at web_one_keys, packed and taken out. Returns 1 when the text is its
-// number as rows write it, ddd-dd-dddd, byte for byte, else 0: the package
-// then gives the text as the number rather than making it again.
+// and writes its keys at web_one_keys, packed and taken out. Returns 1 when
+// the text is its number as rows write it, ddd-dd-dddd, byte for byte, else
+// 0: the package then gives the text as the number rather than making it.
 EMSCRIPTEN_KEEPALIVE int web_check_one(const vek_data* set, int length) {
   std::size_t size = std::min(static_cast<std::size_t>(length), sizeof one_text);
   vek_answer answer = check_packed(set, one_text, size, 1, one_keys);
