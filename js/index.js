@@ -97,8 +97,42 @@ const layout = (() => {
   return {
     words, word: column("word"), shift: column("shift"), mask: column("mask"),
     offset: column("offset"), count: column("count"),
+    // Where each field's key lies among web_one_keys's keys taken out.
+    taken: packing.map((field) => fields.indexOf(field)),
   };
 })();
+
+// The engine's buffers for one text and its answer's keys, which check
+// writes and reads in place: a check makes nothing in the engine to free,
+// and no view or copy of its memory. The heap's views are taken at each
+// check, as the engine's memory may have grown.
+const checked = e._web_text_bytes_checked();
+const oneTextAt = e._web_one_text();
+const oneKeysAt = e._web_one_keys() >> 2;
+// The keys taken out, each less its offset: each field's, by kFields.
+const oneTakenAt = oneKeysAt + layout.words;
+const [oneVerdict, oneReasons, oneArea, oneGroup, oneSerial, onePlace, oneYears, oneToday, onePossible,
+       oneIssuedAfter, oneIssuedBy] = layout.taken.map((k) => oneTakenAt + k);
+if (e._web_one_text_size() < 3 * checked) throw new Error("vek: the engine's buffer for one text is too small");
+
+// Text's first bytes at oneTextAt, as #put writes a string among others;
+// returns how many. A short ASCII string, as most are, a unit a byte.
+function putOne(text) {
+  const heap = e.HEAPU8;
+  const units = text.length;
+  if (units <= checked) {
+    let k = 0;
+    for (; k < units; k++) {
+      const unit = text.charCodeAt(k);
+      if (unit > 0x7f) break;
+      heap[oneTextAt + k] = unit;
+    }
+    if (k === units) return units;
+  }
+  const length = Math.min(units, checked);
+  return encoder.encodeInto(length < units ? text.slice(0, length) : text,
+                            heap.subarray(oneTextAt, oneTextAt + 3 * length)).written;
+}
 
 // Field f's key, from an answer's words at keys[at...].
 function fieldKey(keys, at, f) {
@@ -248,6 +282,9 @@ class Data {
   // for a field of few keys (from its offset), a TextCache for the others.
   #texts;
   #date;
+  // Numbers' "ddd-" by their area's key, "dd-" by their group's, as met.
+  #areaDashes = new Array(layout.count[kArea]).fill(undefined);
+  #groupDashes = new Array(layout.count[kGroup]).fill(undefined);
 
   constructor(set) {
     this.#set = set;
@@ -270,11 +307,52 @@ class Data {
    * @returns {Answer}
    */
   check(text) {
-    if (typeof text !== "string" && !isBytes(text)) {
+    let length;
+    if (typeof text === "string") {
+      this.#open();
+      length = putOne(text);
+    } else if (isBytes(text)) {
+      this.#open();
+      const bytes = viewOf(text, checked);
+      e.HEAPU8.set(bytes, oneTextAt);
+      length = bytes.length;
+    } else {
       throw new TypeError(`check: expected ${kText}, got ${describe(text)}`);
     }
-    this.#open();
-    return this.#answers([text], "check")[0];
+    // 1 when a string is its own number, byte for byte: it is given as it.
+    const same = e._web_check_one(this.#set, length) === 1 && typeof text === "string";
+    const heap = e.HEAP32;
+    // Each key read before any is learnt, which may move the engine's memory.
+    const verdict = heap[oneVerdict], reasons = heap[oneReasons], today = heap[oneToday];
+    const possible = heap[onePossible], area = heap[oneArea], group = heap[oneGroup];
+    const serial = heap[oneSerial], place = heap[onePlace], years = heap[oneYears];
+    const after = heap[oneIssuedAfter], by = heap[oneIssuedBy];
+    const areaText = this.#listedOne(kArea, area);
+    const groupText = this.#listedOne(kGroup, group);
+    const serialText = this.#listedOne(kSerial, serial);
+    return Object.freeze({
+      number: same ? text : areaText === null ? null : this.#numberOf(area, group, areaText, groupText, serialText),
+      today: this.#listedOne(kToday, today),
+      possible: this.#listedOne(kPossible, possible),
+      verdict: this.#listedOne(kVerdict, verdict),
+      reasons: this.#listedOne(kReasons, reasons),
+      area: areaText, group: groupText, serial: serialText,
+      place: this.#cachedOne(kPlace, place),
+      years: this.#cachedOne(kYears, years),
+      issued_after: this.#cachedOne(kIssuedAfter, after),
+      issued_by: this.#cachedOne(kIssuedBy, by),
+    });
+  }
+
+  // Field f's text by its key taken out, as #listed and #cached find it.
+  #listedOne(f, key) {
+    const text = this.#texts[f][key];
+    return text !== undefined ? text : this.#learnOne(f);
+  }
+
+  #cachedOne(f, key) {
+    const text = this.#texts[f].get(key);
+    return text !== undefined ? text : this.#learnOne(f);
   }
 
   /**
@@ -376,51 +454,62 @@ class Data {
   }
 
   // The answers of texts from up to to, at answers[from...], from their
-  // keys: each field's text looked up by its key, and learnt from the
-  // engine the first time.
+  // keys.
   #make(keys, answers, from, to) {
-    const texts = this.#texts;
-    const { word, shift, mask, offset } = layout;
     const width = layout.words;
-    const verdicts = texts[kVerdict], reasons = texts[kReasons], areas = texts[kArea];
-    const groups = texts[kGroup], serials = texts[kSerial], places = texts[kPlace];
-    const years = texts[kYears], today = texts[kToday], possible = texts[kPossible];
-    const after = texts[kIssuedAfter], by = texts[kIssuedBy];
-    // A field's key, from the answer's words at at.
-    const key = (at, f) => ((keys[at + word[f]] >>> shift[f]) & mask[f]) + offset[f];
-    // Its text, from an array of them by key or a TextCache.
-    const listed = (at, f, list) => {
-      const text = list[key(at, f) - offset[f]];
-      return text !== undefined ? text : this.#learn(keys, at, f);
-    };
-    const cached = (at, f, cache) => {
-      const text = cache.get(key(at, f));
-      return text !== undefined ? text : this.#learn(keys, at, f);
-    };
-    for (let k = from, at = 0; k < to; k++, at += width) {
-      const area = listed(at, kArea, areas);
-      const group = listed(at, kGroup, groups);
-      const serial = listed(at, kSerial, serials);
-      answers[k] = Object.freeze({
-        number: area === null ? null : `${area}-${group}-${serial}`,
-        today: listed(at, kToday, today),
-        possible: listed(at, kPossible, possible),
-        verdict: listed(at, kVerdict, verdicts),
-        reasons: listed(at, kReasons, reasons),
-        area, group, serial,
-        place: cached(at, kPlace, places),
-        years: cached(at, kYears, years),
-        issued_after: cached(at, kIssuedAfter, after),
-        issued_by: cached(at, kIssuedBy, by),
-      });
-    }
+    for (let k = from, at = 0; k < to; k++, at += width) answers[k] = this.#answerAt(keys, at);
+  }
+
+  // The answer whose keys start at keys[at]: each field's text looked up by
+  // its key, and learnt from the engine the first time.
+  #answerAt(keys, at) {
+    const texts = this.#texts;
+    const area = this.#listed(keys, at, kArea, texts[kArea]);
+    const group = this.#listed(keys, at, kGroup, texts[kGroup]);
+    const serial = this.#listed(keys, at, kSerial, texts[kSerial]);
+    return Object.freeze({
+      number: area === null ? null : this.#numberOf(fieldKey(keys, at, kArea) - layout.offset[kArea],
+                                                    fieldKey(keys, at, kGroup) - layout.offset[kGroup],
+                                                    area, group, serial),
+      today: this.#listed(keys, at, kToday, texts[kToday]),
+      possible: this.#listed(keys, at, kPossible, texts[kPossible]),
+      verdict: this.#listed(keys, at, kVerdict, texts[kVerdict]),
+      reasons: this.#listed(keys, at, kReasons, texts[kReasons]),
+      area, group, serial,
+      place: this.#cached(keys, at, kPlace, texts[kPlace]),
+      years: this.#cached(keys, at, kYears, texts[kYears]),
+      issued_after: this.#cached(keys, at, kIssuedAfter, texts[kIssuedAfter]),
+      issued_by: this.#cached(keys, at, kIssuedBy, texts[kIssuedBy]),
+    });
+  }
+
+  // An answer's number, "ddd-dd-dddd", from its fields' keys (less their
+  // offsets) and texts: "ddd-" and "dd-" each made once, as three strings
+  // joined cost half of five.
+  #numberOf(areaKey, groupKey, area, group, serial) {
+    let areaDash = this.#areaDashes[areaKey];
+    if (areaDash === undefined) areaDash = this.#areaDashes[areaKey] = `${area}-`;
+    let groupDash = this.#groupDashes[groupKey];
+    if (groupDash === undefined) groupDash = this.#groupDashes[groupKey] = `${group}-`;
+    return areaDash + groupDash + serial;
+  }
+
+  // Field f's text, from an array of them by key (from its offset) or a
+  // TextCache.
+  #listed(keys, at, f, list) {
+    const text = list[fieldKey(keys, at, f) - layout.offset[f]];
+    return text !== undefined ? text : this.#learn(keys, at, f);
+  }
+
+  #cached(keys, at, f, cache) {
+    const text = cache.get(fieldKey(keys, at, f));
+    return text !== undefined ? text : this.#learn(keys, at, f);
   }
 
   // The keys of the answers of texts from up to to, from the engine.
   #checkChunk(all, from, to, caller) {
     const count = to - from;
     const width = layout.words;
-    const checked = e._web_text_bytes_checked();
     // Each text read once, and its bytes' length from their storage: what
     // the room is made for is what is put there.
     const chunk = new Array(count);
@@ -469,7 +558,6 @@ class Data {
   // (the engine stops at a NUL, as vek does), and each view's bytes. plain
   // when they are all strings no longer than that.
   #put(texts, plain, textsAt, lengthsAt) {
-    const checked = e._web_text_bytes_checked();
     // Short ASCII strings, as most are, a unit a byte: no string or view is
     // made for them, which the collector would have to pass over.
     if (plain && putAscii(e.HEAPU8, e.HEAP32, texts, textsAt, lengthsAt)) return;
@@ -494,18 +582,19 @@ class Data {
   // The texts of the fields of the answer whose keys start at keys[at],
   // from the engine's row for it; returns field f's.
   #learn(keys, at, f) {
-    const width = layout.words;
-    const rowAt = e._malloc(width * 4);
-    if (rowAt === 0) throw new Error("vek: out of memory");
-    let row;
-    try {
-      e.HEAP32.set(keys.subarray(at, at + width), rowAt >> 2);
-      const line = e.UTF8ToString(e._web_row(rowAt));
-      if (line === "") throw new Error("vek: out of memory");
-      row = JSON.parse(line);
-    } finally {
-      e._free(rowAt);
-    }
+    // Into the engine's buffer for one answer's keys: check has read it.
+    const heap = e.HEAP32;
+    for (let w = 0; w < layout.words; w++) heap[oneKeysAt + w] = keys[at + w];
+    return this.#learnOne(f);
+  }
+
+  // The same, of the answer whose keys are in the engine's buffer for one.
+  #learnOne(f) {
+    const line = e.UTF8ToString(e._web_row(oneKeysAt << 2));
+    if (line === "") throw new Error("vek: out of memory");
+    const row = JSON.parse(line);
+    const keys = e.HEAP32;
+    const at = oneKeysAt;
     // The reasons are shared by the answers that have them, as they are.
     Object.freeze(row.reasons);
     for (let g = 0; g < kFields.length; g++) {

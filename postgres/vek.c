@@ -164,54 +164,159 @@ judge(text *input, vek_answer *answer, vek_dating *dating)
 	vek_date_answer(data, answer, dating);
 }
 
+/* What vek_check keeps from row to row at a call site, in fn_extra: its
+ * row descriptor, blessed once, and the texts an answer is made of, each
+ * made the first time it is wanted; heap_form_tuple copies them into each
+ * row. The data is the server's for its life, so a place is its area's. */
+typedef struct
+{
+	TupleDesc	descriptor;
+	Datum		verdicts[VEK_VERDICT_COUNT];
+	Datum		today[VEK_TODAY_COUNT];
+	Datum		reasons[1 << VEK_REASON_COUNT];	/* by the answer's bits */
+	const char *place_of[1000];	/* by area: the place its text was made of */
+	Datum		places[1000];
+	/* The row's number, ddd-dd-dddd, written in place. */
+	union
+	{
+		char		bytes[VARHDRSZ + 11];
+		int32		align;
+	}			number;
+} CheckSite;
+
+StaticAssertDecl(VEK_VERDICT_COUNT == 3 && VEK_TODAY_COUNT == 7 && VEK_REASON_COUNT == 8,
+				 "CheckSite's tables are libvek's counts");
+
+static CheckSite *
+check_site(FunctionCallInfo fcinfo)
+{
+	CheckSite  *site = (CheckSite *) fcinfo->flinfo->fn_extra;
+	MemoryContext caller;
+	TupleDesc	descriptor;
+
+	if (site != NULL)
+		return site;
+	if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE)
+		elog(ERROR, "vek_check must return a composite type");
+	caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
+	site = (CheckSite *) palloc0(sizeof(CheckSite));
+	site->descriptor = BlessTupleDesc(CreateTupleDescCopy(descriptor));
+	SET_VARSIZE(site->number.bytes, sizeof site->number.bytes);
+	MemoryContextSwitchTo(caller);
+	fcinfo->flinfo->fn_extra = site;
+	return site;
+}
+
+/* A text of libvek's names, made once in the site's context. */
+static Datum
+site_text(FunctionCallInfo fcinfo, Datum *made, const char *name)
+{
+	if (*made == (Datum) 0)
+	{
+		MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
+
+		*made = CStringGetTextDatum(name);
+		MemoryContextSwitchTo(caller);
+	}
+	return *made;
+}
+
+/* The reasons' array of an answer's bits, made once for each set of them. */
+static Datum
+site_reasons(FunctionCallInfo fcinfo, CheckSite *site, unsigned bits)
+{
+	Datum	   *made = &site->reasons[bits];
+
+	if (*made == (Datum) 0)
+	{
+		MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
+		Datum		names[VEK_REASON_COUNT];
+		int			count = 0;
+		int			k;
+
+		for (k = 0; k < VEK_REASON_COUNT; k++)
+			if (bits & (1u << k))
+				names[count++] = CStringGetTextDatum(vek_reason_name(k));
+		*made = PointerGetDatum(construct_array(names, count, TEXTOID, -1, false, TYPALIGN_INT));
+		MemoryContextSwitchTo(caller);
+	}
+	return *made;
+}
+
+/* The text of an answer's place, made once for its area. */
+static Datum
+site_place(FunctionCallInfo fcinfo, CheckSite *site, int area, const char *place)
+{
+	if (area < 0 || area >= (int) lengthof(site->places))
+		return place_text(place);
+	if (site->place_of[area] != place)
+	{
+		MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
+
+		site->places[area] = place_text(place);
+		site->place_of[area] = place;
+		MemoryContextSwitchTo(caller);
+	}
+	return site->places[area];
+}
+
+/* The digits of value, width of them, at to. */
+static void
+put_digits(char *to, int value, int width)
+{
+	while (width-- > 0)
+	{
+		to[width] = (char) ('0' + value % 10);
+		value /= 10;
+	}
+}
+
 PG_FUNCTION_INFO_V1(pg_vek_check);
 
 Datum
 pg_vek_check(PG_FUNCTION_ARGS)
 {
 	text	   *input = PG_GETARG_TEXT_PP(0);
+	CheckSite  *site = check_site(fcinfo);
 	vek_answer	answer;
 	vek_dating	dating;
-	TupleDesc	descriptor;
 	Datum		values[FIELD_COUNT];
 	bool		nulls[FIELD_COUNT];
-	Datum		reasons[VEK_REASON_COUNT];
-	int			reason_count = 0;
 	bool		malformed;
-	int			k;
-
-	if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE)
-		elog(ERROR, "vek_check must return a composite type");
-	descriptor = BlessTupleDesc(descriptor);
 
 	judge(input, &answer, &dating);
 	malformed = answer.verdict == VEK_MALFORMED;
 
 	memset(nulls, 0, sizeof nulls);
-	values[F_VERDICT] = CStringGetTextDatum(vek_verdict_name(answer.verdict));
-	for (k = 0; k < VEK_REASON_COUNT; k++)
-		if (answer.reasons & (1u << k))
-			reasons[reason_count++] = CStringGetTextDatum(vek_reason_name(k));
-	values[F_REASONS] = PointerGetDatum(construct_array(reasons, reason_count, TEXTOID, -1,
-														false, TYPALIGN_INT));
+	values[F_VERDICT] = site_text(fcinfo, &site->verdicts[answer.verdict],
+								  vek_verdict_name(answer.verdict));
+	values[F_REASONS] = site_reasons(fcinfo, site, answer.reasons & ((1u << VEK_REASON_COUNT) - 1));
 	values[F_AREA] = Int32GetDatum(answer.area);
 	values[F_GROUP] = Int32GetDatum(answer.group);
 	values[F_SERIAL] = Int32GetDatum(answer.serial);
 	nulls[F_AREA] = nulls[F_GROUP] = nulls[F_SERIAL] = nulls[F_NUMBER] = malformed;
 	if (!malformed)
-		values[F_NUMBER] = CStringGetTextDatum(psprintf("%03d-%02d-%04d", answer.area,
-														 answer.group, answer.serial));
+	{
+		char	   *number = VARDATA(site->number.bytes);
+
+		put_digits(number, answer.area, 3);
+		number[3] = '-';
+		put_digits(number + 4, answer.group, 2);
+		number[6] = '-';
+		put_digits(number + 7, answer.serial, 4);
+		values[F_NUMBER] = PointerGetDatum(site->number.bytes);
+	}
 	nulls[F_PLACE] = answer.place == NULL;
 	if (answer.place != NULL)
-		values[F_PLACE] = place_text(answer.place);
+		values[F_PLACE] = site_place(fcinfo, site, answer.area, answer.place);
 	values[F_FIRST_YEAR] = Int32GetDatum(answer.first_year);
 	values[F_LAST_YEAR] = Int32GetDatum(answer.last_year);
 	nulls[F_FIRST_YEAR] = nulls[F_LAST_YEAR] = answer.first_year == 0;
-	values[F_TODAY] = CStringGetTextDatum(vek_today_name(dating.today));
+	values[F_TODAY] = site_text(fcinfo, &site->today[dating.today], vek_today_name(dating.today));
 	values[F_ISSUED_AFTER] = date_of(dating.issued_after, &nulls[F_ISSUED_AFTER]);
 	values[F_ISSUED_BY] = date_of(dating.issued_by, &nulls[F_ISSUED_BY]);
 
-	PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(descriptor, values, nulls)));
+	PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(site->descriptor, values, nulls)));
 }
 
 PG_FUNCTION_INFO_V1(pg_vek_valid);

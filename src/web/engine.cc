@@ -43,6 +43,29 @@ long born_read;  // the birth date as read, yyyymmdd; 0 when none was read
 
 const vek_data* shipped_data() { return data; }
 
+namespace {
+
+// Text's answer, as vekscan judges a line of it, packed at keys.
+vek_answer check_packed(const vek_data* set, const char* text, std::size_t length,
+                        std::uint64_t line, std::int32_t* keys) {
+  Record record{};
+  record.line = line;
+  record.length = static_cast<std::uint16_t>(std::min(length, kTextBytesChecked));
+  RecordAnswer judged = answer_record(set, record, reinterpret_cast<const unsigned char*>(text), nullptr);
+  pack_answer(judged, keys);
+  return judged.answer;
+}
+
+// The package's one text at a time: the text and its answer's keys in
+// buffers of the engine's own, which the package writes and reads in place
+// at each check, so that a check makes nothing to free. A string's first
+// kTextBytesChecked units take three bytes each at most. The keys are the
+// answer's words, then the same keys taken out of them (unpack_keys).
+char one_text[kTextBytesChecked * 3];
+std::int32_t one_keys[kAnswerWords + kFieldKeys];
+
+}  // namespace
+
 extern "C" {
 
 // Opens the data built in at /data; false, with web_message, when it cannot.
@@ -135,6 +158,22 @@ EMSCRIPTEN_KEEPALIVE int web_text_bytes_checked() { return static_cast<int>(kTex
 // At most this many places in one call of web_check_texts: one an area.
 EMSCRIPTEN_KEEPALIVE int web_places_most() { return kAreas; }
 
+EMSCRIPTEN_KEEPALIVE char* web_one_text() { return one_text; }
+EMSCRIPTEN_KEEPALIVE int web_one_text_size() { return static_cast<int>(sizeof one_text); }
+EMSCRIPTEN_KEEPALIVE std::int32_t* web_one_keys() { return one_keys; }
+
+// Checks the length bytes at web_one_text as web_check_texts checks a text,
+// and writes its keys at web_one_keys, packed and taken out. Returns 1 when
+// the text is its number as rows write it, ddd-dd-dddd, byte for byte, else
+// 0: the package then gives the text as the number rather than making it.
+EMSCRIPTEN_KEEPALIVE int web_check_one(const vek_data* set, int length) {
+  std::size_t size = std::min(static_cast<std::size_t>(length), sizeof one_text);
+  vek_answer answer = check_packed(set, one_text, size, 1, one_keys);
+  unpack_keys(one_keys, one_keys + kAnswerWords);
+  // Nine digits and two dashes: the rest of its eleven bytes are the digits.
+  return answer.verdict != VEK_MALFORMED && size == 11 && one_text[3] == '-' && one_text[6] == '-';
+}
+
 // Checks the count texts at texts, text k the lengths[k] bytes after text
 // k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of
 // each, and writes the keys of their answers at keys. Returns how many
@@ -150,13 +189,8 @@ EMSCRIPTEN_KEEPALIVE int web_check_texts(const vek_data* set, const char* texts,
   const char* at = texts;
   for (int k = 0; k < count; ++k) {
     std::size_t length = static_cast<std::size_t>(lengths[k]);
-    Record record{};
-    record.line = static_cast<std::uint64_t>(k) + 1;
-    record.length = static_cast<std::uint16_t>(std::min(length, kTextBytesChecked));
-    RecordAnswer judged =
-        answer_record(set, record, reinterpret_cast<const unsigned char*>(at), nullptr);
-    const vek_answer& answer = judged.answer;
-    pack_answer(judged, keys + static_cast<std::ptrdiff_t>(k) * kAnswerWords);
+    vek_answer answer = check_packed(set, at, length, static_cast<std::uint64_t>(k) + 1,
+                                            keys + static_cast<std::ptrdiff_t>(k) * kAnswerWords);
     if (answer.place != nullptr && !seen[answer.area]) {
       seen[answer.area] = true;
       firsts[places++] = k;

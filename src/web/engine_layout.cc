@@ -107,6 +107,14 @@ void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
   put(word, kPossible, vek_possible(&answer, &judged.dating));
 }
 
+static_assert(kFieldKeys == kPackedFields);
+
+void unpack_keys(const std::int32_t* word, std::int32_t* keys) {
+  for (int f = 0; f < kPackedFields; ++f) {
+    keys[f] = get(word, static_cast<PackedField>(f)) - kPacking[f].offset;
+  }
+}
+
 RecordAnswer unpack_answer(const std::int32_t* word) {
   RecordAnswer judged{};
   judged.answer.verdict = get(word, kVerdict);
