@@ -44,7 +44,7 @@ constexpr FindRule kRules[] = {
     {"zip", "zip*|postal code", -3},
     {"tracking", "tracking", -3},
     {"ticket", "ticket*", -3},
-    {"card", "card*", -3},
+    {"card", "credit card*|debit card*|card num*|card no.|cc#", -3},
 };
 constexpr int kRuleCount = sizeof kRules / sizeof kRules[0];
 constexpr int kFirstWord = VEK_PLAIN + 1;
@@ -126,33 +126,6 @@ int score_words(const unsigned char* text, std::size_t start, std::size_t from,
   return score;
 }
 
-// The window a candidate at offset is scored by: up to VEK_FIND_WINDOW bytes
-// of its line before it, after floor (the candidate before it); when only
-// blanks and punctuation are there, the line before's last VEK_FIND_WINDOW
-// bytes too.
-int score_before(const unsigned char* text, std::size_t floor, std::size_t offset,
-                 unsigned long* words) {
-  std::size_t from = offset > VEK_FIND_WINDOW ? offset - VEK_FIND_WINDOW : 0;
-  if (from < floor) from = floor;
-  std::size_t line = offset;
-  while (line > from && text[line - 1] != '\n' && text[line - 1] != '\r') --line;
-  bool bare = true;
-  for (std::size_t k = line; k < offset && bare; ++k) {
-    bare = !is_letter(text[k]) && !is_digit(text[k]);
-  }
-  int score = score_words(text, 0, line, offset, words);
-  if (!bare || line == 0 || line <= floor) return score;
-  if (text[line - 1] != '\n' && text[line - 1] != '\r') return score;
-  // The line end, and the line before it.
-  std::size_t end = line - 1;
-  if (text[end] == '\n' && end > 0 && text[end - 1] == '\r') --end;
-  std::size_t before = end > VEK_FIND_WINDOW ? end - VEK_FIND_WINDOW : 0;
-  if (before < floor) before = floor;
-  std::size_t start = end;
-  while (start > before && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
-  return score + score_words(text, 0, start, end, words);
-}
-
 // Whether digits joined to a candidate's side make it part of a longer
 // number: sep then a digit (going out from the candidate).
 bool joined(unsigned char sep, unsigned char digit, int spelling) {
@@ -215,6 +188,51 @@ bool stands_alone(const unsigned char* text, std::size_t start, std::size_t at,
   return true;
 }
 
+// Where the last candidate that ends by offset ends, looking from from; 0
+// when none does. A window stops there: its words are that one's.
+std::size_t candidate_end(const unsigned char* text, std::size_t from, std::size_t offset,
+                          std::size_t length) {
+  std::size_t floor = 0;
+  for (std::size_t at = from; at < offset; ++at) {
+    if (!is_digit(text[at]) || (at > 0 && is_digit(text[at - 1]))) continue;
+    std::size_t n = 0;
+    int spelling = candidate_at(text, at, length, &n);
+    if (spelling >= 0 && at + n <= offset && stands_alone(text, 0, at, n, length, spelling)) {
+      floor = at + n;
+    }
+  }
+  return floor;
+}
+
+// The window a candidate at offset is scored by: up to VEK_FIND_WINDOW bytes
+// of its line before it, after the candidate before it, if any; when only
+// blanks and punctuation are there, the line before's last VEK_FIND_WINDOW
+// bytes too.
+int score_before(const unsigned char* text, std::size_t offset, std::size_t length,
+                 unsigned long* words) {
+  std::size_t from = offset > VEK_FIND_WINDOW ? offset - VEK_FIND_WINDOW : 0;
+  std::size_t floor = candidate_end(text, from, offset, length);
+  if (from < floor) from = floor;
+  std::size_t line = offset;
+  while (line > from && text[line - 1] != '\n' && text[line - 1] != '\r') --line;
+  bool bare = true;
+  for (std::size_t k = line; k < offset && bare; ++k) {
+    bare = !is_letter(text[k]) && !is_digit(text[k]);
+  }
+  int score = score_words(text, 0, line, offset, words);
+  if (!bare || line == 0 || line <= floor) return score;
+  if (text[line - 1] != '\n' && text[line - 1] != '\r') return score;
+  // The line end, and the line before it.
+  std::size_t end = line - 1;
+  if (text[end] == '\n' && end > 0 && text[end - 1] == '\r') --end;
+  std::size_t before = end > VEK_FIND_WINDOW ? end - VEK_FIND_WINDOW : 0;
+  std::size_t floor_before = candidate_end(text, before, end, length);
+  if (before < floor_before) before = floor_before;
+  std::size_t start = end;
+  while (start > before && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
+  return score + score_words(text, 0, start, end, words);
+}
+
 }  // namespace
 
 size_t vek_find(const char* text, size_t length, size_t* resume, int flags, vek_found* found,
@@ -228,7 +246,6 @@ size_t vek_find(const char* text, size_t length, size_t* resume, int flags, vek_
   // A run of digits begun before *resume is no candidate's start.
   while (at > 0 && at < length && is_digit(bytes[at]) && is_digit(bytes[at - 1])) ++at;
   std::size_t count = 0;
-  std::size_t floor = 0;
   while (count < capacity) {
     at = next_digit(bytes, at, length);
     if (at >= length || (more && at >= last)) break;
@@ -246,9 +263,8 @@ size_t vek_find(const char* text, size_t length, size_t* resume, int flags, vek_
       }
       f->digits[n] = '\0';
       f->words = 0;
-      f->score = kRules[spelling].weight + score_before(bytes, floor, at, &f->words);
+      f->score = kRules[spelling].weight + score_before(bytes, at, length, &f->words);
       at += candidate_length;
-      floor = at;
       continue;
     }
     // Past this run of digits: no candidate starts inside it.
