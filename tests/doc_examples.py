@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 # The programs an example may start; node's examples run in the npm tests.
-kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
+kRun = {"vek", "vekscan", "vekfind", "vekdata", "printf", "cat", "cc", "./example", "python3"}
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
 # Documents are named from the top of the source tree: there are several README.md.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,29 @@ TEST(VekFind, LeavesWhatTheBufferEndCannotTell) {
   std::string run = "1234567890123";
   resume = 4;
   EXPECT_EQ(vek_find(run.data(), run.size(), &resume, 0, found, 2), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The manual page's table is the library's: each rule, with its weight.
+TEST(VekFind, ManualPageListsEachRuleWithItsWeight) {
+  std::FILE* page = std::fopen(VEK_SOURCE_DIR "/docs/vekfind.1", "rb");
+  ASSERT_NE(page, nullptr);
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, page)) > 0;) text.append(chunk, n);
+  std::fclose(page);
+  int listed = 0;
+  for (std::size_t at = 0; (at = text.find("\n.It Li ", at)) != std::string::npos; ++at) ++listed;
+  int k = 0;
+  for (int weight = 0; const char* name = vek_find_rule(k, &weight); ++k) {
+    std::string shown = weight > 0 ? "+" + std::to_string(weight) : std::to_string(weight);
+    EXPECT_NE(text.find("\n.It Li " + std::string(name) + " Ta " + shown + " Ta "),
+              std::string::npos) << name;
+  }
+  EXPECT_EQ(listed, k);
 }
 
 }  // namespace
