@@ -43,7 +43,8 @@ median() {
 time_of() {
   local start end
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
+  # Into a file, not /dev/null: grep takes /dev/null for -q and stops at the first match.
+  "$@" >"$work/out" 2>&1 || true
   end=$(date +%s.%N)
   echo "$end - $start" | bc
 }

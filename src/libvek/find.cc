@@ -107,6 +107,24 @@ bool rule_matches(const FindRule& rule, const unsigned char* text, std::size_t a
   }
 }
 
+// For each letter, the word rules that have an alternative starting with it.
+struct FirstLetters {
+  std::uint32_t rules[26];
+};
+
+constexpr FirstLetters first_letters() {
+  FirstLetters first{};
+  for (int k = kFirstWord; k < kRuleCount; ++k) {
+    bool start = true;
+    for (const char* p = kRules[k].pattern; *p != '\0'; ++p) {
+      if (start && *p >= 'a' && *p <= 'z') first.rules[*p - 'a'] |= 1u << k;
+      start = *p == '|';
+    }
+  }
+  return first;
+}
+constexpr FirstLetters kFirstLetters = first_letters();
+
 // The words' score in text[from, end), their bits into *words. A word starts
 // where no letter is before it (text[from - 1] counts when from > start).
 int score_words(const unsigned char* text, std::size_t start, std::size_t from,
@@ -115,8 +133,11 @@ int score_words(const unsigned char* text, std::size_t start, std::size_t from,
   unsigned long found = 0;
   for (std::size_t at = from; at < end; ++at) {
     if (!is_letter(text[at]) || (at > start && is_letter(text[at - 1]))) continue;
-    for (int k = kFirstWord; k < kRuleCount; ++k) {
-      if ((found >> k & 1u) == 0 && rule_matches(kRules[k], text, at, end)) {
+    unsigned char c = lower(text[at]);
+    std::uint32_t rules = c >= 'a' && c <= 'z' ? kFirstLetters.rules[c - 'a'] & ~found : 0;
+    for (; rules != 0; rules &= rules - 1) {
+      int k = __builtin_ctz(rules);
+      if (rule_matches(kRules[k], text, at, end)) {
         found |= 1ul << k;
         score += kRules[k].weight;
       }
@@ -204,6 +225,22 @@ std::size_t candidate_end(const unsigned char* text, std::size_t from, std::size
   return floor;
 }
 
+bool has_letter(const unsigned char* text, std::size_t from, std::size_t end) {
+  for (std::size_t at = from; at < end; ++at) {
+    if (is_letter(text[at])) return true;
+  }
+  return false;
+}
+
+// The words' score in text[from, end), stopping at the candidate before
+// the one scored, if any. Most windows have no letter: nothing to look for.
+int score_window(const unsigned char* text, std::size_t from, std::size_t end,
+                 std::size_t length, unsigned long* words) {
+  if (!has_letter(text, from, end)) return 0;
+  std::size_t floor = candidate_end(text, from, end, length);
+  return score_words(text, 0, from > floor ? from : floor, end, words);
+}
+
 // The window a candidate at offset is scored by: up to VEK_FIND_WINDOW bytes
 // of its line before it, after the candidate before it, if any; when only
 // blanks and punctuation are there, the line before's last VEK_FIND_WINDOW
@@ -211,26 +248,22 @@ std::size_t candidate_end(const unsigned char* text, std::size_t from, std::size
 int score_before(const unsigned char* text, std::size_t offset, std::size_t length,
                  unsigned long* words) {
   std::size_t from = offset > VEK_FIND_WINDOW ? offset - VEK_FIND_WINDOW : 0;
-  std::size_t floor = candidate_end(text, from, offset, length);
-  if (from < floor) from = floor;
   std::size_t line = offset;
   while (line > from && text[line - 1] != '\n' && text[line - 1] != '\r') --line;
   bool bare = true;
   for (std::size_t k = line; k < offset && bare; ++k) {
     bare = !is_letter(text[k]) && !is_digit(text[k]);
   }
-  int score = score_words(text, 0, line, offset, words);
-  if (!bare || line == 0 || line <= floor) return score;
+  int score = score_window(text, line, offset, length, words);
+  if (!bare || line == 0) return score;
   if (text[line - 1] != '\n' && text[line - 1] != '\r') return score;
   // The line end, and the line before it.
   std::size_t end = line - 1;
   if (text[end] == '\n' && end > 0 && text[end - 1] == '\r') --end;
   std::size_t before = end > VEK_FIND_WINDOW ? end - VEK_FIND_WINDOW : 0;
-  std::size_t floor_before = candidate_end(text, before, end, length);
-  if (before < floor_before) before = floor_before;
   std::size_t start = end;
   while (start > before && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
-  return score + score_words(text, 0, start, end, words);
+  return score + score_window(text, start, end, length, words);
 }
 
 }  // namespace
