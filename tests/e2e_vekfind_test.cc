@@ -172,6 +172,22 @@ TEST(Vekfind, RedactsALongFileReadInManyBuffers) {
   EXPECT_TRUE(read_file_here("out") == want);
 }
 
+TEST(Vekfind, ReadsALineLongerThanItsBuffer) {
+  // 4 MB without a line end, then a run of 2 MB of digits: no find inside it.
+  std::string text;
+  for (int k = 0; k < 300000; ++k) text += "x 001-01-0002 ";
+  text += std::string(2 * 1024 * 1024, '7') + " 002-02-0003\n";
+  ScratchDir dir;
+  write_file("in", text);
+  RunResult got = run_command(vekfind_command({"-q", "-s", "in"}));
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "vekfind: 300001 candidates, 300001 found; today: 0 malformed, 0 impossible, "
+                     "0 itin, 0 misused, 300001 issued, 0 assignable, 0 unknown\n");
+  got = run_command(vekfind_command({"--no-header", "--only", "score=1", "in"}));
+  EXPECT_EQ(got.out.substr(got.out.rfind("in\t")), "in\t1\t" + std::to_string(text.size() - 12) +
+                                                      "\t002-02-0003\t002-02-0003\tissued\tvalid\t\t1\t\n");
+}
+
 TEST(Vekfind, LeavesNoCopyOfABinaryFile) {
   ScratchDir dir;
   write_file("in", std::string("001-01-0002\0", 12));
