@@ -188,6 +188,29 @@ TEST(Vekfind, ReadsALineLongerThanItsBuffer) {
                                                       "\t002-02-0003\t002-02-0003\tissued\tvalid\t\t1\t\n");
 }
 
+TEST(Vekfind, CountsALargeFileInPartsAsWhole) {
+  // 13 MB of CSV with a header, lines of uneven length: a part's start falls
+  // inside numbers, words and lines, and the column names still count.
+  std::string text = "id,note,ssn,phone\n";
+  const char* const lines[] = {"7,SSN 001-01-0002 x,002020003,003030004\n",
+                               "8,phone 004-04-0005,,\n", "9,ok,005 05 0006,x\n",
+                               "10,order 006060007 and ssn 007.07.0008,,008080009\n"};
+  for (int k = 0; text.size() < 13 * 1000 * 1000; ++k) text += lines[k % 4];
+  ScratchDir dir;
+  write_file("big.csv", text);
+  write_file("none", std::string(9 * 1000 * 1000, 'x'));
+  RunResult whole = run_command(vekfind_command({"-q", "-s", "-j", "1", "big.csv"}));
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_NE(whole.err.find(" found;"), std::string::npos);
+  for (const char* jobs : {"2", "3", "7"}) {
+    RunResult parts = run_command(vekfind_command({"-q", "-s", "-j", jobs, "big.csv"}));
+    EXPECT_EQ(parts.err, whole.err) << jobs;
+    EXPECT_EQ(parts.status, 0) << jobs;
+    EXPECT_EQ(run_command(vekfind_command({"-q", "-j", jobs, "big.csv"})).status, 0) << jobs;
+    EXPECT_EQ(run_command(vekfind_command({"-q", "-j", jobs, "none"})).status, 1) << jobs;
+  }
+}
+
 TEST(Vekfind, LeavesNoCopyOfABinaryFile) {
   ScratchDir dir;
   write_file("in", std::string("001-01-0002\0", 12));
