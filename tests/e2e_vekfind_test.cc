@@ -42,7 +42,7 @@ void expect_finds(const FindCase& c) {
 }
 
 const std::string kUsage =
-    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
     "               [--mask] [--encoding NAME] [--no-header] [--binary]\n"
     "               [--redact[=all] (-o FILE | --suffix SUFFIX)] [FILE...]\n";
 
@@ -118,6 +118,8 @@ TEST(Vekfind, AnswersEachCommandLine) {
            kUsage, 2},
       {"--redact -o takes one FILE", {"--redact", "-o", "c", "a", "b"}, "", {}, "",
        "vekfind: --redact with -o takes one FILE; --suffix takes many\n" + kUsage, 2},
+      {"-j takes 1 to 1024", {"-q", "-j", "0"}, "", {}, "",
+       "vekfind: -j takes a number of threads from 1 to 1024\n" + kUsage, 2},
       {"--suffix needs --redact", {"--suffix", ".r"}, "", {}, "",
        "vekfind: --suffix names redacted copies: it needs --redact\n" + kUsage, 2},
       {"--redact never writes over its input", {"--redact", "-o", "a", "a"}, "",
