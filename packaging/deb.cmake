@@ -7,7 +7,7 @@
 #   libvek1      the shared library, libvek.so.1
 #   libvek-dev   vek.h, libvek.a, the libvek.so link, vek.pc, the CMake package
 #   vek-data     the data files and README.TXT, in /usr/share/vek
-#   vek          vek, vekscan, vekdata and their manual pages
+#   vek          vek, vekscan, vekfind, vekdata and their manual pages
 #   python3-vek  the Python package, on libvek1
 #   vek-page     the page, when the web preset has built it
 #   libsqlite3-mod-vek  the SQLite extension, /usr/lib/vek.so
@@ -29,7 +29,7 @@ install(CODE "
 # a name or a time in them.
 find_program(VEK_GZIP gzip REQUIRED)
 set(vek_gzipped)
-foreach(source docs/vek.1 docs/vekdata.1 docs/vekscan.1 packaging/deb/changelog)
+foreach(source docs/vek.1 docs/vekdata.1 docs/vekscan.1 docs/vekfind.1 packaging/deb/changelog)
   get_filename_component(name ${source} NAME)
   set(gzipped ${PROJECT_BINARY_DIR}/gzipped/${name}.gz)
   add_custom_command(OUTPUT ${gzipped}
@@ -59,7 +59,7 @@ endforeach()
 # compiler could read it, and its section names change from build to build.
 # Each object's machine code (fat LTO objects) stays, for any program to link.
 if(CMAKE_OBJCOPY AND NOT WIN32)
-  foreach(component_files "vek;bin/vek bin/vekdata bin/vekscan"
+  foreach(component_files "vek;bin/vek bin/vekdata bin/vekscan bin/vekfind"
       "libvek1;lib/libvek.so.${PROJECT_VERSION}.0" "libsqlite3_mod_vek;lib/vek.so")
     list(GET component_files 0 component)
     list(GET component_files 1 files)
@@ -149,7 +149,8 @@ ${vek_about}
 ${vek_data_about}
 
 vek checks one number and answers in sentences; vekscan checks millions
-in one run into rows a program can read (TSV, CSV or JSON lines); vekdata
+in one run into rows a program can read (TSV, CSV or JSON lines); vekfind
+finds them in any text, judges each and redacts them; vekdata
 builds and checks the data from the lists.")
 
 set(CPACK_DEBIAN_PYTHON3_VEK_PACKAGE_SECTION python)

@@ -36,6 +36,7 @@ import tempfile
 kRun = {"vek", "vekscan", "vekdata", "printf", "cat", "cc", "./example", "python3"}
 kRun |= {"cp", "head", "./check"}  # the data copied to damage, a file's first lines, README's C example
 kRun |= {"sqlite3", "/usr/bin/python3"}  # docs/sqlite.md: the shell, and Debian's python3 that loads extensions
+kRun |= {"vekfind"}
 kNamed = re.compile(r"^(?:/\*|#|//) ([\w.-]+\.(?:c|py|mjs)):")
 kFixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "doc_examples")
 # Documents are named from the top of the source tree: there are several README.md.

@@ -151,6 +151,66 @@ VEK_API const char *vek_verdict_name(int verdict);
 VEK_API const char *vek_reason_name(int index);
 VEK_API const char *vek_today_name(int today);
 
+/* Finding numbers in a text (VEK_1.2). vek_find gives the candidates in a
+ * buffer of bytes, in any encoding that keeps ASCII digits (UTF-8, Latin-1,
+ * cp1252): ddd-dd-dddd, ddd dd dddd, ddd.dd.dddd (one separator throughout)
+ * and nine digits in a row, each standing alone: not inside a longer run of
+ * digits, of letters or '_', nor of digits joined by '-' or '.' (nor, for
+ * ddd dd dddd, by a space). So a phone number, a ZIP+4, a card number, a
+ * date, an order number or an EIN 12-3456789 gives none. Each candidate
+ * comes with a context score; the caller judges it with vek_check and
+ * vek_date on its digits.
+ *
+ * The score is the weight of the candidate's spelling plus that of each
+ * word of the rule table found in the VEK_FIND_WINDOW bytes before it (on
+ * its line, and on the line before when nothing but blanks and punctuation
+ * precede it on its own): words such as SSN or "social security" raise it,
+ * words that mark other numbers (phone, order, EIN, zip...) lower it. Words
+ * match ignoring ASCII case, at word boundaries. The table is given by
+ * vek_find_rule, and the manual page vekfind(1) lists it. A candidate that
+ * scores VEK_FIND_THRESHOLD or more is, by default, taken for a number. */
+enum { VEK_DASHES = 0, VEK_SPACES = 1, VEK_DOTS = 2, VEK_PLAIN = 3 }; /* vek_found.spelling */
+
+enum {
+  VEK_FIND_WINDOW = 40,    /* bytes before a candidate its words are looked for in */
+  VEK_FIND_CONTEXT = 128,  /* bytes before *resume that a call with more text must keep */
+  VEK_FIND_THRESHOLD = 0,  /* the default least score of a number */
+  VEK_FIND_MORE = 1        /* vek_find flag: more of the text follows the buffer */
+};
+
+typedef struct vek_found {
+  size_t offset;       /* of its first byte in the buffer */
+  size_t length;       /* of its text: 11, or 9 for VEK_PLAIN */
+  int spelling;        /* VEK_DASHES, VEK_SPACES, VEK_DOTS or VEK_PLAIN */
+  char digits[10];     /* its nine digits and a NUL: what vek_check is given */
+  int score;           /* the spelling's weight and the words' */
+  unsigned long words; /* bit k: rule k of vek_find_rule was found before it */
+} vek_found;
+
+/* Finds the candidates of text[*resume, length), at most capacity of them,
+ * into found, in order; returns how many. Bytes before *resume are looked at
+ * as context (words, and whether a candidate stands alone), never found in.
+ * *resume is set to where the next call starts: length when the buffer is
+ * done; after the last candidate given when found was filled. With
+ * VEK_FIND_MORE in flags, text goes on past the buffer: a candidate too near
+ * its end to be told is left, and *resume is set before it; the next call
+ * is given the text from at least VEK_FIND_CONTEXT bytes before *resume (or
+ * from the start) with more after it, *resume moved as the buffer is. Never
+ * allocates; any thread may call it. */
+VEK_API size_t vek_find(const char *text, size_t length, size_t *resume, int flags,
+                        vek_found *found, size_t capacity);
+
+/* The score of the rule table's words in the first length bytes of text, the
+ * words found as bits into *words (unless NULL): for a caller to add a CSV
+ * column header's to the score of a candidate found in that column. */
+VEK_API int vek_find_score(const char *text, size_t length, unsigned long *words);
+
+/* Rule k of the table: its name ("ssn", "social security", "phone"; the
+ * spellings "dashes", "spaces", "dots" and "plain" are rules 0 to 3, by
+ * VEK_DASHES...), and its weight into *weight (unless NULL). NULL past the
+ * last rule, so that a binding may ask from 0 until NULL. */
+VEK_API const char *vek_find_rule(int index, int *weight);
+
 #ifdef __cplusplus
 }
 #endif
