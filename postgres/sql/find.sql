@@ -30,7 +30,7 @@ CREATE VIEW find_got AS
 SELECT t.name, f.k, 1 + length(b) - length(replace(b, E'\n', '')) + length(b) - length(replace(b, E'\r', ''))
          - (length(b) - length(replace(b, E'\r\n', ''))) / 2 AS line,
        octet_length(b) AS byte_offset, f.text, f.number, f.today, f.verdict,
-       array_to_string(f.reasons, ','), f.score, array_to_string(f.words, ',')
+       array_to_string(f.reasons, ',') AS reasons, f.score, array_to_string(f.words, ',') AS words
 FROM find_text t, vek_find(t.body, true) WITH ORDINALITY AS f(position, text, number, today, verdict,
                                                                  reasons, score, words, taken, k),
      LATERAL (SELECT left(t.body, f.position - 1) AS b) AS before;
@@ -52,8 +52,8 @@ SELECT t.name,
        (SELECT array_agg(f.position ORDER BY f.position) FROM vek_find(t.body, true) f
         WHERE substr(t.redacted_all, f.position, 1) <> substr(t.body, f.position, 1)) AS hidden
 FROM find_text t ORDER BY t.name;
-DROP TABLE find_text CASCADE;
-DROP VIEW find_want;
+DROP VIEW find_got, find_want;
+DROP TABLE find_text;
 
 -- Positions count characters, as strpos does; the rest of the text stays.
 SELECT position, text, score, words, taken FROM vek_find('é ü SSN 001-01-0002; tel 002-02-0003', true);
