@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vekfind's speed, in one run beside its yardsticks: 1 GB of log-like text
 # with few numbers, vekfind -q -s (one thread) against grep -c -E for
-# ddd-dd-dddd; then one number a line, vekfind -q -s against vekscan -j 1 -q.
+# ddd-dd-dddd, and against itself on all cores; then one number a line,
+# vekfind -q -s -j 1 against vekscan -j 1 -q.
 # The texts are made in a tmpfs and removed after. Median of RUNS runs each,
 # taken in turn.
 #
@@ -73,7 +74,9 @@ size_mb=$(($(wc -c <"$work/log.txt") / 1000000))
 echo "vekfind's count of finds: $("$build/vekfind" -d data -q -s "$work/log.txt" 2>&1 | tail -1)"
 echo "grep's count of lines: $(grep -c -E '[0-9]{3}-[0-9]{2}-[0-9]{4}' "$work/log.txt")"
 compare "log-like text, few numbers" "${size_mb} MB" "vekfind -q -s (one thread)" "grep -c -E ddd-dd-dddd" \
-  "$build/vekfind" -d data -q -s "$work/log.txt" -- grep -c -E '[0-9]{3}-[0-9]{2}-[0-9]{4}' "$work/log.txt"
+  "$build/vekfind" -d data -q -s -j 1 "$work/log.txt" -- grep -c -E '[0-9]{3}-[0-9]{2}-[0-9]{4}' "$work/log.txt"
+compare "log-like text, few numbers" "${size_mb} MB" "vekfind -q -s (all cores)" "vekfind -q -s -j 1" \
+  "$build/vekfind" -d data -q -s "$work/log.txt" -- "$build/vekfind" -d data -q -s -j 1 "$work/log.txt"
 size_mb=$(($(wc -c <"$work/numbers.txt") / 1000000))
 compare "one number a line, 20 million" "${size_mb} MB" "vekfind -q -s (one thread)" "vekscan -j 1 -q" \
-  "$build/vekfind" -d data -q -s "$work/numbers.txt" -- "$build/vekscan" -d data -j 1 -q "$work/numbers.txt"
+  "$build/vekfind" -d data -q -s -j 1 "$work/numbers.txt" -- "$build/vekscan" -d data -j 1 -q "$work/numbers.txt"

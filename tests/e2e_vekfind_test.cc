@@ -42,7 +42,7 @@ void expect_finds(const FindCase& c) {
 }
 
 const std::string kUsage =
-    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
     "               [--mask] [--encoding NAME] [--no-header] [--binary]\n"
     "               [--redact[=all] (-o FILE | --suffix SUFFIX)] [FILE...]\n";
 
@@ -118,6 +118,8 @@ TEST(Vekfind, AnswersEachCommandLine) {
            kUsage, 2},
       {"--redact -o takes one FILE", {"--redact", "-o", "c", "a", "b"}, "", {}, "",
        "vekfind: --redact with -o takes one FILE; --suffix takes many\n" + kUsage, 2},
+      {"-j takes 1 to 1024", {"-q", "-j", "0"}, "", {}, "",
+       "vekfind: -j takes a number of threads from 1 to 1024\n" + kUsage, 2},
       {"--suffix needs --redact", {"--suffix", ".r"}, "", {}, "",
        "vekfind: --suffix names redacted copies: it needs --redact\n" + kUsage, 2},
       {"--redact never writes over its input", {"--redact", "-o", "a", "a"}, "",
@@ -170,6 +172,45 @@ TEST(Vekfind, RedactsALongFileReadInManyBuffers) {
   EXPECT_EQ(got.err, "vekfind: 180000 candidates, 180000 found; today: 0 malformed, 0 impossible, "
                      "0 itin, 0 misused, 180000 issued, 0 assignable, 0 unknown\n");
   EXPECT_TRUE(read_file_here("out") == want);
+}
+
+TEST(Vekfind, ReadsALineLongerThanItsBuffer) {
+  // 4 MB without a line end, then a run of 2 MB of digits: no find inside it.
+  std::string text;
+  for (int k = 0; k < 300000; ++k) text += "x 001-01-0002 ";
+  text += std::string(2 * 1024 * 1024, '7') + " 002-02-0003\n";
+  ScratchDir dir;
+  write_file("in", text);
+  RunResult got = run_command(vekfind_command({"-q", "-s", "in"}));
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "vekfind: 300001 candidates, 300001 found; today: 0 malformed, 0 impossible, "
+                     "0 itin, 0 misused, 300001 issued, 0 assignable, 0 unknown\n");
+  got = run_command(vekfind_command({"--no-header", "--only", "score=1", "in"}));
+  EXPECT_EQ(got.out.substr(got.out.rfind("in\t")), "in\t1\t" + std::to_string(text.size() - 12) +
+                                                      "\t002-02-0003\t002-02-0003\tissued\tvalid\t\t1\t\n");
+}
+
+TEST(Vekfind, CountsALargeFileInPartsAsWhole) {
+  // 13 MB of CSV with a header, lines of uneven length: a part's start falls
+  // inside numbers, words and lines, and the column names still count.
+  std::string text = "id,note,ssn,phone\n";
+  const char* const lines[] = {"7,SSN 001-01-0002 x,002020003,003030004\n",
+                               "8,phone 004-04-0005,,\n", "9,ok,005 05 0006,x\n",
+                               "10,order 006060007 and ssn 007.07.0008,,008080009\n"};
+  for (int k = 0; text.size() < 13 * 1000 * 1000; ++k) text += lines[k % 4];
+  ScratchDir dir;
+  write_file("big.csv", text);
+  write_file("none", std::string(9 * 1000 * 1000, 'x'));
+  RunResult whole = run_command(vekfind_command({"-q", "-s", "-j", "1", "big.csv"}));
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_NE(whole.err.find(" found;"), std::string::npos);
+  for (const char* jobs : {"2", "3", "7"}) {
+    RunResult parts = run_command(vekfind_command({"-q", "-s", "-j", jobs, "big.csv"}));
+    EXPECT_EQ(parts.err, whole.err) << jobs;
+    EXPECT_EQ(parts.status, 0) << jobs;
+    EXPECT_EQ(run_command(vekfind_command({"-q", "-j", jobs, "big.csv"})).status, 0) << jobs;
+    EXPECT_EQ(run_command(vekfind_command({"-q", "-j", jobs, "none"})).status, 1) << jobs;
+  }
 }
 
 TEST(Vekfind, LeavesNoCopyOfABinaryFile) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,24 @@ TEST_F(FindVectors, VekFindGivesEachTextsFindsWholeAndInPieces) {
       }
     }
   }
+}
+
+// Texts of digits, separators, line ends and the letters of a few words,
+// made by a fixed generator: the pieces' finds are always the whole's.
+TEST_F(FindVectors, VekFindInPiecesAgreesWithWholeOnMixedText) {
+  const std::string alphabet = "0123456789012345678901234567890123456789--.. \n\r#_SsNnphoe:,";
+  std::mt19937 pick(32);
+  std::size_t finds = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    for (int k = 0; k < 3000; ++k) text += alphabet[pick() % alphabet.size()];
+    std::string whole = rows_in_pieces(data_, text, text.size() + 1, 1000);
+    finds += static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')) - 1;
+    for (std::size_t size : {1, 5, 17, 200}) {
+      EXPECT_EQ(rows_in_pieces(data_, text, size, 3), whole) << "round " << round << ", " << size;
+    }
+  }
+  EXPECT_GT(finds, 40u);
 }
 
 }  // namespace

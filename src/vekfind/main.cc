@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "find_rows.h"
@@ -121,12 +122,23 @@ int main(int argc, char* argv[]) {
   static const char* const kStandardInput[] = {"-"};
   const char* const* files = options.file_count > 0 ? options.files : kStandardInput;
   std::size_t count = options.file_count > 0 ? options.file_count : 1;
+  unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   FindTally all{};
   std::vector<FindTally> each;
   bool stopped = false;
   for (std::size_t k = 0; k < count && !stopped && take_stop_signal() == 0; ++k) {
     const char* name = files[k];
     FindTally tally{};
+    // -q: a large file's parts at once.
+    Searched in_parts = Searched::done;
+    if (options.quiet && search_in_parts(data, options, name, jobs, &tally, &in_parts)) {
+      if (in_parts == Searched::trouble) trouble = true;
+      if (in_parts == Searched::stopped) stopped = true;
+      add_tally(&all, tally);
+      if (options.stats && count >= 2) each.push_back(tally);
+      if (in_parts == Searched::enough) break;
+      continue;
+    }
     std::FILE* in = open_file(name);
     if (in == nullptr) {
       say("%s: %s", name, std::strerror(errno));

@@ -119,6 +119,14 @@ void describe_only() {
   add("), possible, all and score=N (-99 to 99, or any), separated by commas");
 }
 
+bool take_jobs(Options* o, const char* value) {
+  char* end = nullptr;
+  unsigned long jobs = std::strtoul(value, &end, 10);
+  if (value[0] < '0' || value[0] > '9' || *end != '\0' || jobs == 0 || jobs > 1024) return false;
+  o->jobs = static_cast<unsigned>(jobs);
+  return true;
+}
+
 bool take_output(Options* o, const char* value) {
   // "-" is standard output, as with no -o (and for --redact, of one FILE).
   o->output = value;
@@ -169,6 +177,7 @@ constexpr Rule kRules[] = {
        return *v != '\0';
      },
      Parsed::run, "--suffix takes a suffix that is not empty"},
+    {'j', nullptr, 1, take_jobs, Parsed::run, "-j takes a number of threads from 1 to 1024"},
     {'o', nullptr, 1, take_output, Parsed::run, "-o takes a file name"},
     {'q', nullptr, 0, [](Options* o, const char*) { o->quiet = true; return true; },
      Parsed::run, nullptr},

@@ -19,6 +19,7 @@ enum class Redact { none, last_four, all };
 struct Options {
   const char* data_dir = nullptr;       // -d; nullptr: libvek's search
   Format format = Format::tsv;          // -f
+  unsigned jobs = 0;                    // -j; 0 for the number of processors
   bool quiet = false;                   // -q
   bool stats = false;                   // -s
   bool header = true;                   // not --no-header
@@ -42,7 +43,7 @@ Parsed parse_options(int argc, char* argv[], Options* options, const char** prob
 
 // The synopsis, after a usage error and before --help's text.
 inline constexpr const char* kUsage =
-    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-q] [-s] [-o FILE] [--only LIST]\n"
+    "usage: vekfind [-d DIR] [-f tsv|csv|jsonl] [-j N] [-q] [-s] [-o FILE] [--only LIST]\n"
     "               [--mask] [--encoding NAME] [--no-header] [--binary]\n"
     "               [--redact[=all] (-o FILE | --suffix SUFFIX)] [FILE...]\n";
 
@@ -76,6 +77,8 @@ inline constexpr const char* kHelp =
     "  -f FORMAT         rows in tsv (the default), csv or jsonl\n"
     "  -o FILE           rows (or with --redact, the copy) into FILE, put in place\n"
     "                    only when the run succeeds\n"
+    "  -j N              with -q, reads a large file in N parts at once, 1 to 1024;\n"
+    "                    by default, one a CPU\n"
     "  -q                writes no rows: the exit status alone answers\n"
     "  -s                counts on standard error, by today's answer: of each FILE,\n"
     "                    when there are two or more, then of all\n"

@@ -1,11 +1,16 @@
 #include "search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "find_rows.h"
+#include "platform/file_size.h"
 #include "platform/stop_signals.h"
 #include "records/header_look.h"
 #include "records/input.h"
@@ -289,4 +294,173 @@ Searched search_file(const vek_data* data, const Options& options, const char* n
     if (!write_all(sinks.copy, buf + from, length - from)) return Searched::trouble;
   }
   return Searched::done;
+}
+
+namespace {
+
+// One part of a file: the candidates that start in [start, end).
+struct Part {
+  const vek_data* data;
+  const Options* options;
+  const char* path;
+  const Columns* columns;
+  std::uint64_t first_line_end;  // a find before it is on the header line
+  std::uint64_t start;
+  std::uint64_t end;
+  const std::atomic<bool>* enough;  // -q alone: one part found one
+  std::atomic<bool>* found;
+  FindTally tally;
+  Searched searched;
+};
+
+// The column a find at offset of buf is in, its line's start looked for
+// back to the start of buf; kNowhere when it is not there.
+std::size_t part_column(const Columns& columns, const unsigned char* buf, std::uint64_t base,
+                        std::size_t offset) {
+  std::size_t start = offset;
+  while (start > 0 && buf[start - 1] != '\n' && buf[start - 1] != '\r') --start;
+  if (start == 0 && base != 0) return kNowhere;
+  Lines lines{0, 0, start};
+  return column_of(columns, lines, buf, offset);
+}
+
+void search_part(Part* part) {
+  constexpr std::size_t kContext = kKeepLine + VEK_FIND_CONTEXT;
+  auto buf = std::make_unique<unsigned char[]>(kBuffer);
+  part->searched = Searched::done;
+  std::FILE* in = open_input_file(part->path);
+  std::uint64_t base = part->start > kContext ? part->start - kContext : 0;
+  if (in == nullptr || std::fseek(in, static_cast<long>(base), SEEK_SET) != 0) {
+    if (in != nullptr) std::fclose(in);
+    say("%s: %s", part->path, std::strerror(errno));
+    part->searched = Searched::trouble;
+    return;
+  }
+  const Options& options = *part->options;
+  std::size_t length = 0;
+  std::size_t resume = static_cast<std::size_t>(part->start - base);
+  bool at_end = false;
+  vek_found found[kFindsAtOnce];
+  while (!at_end && !part->enough->load(std::memory_order_relaxed)) {
+    int error = 0;
+    std::size_t got = read_input(in, buf.get() + length, kBuffer - length, &error);
+    if (got == 0) {
+      at_end = true;
+      if (error == EINTR) part->searched = Searched::stopped;
+      if (error != 0 && error != EINTR) {
+        say("%s: %s", part->path, std::strerror(error));
+        part->searched = Searched::trouble;
+      }
+      if (error != 0) break;
+    }
+    length += got;
+    bool past = false;
+    while (!past) {
+      std::size_t n = vek_find(reinterpret_cast<const char*>(buf.get()), length, &resume,
+                               at_end ? 0 : VEK_FIND_MORE, found, kFindsAtOnce);
+      for (std::size_t k = 0; k < n && !past; ++k) {
+        vek_found& f = found[k];
+        if (base + f.offset >= part->end) {
+          past = true;
+          break;
+        }
+        ++part->tally.candidates;
+        const Columns& columns = *part->columns;
+        if (columns.csv && base + f.offset >= part->first_line_end) {
+          std::size_t column = part_column(columns, buf.get(), base, f.offset);
+          if (column < columns.count) {
+            f.score += columns.score[column];
+            f.words |= columns.words[column];
+          }
+        }
+        vek_answer answer;
+        vek_dating dating;
+        vek_check(part->data, f.digits, 9, &answer);
+        vek_date_answer(part->data, &answer, &dating);
+        if (!keeps(options, f, answer, dating)) continue;
+        ++part->tally.found;
+        ++part->tally.today[dating.today];
+        if (!options.stats) {
+          part->found->store(true);
+          past = true;
+        }
+      }
+      if (n < kFindsAtOnce) break;
+    }
+    if (past || base + resume >= part->end) break;
+    std::size_t keep = resume > kContext ? resume - kContext : 0;
+    std::memmove(buf.get(), buf.get() + keep, length - keep);
+    length -= keep;
+    resume -= keep;
+    base += keep;
+  }
+  std::fclose(in);
+}
+
+// The file's start: whether it is binary, and its CSV header if any.
+bool look_at_start(const Options& options, const char* path, Columns* columns,
+                   std::uint64_t* first_line_end) {
+  std::FILE* in = open_input_file(path);
+  if (in == nullptr) return false;
+  auto buf = std::make_unique<unsigned char[]>(kLookBytes);
+  std::size_t length = 0;
+  while (length < kLookBytes) {
+    int error = 0;
+    std::size_t got = read_input(in, buf.get() + length, kLookBytes - length, &error);
+    if (got == 0) break;
+    length += got;
+  }
+  std::fclose(in);
+  // UTF-16, and binary files, are left to search_file, which says so.
+  if (length >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF))) {
+    return false;
+  }
+  if (!options.binary && std::memchr(buf.get(), '\0', std::min(length, kBinaryLook)) != nullptr) {
+    return false;
+  }
+  look_for_header(columns, buf.get(), length, length < kLookBytes, options.encoding);
+  std::size_t end = 0;
+  while (end < length && buf[end] != '\n' && buf[end] != '\r') ++end;
+  *first_line_end = end;
+  return true;
+}
+
+}  // namespace
+
+bool search_in_parts(const vek_data* data, const Options& options, const char* path,
+                     unsigned jobs, FindTally* tally, Searched* searched) {
+  std::uint64_t size = 0;
+  Encoding e = options.encoding;
+  bool bytes = e == Encoding::utf8 || e == Encoding::latin1 || e == Encoding::cp1252;
+  if (jobs < 2 || !bytes || std::strcmp(path, "-") == 0 || !regular_file_size(path, &size)) {
+    return false;
+  }
+  // fseek's offset is a long: 32 bits on Windows.
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+  jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, size / kPartBytes));
+  if (jobs < 2) return false;
+  auto columns = std::make_unique<Columns>();
+  std::uint64_t first_line_end = 0;
+  if (!look_at_start(options, path, columns.get(), &first_line_end)) return false;
+  std::atomic<bool> found{false};
+  std::vector<Part> parts(jobs);
+  for (unsigned k = 0; k < jobs; ++k) {
+    parts[k] = Part{data, &options, path, columns.get(), first_line_end, size * k / jobs,
+                    k + 1 == jobs ? ~0ull : size * (k + 1) / jobs, &found, &found, FindTally{},
+                    Searched::done};
+  }
+  std::vector<std::thread> threads;
+  for (unsigned k = 1; k < jobs; ++k) threads.emplace_back(search_part, &parts[k]);
+  search_part(&parts[0]);
+  for (std::thread& t : threads) t.join();
+  *searched = Searched::done;
+  for (const Part& part : parts) {
+    tally->candidates += part.tally.candidates;
+    tally->found += part.tally.found;
+    for (int k = 0; k < kTodayCount; ++k) tally->today[k] += part.tally.today[k];
+    if (part.searched == Searched::trouble) *searched = Searched::trouble;
+    if (part.searched == Searched::stopped && *searched != Searched::trouble) *searched = Searched::stopped;
+  }
+  if (*searched == Searched::done && found.load() && !options.stats) *searched = Searched::enough;
+  return true;
 }
