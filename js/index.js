@@ -2,6 +2,7 @@
 // page's WebAssembly engine with the shipped data built in.
 
 import createEngine from "./engine.js";
+import { finding } from "./find.js";
 
 /** @typedef {import("./index.d.ts").Answer} Answer */
 
@@ -619,3 +620,8 @@ function putAscii(heap, lengths, texts, textsAt, lengthsAt) {
   for (let k = 0, at = lengthsAt >> 2; k < texts.length; k++) lengths[at++] = texts[k].length;
   return true;
 }
+
+// find and redact, on the shipped data: find.js.
+export const { find, redact } = finding(e, {
+  checkAll: (texts) => (shipped ??= openIn(undefined)).checkAll(texts), isBytes, viewOf, describe,
+});

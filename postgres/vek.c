@@ -372,3 +372,12 @@ pg_vek_possible(PG_FUNCTION_ARGS)
 	judge(input, &answer, &dating);
 	PG_RETURN_BOOL(vek_possible(&answer, &dating) != 0);
 }
+
+/* data_in_use, for vek_find.c. */
+extern const vek_data *pg_vek_data_in_use(void);
+
+const vek_data *
+pg_vek_data_in_use(void)
+{
+	return data_in_use();
+}

@@ -151,7 +151,7 @@ VEK_API const char *vek_verdict_name(int verdict);
 VEK_API const char *vek_reason_name(int index);
 VEK_API const char *vek_today_name(int today);
 
-/* Finding numbers in a text (VEK_1.2). vek_find gives the candidates in a
+/* Finding numbers in a text, and redacting them (VEK_1.2). vek_find gives the candidates in a
  * buffer of bytes, in any encoding that keeps ASCII digits (UTF-8, Latin-1,
  * cp1252): ddd-dd-dddd, ddd dd dddd, ddd.dd.dddd (one separator throughout)
  * and nine digits in a row, each standing alone: not inside a longer run of
@@ -210,6 +210,25 @@ VEK_API int vek_find_score(const char *text, size_t length, unsigned long *words
  * VEK_DASHES...), and its weight into *weight (unless NULL). NULL past the
  * last rule, so that a binding may ask from 0 until NULL. */
 VEK_API const char *vek_find_rule(int index, int *weight);
+
+enum { VEK_REDACT_ALL = 1 }; /* vek_redact flag: all nine digits hidden */
+
+/* A find as a redacted text shows it, in its own spelling: its separators
+ * where they stand and the digits before the last four as '*'
+ * ("***-**-1234", "*****1234"), or with VEK_REDACT_ALL all nine
+ * ("***-**-****"). Writes found->length bytes into out (no NUL) and returns
+ * that; 0, writing nothing, for a find vek_find could not have given (a
+ * spelling, length or digit out of place). What vekfind --redact and every
+ * binding's redact write. */
+VEK_API size_t vek_redact(const vek_found *found, int flags, char *out);
+
+/* Whether a find is taken for a number by default: 1 when it scores
+ * VEK_FIND_THRESHOLD or more and can be a number today (vek_possible of
+ * answer and dating, vek_check's and vek_date's for its digits); else 0.
+ * The finds vekfind writes rows for and redacts unless told otherwise, and
+ * those the bindings' find gives and their redact replaces. */
+VEK_API int vek_find_taken(const vek_found *found, const vek_answer *answer,
+                           const vek_dating *dating);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,7 @@ SITE = os.environ.get("VEK_TEST_SITE")
 def test_installed_package_imports_from_a_clean_folder(tmp_path: Path) -> None:
     package = Path(SITE) / "vek"
     assert sorted(path.name for path in package.iterdir()) == ["__init__.py", "__main__.py",
-                                                              "_answers.py", "_library.py",
+                                                              "_answers.py", "_find.py", "_library.py",
                                                               "_texts.py", "dask.py", "py.typed"]
     env = {name: value for name, value in os.environ.items()
            if name not in ("VEK_LIBRARY", "PYTHONPATH", "PYTHONHOME")}

@@ -55,8 +55,8 @@ if TYPE_CHECKING:
     import pandas
 
 # Not open: ``from vek import *`` leaves the built-in open as it is.
-__all__ = ["Answer", "Data", "DataError", "Reason", "Text", "Today", "Verdict", "check",
-           "check_all", "check_column", "is_possible", "is_valid", "library_path"]
+__all__ = ["Answer", "Data", "DataError", "Find", "Reason", "Text", "Today", "Verdict", "check",
+           "check_all", "check_column", "find", "is_possible", "is_valid", "library_path", "redact"]
 __version__ = "1.1"
 
 #: What a text may be: str, encoded as UTF-8, or bytes.
@@ -556,3 +556,6 @@ def is_possible(text: Text) -> bool:
     (True, False, False)
     """
     return _default_data().check(text).possible
+
+# Finding and redacting, which ask for the names above.
+from ._find import Find, find, redact  # noqa: E402

@@ -135,6 +135,7 @@ worker.onmessage = (event) => {
   else if (m.type === "scanned") showResults(m);
   else if (m.type === "made") showMade(m);
   else if (m.type === "rows") showRows(m);
+  else if (m.type === "found") showFound(m);
   else if (m.type === "failed") $("data-date").textContent = "The data cannot be used: " + m.message;
 };
 worker.postMessage({ type: "open" });
@@ -571,3 +572,81 @@ function save(rows) {
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
+
+// "Find in text": the text pasted or the file opened, searched in the
+// worker; its finds marked in it and listed, and its redacted copy to download.
+let findId = 0;
+let redacted = null;
+// The text shown with its marks: at most this many bytes of it.
+const kFindShownBytes = 256 * 1024;
+
+$("find").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const id = ++findId;
+  redacted = null;
+  $("find-results").hidden = true;
+  $("find-status").textContent = "Finding\u2026";
+  const file = $("find-file").files[0];
+  const bytes = file ? await file.arrayBuffer() : new TextEncoder().encode($("find-text").value).buffer;
+  if (id !== findId) return;
+  worker.postMessage({ type: "find", id, bytes, all: $("redact-all").checked }, [bytes]);
+});
+
+function findTitle(f) {
+  const words = f.words.length > 0 ? `, after ${f.words.join(", ")}` : "";
+  return `${f.today}, score ${f.score}${words}: ${f.taken ? "redacted" : "left as it is"}`;
+}
+
+function showFound(m) {
+  if (m.id !== findId) return;
+  if (m.problem !== "") {
+    $("find-status").textContent = `The text cannot be searched: ${m.problem}.`;
+    return;
+  }
+  const file = $("find-file").files[0];
+  redacted = { bytes: m.redacted, name: file ? `${file.name}.redacted` : "redacted.txt" };
+  const input = new Uint8Array(m.bytes);
+  const shown = Math.min(input.length, kFindShownBytes);
+  const decoder = new TextDecoder();
+  // The text between finds, decoded a piece at a time: a find is ASCII, so
+  // no character is cut.
+  const text = $("found-text");
+  text.replaceChildren();
+  let at = 0;
+  for (const f of m.finds) {
+    if (f.offset + f.length > shown) break;
+    text.append(decoder.decode(input.subarray(at, f.offset)));
+    const mark = document.createElement("mark");
+    mark.className = f.taken ? "taken" : "left";
+    mark.title = findTitle(f);
+    mark.textContent = f.text;
+    text.append(mark);
+    at = f.offset + f.length;
+  }
+  text.append(decoder.decode(input.subarray(at, shown)));
+  if (shown < input.length) text.append("\n\u2026");
+  const body = $("finds").tBodies[0];
+  body.replaceChildren();
+  for (const f of m.finds) {
+    const row = body.insertRow();
+    for (const value of [f.line, f.text, f.today, f.score, f.words.join(", "), f.taken ? "yes" : "no"]) {
+      row.insertCell().textContent = String(value);
+    }
+  }
+  const more = m.count > m.finds.length ? ` (the first ${number(m.finds.length)} listed)` : "";
+  const cut = shown < input.length ? ` The first ${number(shown)} bytes of the text are shown; the download holds all of it.` : "";
+  $("find-status").textContent =
+    `${number(m.count)} found${more}, ${number(m.taken)} of them taken for numbers and redacted.${cut}`;
+  $("find-results").hidden = false;
+}
+
+$("find-download").addEventListener("click", () => {
+  if (redacted === null) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([redacted.bytes], { type: "text/plain" }));
+  link.download = redacted.name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});

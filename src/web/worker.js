@@ -171,6 +171,63 @@ function rows(engine, id, ask, from, count) {
   postMessage({ type: "rows", id, ask, from: start, total, rows: values });
 }
 
+// "Find in text": every find of the bytes by the engine's web_find (each
+// hidden as vek_redact does, with all nine digits when all), the first
+// kFindsShown of them as the page lists them, and the bytes with those
+// taken hidden, for the download.
+const kFindsShown = 1000;
+let findLayout = null;
+function findIn(engine, { id, bytes, all }) {
+  findLayout ??= JSON.parse(engine.UTF8ToString(engine._web_find_layout()));
+  const layout = findLayout;
+  const input = new Uint8Array(bytes);
+  const at = engine._malloc(Math.max(input.length, 1));
+  if (at === 0) return { type: "found", id, problem: "the text is too large to be searched in this page" };
+  let words;
+  let count;
+  try {
+    engine.HEAPU8.set(input, at);
+    count = engine._web_find(0, at, input.length, 1, all ? layout.redact_all : 0);
+    if (count < 0) return { type: "found", id, problem: "the text is too large to be searched in this page" };
+    const from = engine._web_found() >> 2;
+    words = engine.HEAP32.slice(from, from + count * layout.words);
+  } finally {
+    engine._free(at);
+  }
+  const { today } = namesOf(engine);
+  const redacted = input.slice();
+  const finds = [];
+  let taken = 0;
+  let line = 1;
+  let counted = 0;
+  for (let k = 0; k < count; k++) {
+    const record = k * layout.words;
+    const offset = words[record + layout.offset];
+    const length = words[record + layout.length];
+    // Lines as vekfind counts them: LF, CR LF and a CR alone end one.
+    for (; counted < offset; counted++) {
+      const c = input[counted];
+      if (c === 10 || (c === 13 && input[counted + 1] !== 10)) line++;
+    }
+    const hidden = new Uint8Array(words.buffer, words.byteOffset + (record + layout.hidden) * 4, length);
+    const isTaken = words[record + layout.taken] === 1;
+    if (isTaken) {
+      redacted.set(hidden, offset);
+      taken++;
+    }
+    if (finds.length < kFindsShown) {
+      const bits = words[record + layout.found] >>> 0;
+      finds.push({
+        line, offset, length, text: String.fromCharCode(...input.subarray(offset, offset + length)),
+        today: today[words[record + layout.today]] ?? "", score: words[record + layout.score],
+        words: layout.rules.filter((_, r) => (bits >>> r) & 1), taken: isTaken,
+      });
+    }
+  }
+  return { type: "found", id, problem: "", count, taken, finds, bytes: input.buffer,
+           redacted: redacted.buffer };
+}
+
 onmessage = (event) => {
   const request = event.data;
   enginePromise.then((engine) => {
@@ -186,6 +243,9 @@ onmessage = (event) => {
       remake(engine, request);
     } else if (request.type === "rows") {
       rows(engine, request.id, request.ask, request.from, request.count);
+    } else if (request.type === "find") {
+      const found = findIn(engine, request);
+      postMessage(found, found.problem === "" ? [found.bytes, found.redacted] : []);
     }
   }).catch((error) => {
     const message = String(error.message || error);
@@ -195,6 +255,7 @@ onmessage = (event) => {
     else if (request.type === "make") postMessage({ type: "made", id: request.id, ask: request.ask, problem: message });
     else if (request.type === "rows") {
       postMessage({ type: "rows", id: request.id, ask: request.ask, problem: message });
-    } else postMessage({ type: "failed", message });
+    } else if (request.type === "find") postMessage({ type: "found", id: request.id, problem: message });
+    else postMessage({ type: "failed", message });
   });
 };
