@@ -53,20 +53,6 @@ char* put_words(char* at, Format format, unsigned long words) {
 
 }  // namespace
 
-void masked_text(const vek_found& found, bool all, char* out) {
-  // The separators stay where they are; the digits before the last four go.
-  int digits = 0;
-  for (std::size_t k = 0; k < found.length; ++k) {
-    bool separator = found.spelling != VEK_PLAIN && (k == 3 || k == 6);
-    if (separator) {
-      out[k] = found.spelling == VEK_DASHES ? '-' : found.spelling == VEK_DOTS ? '.' : ' ';
-      continue;
-    }
-    out[k] = all || digits < 5 ? '*' : found.digits[digits];
-    ++digits;
-  }
-}
-
 char* put_find_header(char* at, Format format) {
   if (format == Format::jsonl) return at;
   for (const char* name : kFindColumns) {
@@ -81,7 +67,7 @@ char* put_find_row(char* at, Format format, const FindRow& row) {
   bool json = format == Format::jsonl;
   char text[16];
   if (row.mask) {
-    masked_text(f, false, text);
+    vek_redact(&f, 0, text);
   } else {
     std::memcpy(text, f.digits, 3);
     text[3] = '-';
@@ -101,7 +87,7 @@ char* put_find_row(char* at, Format format, const FindRow& row) {
   if (row.mask) {
     std::memcpy(shown, text, f.length);
   } else {
-    masked_text(f, false, shown);  // the separators where they stand
+    vek_redact(&f, 0, shown);  // the separators where they stand
     std::size_t digit = 0;
     for (std::size_t k = 0; k < f.length; ++k) {
       if (shown[k] == '*' || (shown[k] >= '0' && shown[k] <= '9')) shown[k] = f.digits[digit++];

@@ -29,10 +29,6 @@ struct FindRow {
   bool mask;              // text and number show only the last four digits
 };
 
-// A find's text as --mask and --redact show it, in its own spelling:
-// "***-**-1234", or with all "***-**-****"; found->length bytes into out.
-void masked_text(const vek_found& found, bool all, char* out);
-
 // The header line; nothing for JSON lines. Returns the end.
 char* put_find_header(char* at, Format format);
 

@@ -174,6 +174,9 @@ void look_for_header(Columns* columns, const unsigned char* buf, std::size_t len
 }
 
 bool keeps(const Options& o, const vek_found& f, const vek_answer& a, const vek_dating& d) {
+  // By default, libvek's own choice, the one every binding makes.
+  if (o.only == kOnlyPossible && !o.any_score && o.least_score == VEK_FIND_THRESHOLD)
+    return vek_find_taken(&f, &a, &d) != 0;
   if (!o.any_score && f.score < o.least_score) return false;
   if ((o.only & kOnlyEvery) != 0) return true;
   if ((o.only & kOnlyPossible) != 0 && vek_possible(&a, &d)) return true;
@@ -256,7 +259,7 @@ Searched search_file(const vek_data* data, const Options& options, const char* n
         }
         if (sinks.copy != nullptr) {
           char hidden[16];
-          masked_text(f, options.redact == Redact::all, hidden);
+          vek_redact(&f, options.redact == Redact::all ? VEK_REDACT_ALL : 0, hidden);
           std::size_t from = static_cast<std::size_t>(written - base);
           if (!write_all(sinks.copy, buf + from, f.offset - from) ||
               !write_all(sinks.copy, hidden, f.length)) {
