@@ -141,7 +141,7 @@ TEST(VekscanCommandLine, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(got.status, 0) << args.back();
   }
   RunResult got = run_command(vekscan_command({"--version"}));
-  EXPECT_EQ(got.out, error_text("vekscan 1.1\n"));
+  EXPECT_EQ(got.out, error_text("vekscan 1.2\n"));
   EXPECT_EQ(got.status, 0);
 }
 

@@ -67,7 +67,7 @@ const std::string kExampleOutput =
     "123-45-6789: not valid\n"
     "078-05-1120: not valid (a pocketbook number)\n"
     "12345: not nine digits\n"
-    "data of 20110624, libvek 1.1\n";
+    "data of 20110624, libvek 1.2\n";
 const std::vector<std::string> kExampleArgs = {"001-08-1234", "123-45-6789", "078-05-1120",
                                                "12345"};
 

@@ -168,7 +168,7 @@ TEST(Library, DateAndVersion) {
   ASSERT_NE(opened.data, nullptr) << opened.message;
   EXPECT_STREQ(vek_data_date(opened.data), "HEADER!!");
   vek_close(opened.data);
-  EXPECT_STREQ(vek_version(), "1.1");
+  EXPECT_STREQ(vek_version(), "1.2");
 }
 
 // A year record whose group is out of range.

@@ -57,7 +57,7 @@ if TYPE_CHECKING:
 # Not open: ``from vek import *`` leaves the built-in open as it is.
 __all__ = ["Answer", "Data", "DataError", "Find", "Reason", "Text", "Today", "Verdict", "check",
            "check_all", "check_column", "find", "is_possible", "is_valid", "library_path", "redact"]
-__version__ = "1.1"
+__version__ = "1.2"
 
 #: What a text may be: str, encoded as UTF-8, or bytes.
 Text = Union[str, bytes]
