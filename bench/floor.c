@@ -30,7 +30,7 @@ struct part {
 
 static int digits(const unsigned char *s, int n) {
   for (int k = 0; k < n; ++k) {
-    if (s[k] - '0' > 9u) return 0;
+    if ((unsigned)(s[k] - '0') > 9u) return 0;
   }
   return 1;
 }
