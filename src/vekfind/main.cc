@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
     if (copying) {
       // A binary file's copy is not made; a stopped run's is not kept.
       bool keep = searched == Searched::done && stop_signal() == 0;
-      if (!finish_output(&copy, keep) && keep) trouble = true;
+      if (!close_output(&copy, keep) && keep) trouble = true;
     }
     add_tally(&all, tally);
     if (options.stats && count >= 2) each.push_back(tally);
@@ -169,7 +169,7 @@ int main(int argc, char* argv[]) {
   }
   let_stop_signals_in();
   int signal = stop_signal();
-  if (rows_open && !finish_output(&rows, !trouble && signal == 0) && !trouble && signal == 0) {
+  if (rows_open && !close_output(&rows, !trouble && signal == 0) && !trouble && signal == 0) {
     trouble = true;
   }
   vek_close(data);
