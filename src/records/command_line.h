@@ -145,10 +145,19 @@ Parsed read_command_line(int argc, char* argv[], const OptionRule<Options>* rule
   return Parsed::run;
 }
 
-// The FILEs read_command_line gathered, into options->files and file_count;
-// a usage error when there are too many.
-template <typename Options>
-Parsed take_files(char* argv[], std::size_t files, Options* options, const char** problem) {
+// The whole command line: *options from its defaults, the options read by
+// rules, then what conflict(options, files) says of them together (nullptr:
+// nothing), the
+// FILEs last into options->files and file_count. On a usage error,
+// *problem says what was wrong.
+template <typename Options, std::size_t N, typename Conflict>
+Parsed parse_command_line(int argc, char* argv[], const std::array<OptionRule<Options>, N>& rules,
+                          Conflict conflict, Options* options, const char** problem) {
+  *options = Options{};
+  std::size_t files = 0;
+  Parsed read = read_command_line(argc, argv, rules.data(), N, options, &files, problem);
+  if (read != Parsed::run) return read;
+  if (const char* why = conflict(*options, files); why != nullptr) return refuse(problem, why);
   if (files > kMaxFiles) return refuse(problem, "too many files");
   options->files = argv + 1;
   options->file_count = files;

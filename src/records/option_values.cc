@@ -53,16 +53,13 @@ unsigned answer_bit(const char* name, std::size_t length) {
   return 0;
 }
 
-void append_text(char* text, std::size_t size, const char* more) {
-  std::size_t used = std::strlen(text);
-  std::snprintf(text + used, size - used, "%s", more);
-}
-
-void append_names(char* text, std::size_t size, const char* const* names, int count) {
+NameList name_list(const char* const* names, int count) {
+  NameList list{""};
   for (int k = 0; k < count; ++k) {
-    if (k > 0) append_text(text, size, ", ");
-    append_text(text, size, names[k]);
+    std::size_t used = std::strlen(list.text);
+    std::snprintf(list.text + used, sizeof list.text - used, "%s%s", k > 0 ? ", " : "", names[k]);
   }
+  return list;
 }
 
 bool output_named(const char* value, bool dash_is_none, const char** output) {

@@ -25,11 +25,11 @@ inline constexpr char kJobsTakes[] = "-j takes a number of threads from 1 to 102
 // it is neither.
 unsigned answer_bit(const char* name, std::size_t length);
 
-// Appends text to the string in text[size], as far as it has room.
-void append_text(char* text, std::size_t size, const char* more);
-
-// Appends the names, separated by ", ".
-void append_names(char* text, std::size_t size, const char* const* names, int count);
+// The names, separated by ", ", for a message that lists them.
+struct NameList {
+  char text[160];
+};
+NameList name_list(const char* const* names, int count);
 
 // Each name of a list separated by commas, with spaces after them or not,
 // given to take(name, length); false as soon as take refuses one.
@@ -71,3 +71,17 @@ inline constexpr OptionRule<Options> kSharedRules[] = {
     {'s', nullptr, Takes::nothing, [](Options* o, const char*) { o->stats = true; return true; },
      Parsed::run, nullptr},
 };
+
+// parse_command_line, with what the shared options say together after what
+// conflict says of the program's own: -q writes no rows, so it takes no -o.
+template <typename Options, std::size_t N>
+Parsed parse_run_options(int argc, char* argv[], const std::array<OptionRule<Options>, N>& rules,
+                         const char* (*conflict)(const Options& options, std::size_t files),
+                         Options* options, const char** problem) {
+  auto all_conflicts = [conflict](const Options& o, std::size_t files) -> const char* {
+    if (const char* why = conflict(o, files); why != nullptr) return why;
+    if (o.quiet && o.output != nullptr) return "-q writes no rows: it takes no -o";
+    return nullptr;
+  };
+  return parse_command_line(argc, argv, rules, all_conflicts, options, problem);
+}

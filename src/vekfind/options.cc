@@ -61,16 +61,14 @@ bool take_only(Options* o, const char* value) {
 }
 
 // What --only takes, from the tables of names.
-char only_problem[320];
+char only_problem[512];
 
 void describe_only() {
-  only_problem[0] = '\0';
-  append_text(only_problem, sizeof only_problem, "--only takes today's answers (");
-  append_names(only_problem, sizeof only_problem, kTodayNames, VEK_TODAY_COUNT);
-  append_text(only_problem, sizeof only_problem, "), verdicts (");
-  append_names(only_problem, sizeof only_problem, kVerdictNames, VEK_VERDICT_COUNT);
-  append_text(only_problem, sizeof only_problem,
-              "), possible, all and score=N (-99 to 99, or any), separated by commas");
+  std::snprintf(only_problem, sizeof only_problem,
+                "--only takes today's answers (%s), verdicts (%s), possible, all and score=N "
+                "(-99 to 99, or any), separated by commas",
+                name_list(kTodayNames, VEK_TODAY_COUNT).text,
+                name_list(kVerdictNames, VEK_VERDICT_COUNT).text);
 }
 
 bool take_jobs(Options* o, const char* value) {
@@ -116,7 +114,8 @@ constexpr OptionRule<Options> kOwnRules[] = {
 
 constexpr auto kRules = joined_rules(kSharedRules<Options>, kOwnRules);
 
-// What the options say together, once all are read.
+// What the options say together, once all are read, beside the -q and -o
+// of option_values.
 const char* conflict(const Options& o, std::size_t files) {
   bool redact = o.redact != Redact::none;
   if (o.suffix != nullptr && !redact) return "--suffix names redacted copies: it needs --redact";
@@ -130,19 +129,12 @@ const char* conflict(const Options& o, std::size_t files) {
     return "--redact with -o takes one FILE; --suffix takes many";
   }
   if (redact && o.quiet) return "-q writes nothing: it takes no --redact";
-  if (o.quiet && o.output != nullptr) return "-q writes no rows: it takes no -o";
   return nullptr;
 }
 
 }  // namespace
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
-  *options = Options{};
   describe_only();
-  std::size_t files = 0;
-  Parsed read = read_command_line(argc, argv, kRules.data(), kRules.size(), options, &files,
-                                  problem);
-  if (read != Parsed::run) return read;
-  if (const char* why = conflict(*options, files); why != nullptr) return refuse(problem, why);
-  return take_files(argv, files, options, problem);
+  return parse_run_options(argc, argv, kRules, conflict, options, problem);
 }

@@ -42,15 +42,13 @@ bool take_only(Options* o, const char* value) {
 }
 
 // What --only takes, from the tables of names.
-char only_problem[256];
+char only_problem[512];
 
 void describe_only() {
-  only_problem[0] = '\0';
-  append_text(only_problem, sizeof only_problem, "--only takes verdicts (");
-  append_names(only_problem, sizeof only_problem, kVerdictNames, VEK_VERDICT_COUNT);
-  append_text(only_problem, sizeof only_problem, ") and today's answers (");
-  append_names(only_problem, sizeof only_problem, kTodayNames, VEK_TODAY_COUNT);
-  append_text(only_problem, sizeof only_problem, "), separated by commas");
+  std::snprintf(only_problem, sizeof only_problem,
+                "--only takes verdicts (%s) and today's answers (%s), separated by commas",
+                name_list(kVerdictNames, VEK_VERDICT_COUNT).text,
+                name_list(kTodayNames, VEK_TODAY_COUNT).text);
 }
 
 bool take_jobs(Options* o, const char* value) {
@@ -85,27 +83,21 @@ constexpr OptionRule<Options> kOwnRules[] = {
 
 constexpr auto kRules = joined_rules(kSharedRules<Options>, kOwnRules);
 
-// What the options say together, once all are read.
-const char* conflict(const Options& o) {
+// What the options say together, once all are read, beside the -q and -o
+// of option_values.
+const char* conflict(const Options& o, std::size_t) {
   if (o.column == nullptr && o.born != nullptr) return "--born reads CSV input: it needs -c";
   if (o.column == nullptr && o.keep) return "--keep keeps CSV fields: it needs -c";
   if (o.column == nullptr && o.delimiter != ',') return "--delimiter reads CSV input: it needs -c";
   if (!o.header && (o.column_by_name || o.born_by_name)) {
     return "--no-header leaves no names: -c and --born take field numbers";
   }
-  if (o.quiet && o.output != nullptr) return "-q writes no rows: it takes no -o";
   return nullptr;
 }
 
 }  // namespace
 
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem) {
-  *options = Options{};
   describe_only();
-  std::size_t files = 0;
-  Parsed read = read_command_line(argc, argv, kRules.data(), kRules.size(), options, &files,
-                                  problem);
-  if (read != Parsed::run) return read;
-  if (const char* why = conflict(*options); why != nullptr) return refuse(problem, why);
-  return take_files(argv, files, options, problem);
+  return parse_run_options(argc, argv, kRules, conflict, options, problem);
 }
