@@ -1,9 +1,7 @@
 #include "options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "records/answer_names.h"
 #include "records/column_option.h"
