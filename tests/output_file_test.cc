@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "fake_disk.h"
@@ -24,20 +25,10 @@ void say_test(const char* format, ...) {
   va_end(args);
 }
 
-std::string file_here(const char* name) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return "<missing>";
-  std::string bytes;
-  char chunk[256];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
-  std::fclose(file);
-  return bytes;
-}
-
-int files_here() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++count;
-  return count;
+// Every file in the scratch directory: no new file is left beside FILE.
+long files_here() {
+  namespace fs = std::filesystem;
+  return static_cast<long>(std::distance(fs::directory_iterator("."), fs::directory_iterator{}));
 }
 
 struct CloseCase {
@@ -74,7 +65,7 @@ TEST(OutputFile, CloseKeepsOnlyWhatIsOnTheDisk) {
     std::string said = testing::internal::GetCapturedStderr();
     disk_fault = DiskFault::none;
     EXPECT_EQ(closed, c.closed) << c.name;
-    EXPECT_EQ(file_here("out"), c.file) << c.name;
+    EXPECT_EQ(read_file_here("out"), c.file) << c.name;
     EXPECT_EQ(said, c.said) << c.name;
     EXPECT_EQ(files_here(), 1) << c.name << ": the new file left behind";
   }
