@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_case.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 
@@ -21,24 +22,11 @@ std::vector<std::string> vekfind_command(std::vector<std::string> args) {
   return program_command(VEKFIND_PROGRAM, args);
 }
 
-struct FindCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::string input;  // standard input
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string out;
-  std::string err;
-  int status;
-};
+using FindCase = ProgramCase;
 
 void expect_finds(const FindCase& c) {
   ScratchDir dir;
-  write_file("standard-input", c.input);
-  for (const auto& [name, content] : c.files) write_file(name, content);
-  RunResult got = run_command(vekfind_command(c.args), nullptr, "standard-input");
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, c.err) << c.name;
-  EXPECT_EQ(got.status, c.status) << c.name;
+  expect_case(c, vekfind_command(c.args), c.err);
 }
 
 const std::string kUsage =

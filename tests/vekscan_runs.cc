@@ -73,16 +73,7 @@ std::string rate_as_n(const std::string& err) {
 void expect_scans(const ScanCase& c) {
   ScratchDir dir;
   write_fixture();
-  write_file("standard-input", c.input);
-  for (const auto& [name, content] : c.files) {
-    std::filesystem::path parent = std::filesystem::path(name).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
-    write_file(name, content);
-  }
-  RunResult got = run_command(vekscan_command(c.args), nullptr, "standard-input");
-  EXPECT_EQ(got.out, c.out) << c.name;
-  EXPECT_EQ(got.err, error_text(c.err)) << c.name;
-  EXPECT_EQ(got.status, c.status) << c.name;
+  expect_case(c, vekscan_command(c.args), error_text(c.err));
 }
 
 std::string vekscan_header(bool with_file) { return (with_file ? "file\t" : "") + kHeader; }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_case.h"
+
 // The header row, in TSV and in CSV; the usage text after a usage error.
 extern const std::string kHeader;
 extern const std::string kCsvHeader;
@@ -40,15 +42,7 @@ std::string error_text(const std::string& text);
 std::string rate_as_n(const std::string& err);
 
 // A run on the fixture, and what it must give.
-struct ScanCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::string input;  // standard input
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string out;
-  std::string err;
-  int status;
-};
+using ScanCase = ProgramCase;
 
 // Runs the case in a fresh scratch directory holding the fixture and
 // c.files, and compares all three results.

@@ -11,8 +11,8 @@
 #include "find_rows.h"
 #include "options.h"
 #include "output.h"
-#include "platform/standard_descriptors.h"
 #include "platform/stop_signals.h"
+#include "records/program_start.h"
 #include "records/answer_names.h"
 #include "say.h"
 #include "search.h"
@@ -24,11 +24,6 @@ namespace {
 constexpr int kStatusFound = 0;
 constexpr int kStatusNone = 1;
 constexpr int kStatusTrouble = 2;
-
-int usage(const char* problem) {
-  std::fprintf(stderr, "vekfind: %s\n%s", problem, kUsage);
-  return kStatusTrouble;
-}
 
 // "PREFIX5 candidates, 3 found; today: 0 malformed, ...".
 void print_tally(const char* prefix, const FindTally& t) {
@@ -78,32 +73,15 @@ bool copy_path(const Options& o, const char* name, char* path, std::size_t size)
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  open_standard_descriptors();
   Options options;
-  const char* problem = nullptr;
-  switch (parse_options(argc, argv, &options, &problem)) {
-    case Parsed::help:
-      std::fputs(kUsage, stdout);
-      std::fputs("\n", stdout);
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? kStatusFound : kStatusTrouble;
-    case Parsed::version:
-      std::printf("vekfind %s\n", vek_version());
-      return std::fflush(stdout) == 0 ? kStatusFound : kStatusTrouble;
-    case Parsed::usage_error:
-      return usage(problem);
-    case Parsed::run:
-      break;
-  }
+  int status = start_program(argc, argv, parse_options, {"vekfind", kUsage, kHelp}, &options,
+                             kStatusFound, kStatusTrouble);
+  if (status >= 0) return status;
 
   // Caught before any file of ours exists, so that none is left by a signal.
   catch_stop_signals();
-  char message[512];
-  vek_data* data = vek_open(options.data_dir, message, sizeof message);
-  if (data == nullptr) {
-    say("%s", message);
-    return kStatusTrouble;
-  }
+  vek_data* data = open_data(options.data_dir, say);
+  if (data == nullptr) return kStatusTrouble;
   bool redact = options.redact != Redact::none;
   bool trouble = false;
   Output rows{};
@@ -161,7 +139,7 @@ int main(int argc, char* argv[]) {
     if (copying) {
       // A binary file's copy is not made; a stopped run's is not kept.
       bool keep = searched == Searched::done && stop_signal() == 0;
-      if (!finish_output(&copy, keep) && keep) trouble = true;
+      if (!close_output(&copy, keep) && keep) trouble = true;
     }
     add_tally(&all, tally);
     if (options.stats && count >= 2) each.push_back(tally);
@@ -169,7 +147,7 @@ int main(int argc, char* argv[]) {
   }
   let_stop_signals_in();
   int signal = stop_signal();
-  if (rows_open && !finish_output(&rows, !trouble && signal == 0) && !trouble && signal == 0) {
+  if (rows_open && !close_output(&rows, !trouble && signal == 0) && !trouble && signal == 0) {
     trouble = true;
   }
   vek_close(data);

@@ -2,10 +2,8 @@
 
 #include <cstddef>
 
+#include "records/command_line.h"
 #include "records/format.h"
-
-// At most this many FILEs on one command line: more than any shell passes.
-inline constexpr std::size_t kMaxFiles = 65536;
 
 // --only's own words, beside the verdicts' and today's bits of format.h:
 // whatever can be a number today (vek_possible), and every find.
@@ -35,8 +33,6 @@ struct Options {
   const char* const* files = nullptr;   // the FILEs; "-" is standard input
   std::size_t file_count = 0;           // 0: standard input alone
 };
-
-enum class Parsed { run, help, version, usage_error };
 
 // Reads argv into *options. On a usage error, *problem says what was wrong.
 Parsed parse_options(int argc, char* argv[], Options* options, const char** problem);

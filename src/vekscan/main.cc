@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "options.h"
-#include "platform/standard_descriptors.h"
 #include "platform/stop_signals.h"
+#include "records/program_start.h"
 #include "scan.h"
 #include "vek/vek.h"
 
@@ -17,11 +17,6 @@ namespace {
 constexpr int kStatusAllPossible = 0;
 constexpr int kStatusSomeImpossible = 1;
 constexpr int kStatusTrouble = 2;
-
-int usage(const char* problem) {
-  std::fprintf(stderr, "vekscan: %s\n%s", problem, kUsage);
-  return kStatusTrouble;
-}
 
 struct CountsLine {
   char text[512];
@@ -78,33 +73,16 @@ int interrupted(vek_data* data, int signal) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  open_standard_descriptors();
   Options options;
-  const char* problem = nullptr;
-  switch (parse_options(argc, argv, &options, &problem)) {
-    case Parsed::help:
-      std::fputs(kUsage, stdout);
-      std::fputs("\n", stdout);
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? kStatusAllPossible : kStatusTrouble;
-    case Parsed::version:
-      std::printf("vekscan %s\n", vek_version());
-      return std::fflush(stdout) == 0 ? kStatusAllPossible : kStatusTrouble;
-    case Parsed::usage_error:
-      return usage(problem);
-    case Parsed::run:
-      break;
-  }
+  int status = start_program(argc, argv, parse_options, {"vekscan", kUsage, kHelp}, &options,
+                             kStatusAllPossible, kStatusTrouble);
+  if (status >= 0) return status;
 
   // Caught from the start of the run, so that none is lost, and before
   // -o's new file exists, so that none leaves it.
   catch_stop_signals();
-  char message[512];
-  vek_data* data = vek_open(options.data_dir, message, sizeof message);
-  if (data == nullptr) {
-    say("%s", message);
-    return kStatusTrouble;
-  }
+  vek_data* data = open_data(options.data_dir, say);
+  if (data == nullptr) return kStatusTrouble;
   if (int signal = take_stop_signal()) return interrupted(data, signal);
   Output out;
   if (!open_output(&out, options.output)) {
