@@ -13,29 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "find_vectors.h"
 #include "run_program.h"
 #include "vek/vek.h"
 
 namespace {
 
-const std::string kFinds = VEK_SOURCE_DIR "/tests/vectors/find";
 const std::string kData = VEK_SOURCE_DIR "/data";
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> texts() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(kFinds)) {
-    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The rows' line: LF, CR LF and a CR alone end one.
 long line_at(const std::string& text, std::size_t offset) {

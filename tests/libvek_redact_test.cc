@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "find_vectors.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "vek/vek.h"
 
 namespace {
 
-const std::string kFinds = VEK_SOURCE_DIR "/tests/vectors/find";
 const std::string kData = VEK_SOURCE_DIR "/data";
 
 vek_found found_of(int spelling, const char* digits) {
@@ -114,22 +114,6 @@ TEST(VekFindTaken, TakesAValidNumberOnUndatedData) {
   EXPECT_EQ(vek_find_taken(&f, &a, &d), 1);
   a.verdict = VEK_NOT_VALID;
   EXPECT_EQ(vek_find_taken(&f, &a, &d), 0);
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> texts() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(kFinds)) {
-    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The text with each find vek_find_taken takes replaced by vek_redact's.
