@@ -107,9 +107,10 @@ int main(int argc, char* argv[]) {
   for (std::size_t k = 0; k < count && !stopped && take_stop_signal() == 0; ++k) {
     const char* name = files[k];
     FindTally tally{};
-    // -q: a large file's parts at once.
+    // A large file's parts at once; a copy is made by one thread.
     Searched in_parts = Searched::done;
-    if (options.quiet && search_in_parts(data, options, name, jobs, &tally, &in_parts)) {
+    if (!redact && search_in_parts(data, options, name, jobs, rows_open ? rows.stream : nullptr,
+                                   &tally, &in_parts)) {
       if (in_parts == Searched::trouble) trouble = true;
       if (in_parts == Searched::stopped) stopped = true;
       add_tally(&all, tally);

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -189,59 +191,140 @@ bool write_all(std::FILE* out, const void* bytes, std::size_t length) {
 
 }  // namespace
 
-Searched search_file(const vek_data* data, const Options& options, const char* name,
-                     std::FILE* in, Sinks sinks, FindTally* tally) {
-  static unsigned char buf[kBuffer];
-  static char row[kRowBytes];
-  Reading reading;
-  start_reading(&reading, in, options, name);
-  if (reading.utf16 && sinks.copy != nullptr) {
-    say("%s: UTF-16 text is not redacted: its copy would not be its bytes", name);
-    return Searched::trouble;
+namespace {
+
+// A part's rows wait here, as finds, until the parts before it have written
+// theirs: then the lines before it are known. When it is full, the part
+// waits for its turn.
+struct Held {
+  vek_found found;
+  vek_answer answer;
+  vek_dating dating;
+  std::uint64_t line;  // from 1 at the part's start
+  std::uint64_t offset;
+};
+constexpr std::size_t kHeldRows = 1024;
+
+// The parts' order of writing rows.
+struct Turns {
+  std::mutex mutex;
+  std::condition_variable next;
+  unsigned turn;               // the part that may write
+  std::uint64_t lines_before;  // line ends before that part's start
+  bool failed;                 // a part before it failed or stopped
+};
+
+// A part that writes rows: the candidates that start in [start, end), its
+// start a line's.
+struct RowPart {
+  unsigned index;
+  std::uint64_t start;
+  std::uint64_t end;
+  Turns* turns;
+  Held* held;
+  std::size_t held_count;
+  bool my_turn;
+  bool failed;  // a part before it failed: it writes nothing
+  std::uint64_t lines_before;
+};
+
+void wait_turn(RowPart* part) {
+  if (part->my_turn) return;
+  std::unique_lock<std::mutex> lock(part->turns->mutex);
+  part->turns->next.wait(lock, [part] { return part->turns->turn == part->index; });
+  part->lines_before = part->turns->lines_before;
+  part->failed = part->turns->failed;
+  part->my_turn = true;
+}
+
+void pass_turn(RowPart* part, std::uint64_t line_ends, bool failed) {
+  wait_turn(part);
+  {
+    std::lock_guard<std::mutex> lock(part->turns->mutex);
+    part->turns->lines_before += line_ends;
+    part->turns->failed = part->turns->failed || failed;
+    ++part->turns->turn;
   }
+  part->turns->next.notify_all();
+}
+
+bool write_row(std::FILE* rows, char* row, const Options& options, const char* shown_name,
+               std::uint64_t line, std::uint64_t offset, const vek_found& f,
+               const vek_answer& answer, const vek_dating& dating) {
+  FindRow r{shown_name, line, offset, &f, &answer, &dating, options.mask};
+  char* end = put_find_row(row, options.format, r);
+  return write_all(rows, row, static_cast<std::size_t>(end - row));
+}
+
+// The part's held rows, once its turn has come; false when they cannot be
+// written.
+bool flush_held(RowPart* part, std::FILE* rows, char* row, const Options& options,
+                const char* shown_name) {
+  wait_turn(part);
+  std::size_t count = part->held_count;
+  part->held_count = 0;
+  if (part->failed) return true;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Held& h = part->held[k];
+    if (!write_row(rows, row, options, shown_name, part->lines_before + h.line, h.offset, h.found,
+                   h.answer, h.dating)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text of reading, from buf[resume] on (the bytes before it are
+// context), with the whole file's columns; with part, only its candidates,
+// the rows in the parts' order.
+Searched search_text(const vek_data* data, const Options& options, const char* name,
+                     Reading* reading, Sinks sinks, FindTally* tally, unsigned char* buf,
+                     char* row, Columns* columns, bool first, std::uint64_t base,
+                     std::size_t length, std::size_t resume, RowPart* part) {
   const char* shown_name = std::strlen(name) <= kLongestName ? name : "(name too long)";
-  Columns columns{};
-  Lines lines{1, 0, 0};
-  std::uint64_t base = 0;     // the text's offset of buf[0]
+  Lines lines{1, resume, resume};
   std::uint64_t written = 0;  // of the copy, in the text's offsets
-  std::size_t length = 0;
-  std::size_t resume = 0;
   bool at_end = false;
-  bool first = true;
+  bool past = false;  // a part's end is passed
+  bool after_header = part != nullptr && part->start > 0;
   vek_found found[kFindsAtOnce];
   while (true) {
     // A first look takes enough lines to tell a CSV header.
     do {
-      std::size_t got = read_more(&reading, buf + length, kBuffer - length);
+      std::size_t got = read_more(reading, buf + length, kBuffer - length);
       if (got == 0) at_end = true;
       length += got;
     } while (first && !at_end && length < kLookBytes);
-    if (reading.stopped) return Searched::stopped;
-    if (reading.error != 0) {
-      say("%s: %s", name, std::strerror(reading.error));
+    if (reading->stopped) return Searched::stopped;
+    if (reading->error != 0) {
+      say("%s: %s", name, std::strerror(reading->error));
       return Searched::trouble;
     }
     if (first) {
       first = false;
-      if (!options.binary && !reading.utf16 &&
+      if (!options.binary && !reading->utf16 &&
           std::memchr(buf, '\0', std::min(length, kBinaryLook)) != nullptr) {
         say("%s: binary file, skipped (--binary reads it)", name);
         return Searched::binary;
       }
-      look_for_header(&columns, buf, length, at_end, reading.utf16 ? Encoding::utf8 : options.encoding);
+      look_for_header(columns, buf, length, at_end, reading->utf16 ? Encoding::utf8 : options.encoding);
     }
-    while (true) {
+    while (!past) {
       std::size_t n = vek_find(reinterpret_cast<const char*>(buf), length, &resume,
                                at_end ? 0 : VEK_FIND_MORE, found, kFindsAtOnce);
       for (std::size_t k = 0; k < n; ++k) {
         vek_found& f = found[k];
+        if (part != nullptr && base + f.offset >= part->end) {
+          past = true;
+          break;
+        }
         ++tally->candidates;
         count_lines(&lines, buf, f.offset, length);
-        if (columns.csv && lines.line > 1) {
-          std::size_t column = column_of(columns, lines, buf, f.offset);
-          if (column < columns.count) {
-            f.score += columns.score[column];
-            f.words |= columns.words[column];
+        if (columns->csv && (lines.line > 1 || after_header)) {
+          std::size_t column = column_of(*columns, lines, buf, f.offset);
+          if (column < columns->count) {
+            f.score += columns->score[column];
+            f.words |= columns->words[column];
           }
         }
         vek_answer answer;
@@ -252,11 +335,20 @@ Searched search_file(const vek_data* data, const Options& options, const char* n
         ++tally->found;
         ++tally->today[dating.today];
         if (options.quiet && !options.stats) return Searched::enough;
-        if (sinks.rows != nullptr) {
-          FindRow r{shown_name, lines.line, base + f.offset, &f, &answer, &dating, options.mask};
-          char* end = put_find_row(row, options.format, r);
-          if (!write_all(sinks.rows, row, static_cast<std::size_t>(end - row))) return Searched::trouble;
+        if (sinks.rows != nullptr && part != nullptr && !part->my_turn) {
+          part->held[part->held_count++] = Held{f, answer, dating, lines.line, base + f.offset};
+          if (part->held_count == kHeldRows &&
+              !flush_held(part, sinks.rows, row, options, shown_name)) {
+            return Searched::trouble;
+          }
+        } else if (sinks.rows != nullptr && (part == nullptr || !part->failed)) {
+          std::uint64_t line = lines.line + (part != nullptr ? part->lines_before : 0);
+          if (!write_row(sinks.rows, row, options, shown_name, line, base + f.offset, f, answer,
+                         dating)) {
+            return Searched::trouble;
+          }
         }
+        if (part != nullptr && part->failed) return Searched::done;
         if (sinks.copy != nullptr) {
           char hidden[16];
           vek_redact(&f, options.redact == Redact::all ? VEK_REDACT_ALL : 0, hidden);
@@ -269,6 +361,14 @@ Searched search_file(const vek_data* data, const Options& options, const char* n
         }
       }
       if (n < kFindsAtOnce) break;
+    }
+    if (part != nullptr && (past || at_end || base + resume >= part->end)) {
+      // The part's line ends, for the parts after it.
+      std::uint64_t to = std::min<std::uint64_t>(part->end - base, length);
+      count_lines(&lines, buf, static_cast<std::size_t>(to), length);
+      if (!flush_held(part, sinks.rows, row, options, shown_name)) return Searched::trouble;
+      pass_turn(part, lines.line - 1, false);
+      return Searched::done;
     }
     if (at_end) break;
     // What stays: the context before resume, and its line's start if near.
@@ -297,6 +397,23 @@ Searched search_file(const vek_data* data, const Options& options, const char* n
     if (!write_all(sinks.copy, buf + from, length - from)) return Searched::trouble;
   }
   return Searched::done;
+}
+
+}  // namespace
+
+Searched search_file(const vek_data* data, const Options& options, const char* name,
+                     std::FILE* in, Sinks sinks, FindTally* tally) {
+  static unsigned char buf[kBuffer];
+  static char row[kRowBytes];
+  Reading reading;
+  start_reading(&reading, in, options, name);
+  if (reading.utf16 && sinks.copy != nullptr) {
+    say("%s: UTF-16 text is not redacted: its copy would not be its bytes", name);
+    return Searched::trouble;
+  }
+  Columns columns{};
+  return search_text(data, options, name, &reading, sinks, tally, buf, row, &columns, true, 0, 0,
+                     0, nullptr);
 }
 
 namespace {
@@ -428,10 +545,132 @@ bool look_at_start(const Options& options, const char* path, Columns* columns,
   return true;
 }
 
+// The offset just after the first LF in [from, limit) of in; kNoStart when
+// there is none.
+constexpr std::uint64_t kNoStart = ~0ull;
+std::uint64_t line_start_after(std::FILE* in, std::uint64_t from, std::uint64_t limit,
+                               unsigned char* buf) {
+  if (std::fseek(in, static_cast<long>(from), SEEK_SET) != 0) return kNoStart;
+  std::uint64_t at = from;
+  while (at < limit) {
+    int error = 0;
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - at));
+    std::size_t got = read_input(in, buf, want, &error);
+    if (got == 0) return kNoStart;
+    if (const void* feed = std::memchr(buf, '\n', got)) {
+      return at + static_cast<std::uint64_t>(static_cast<const unsigned char*>(feed) - buf) + 1;
+    }
+    at += got;
+  }
+  return kNoStart;
+}
+
+// One part's search for rows, from its own open of path: its context, the
+// VEK_FIND_CONTEXT bytes before its start, read as a whole file's would be.
+struct RowJob {
+  const vek_data* data;
+  const Options* options;
+  const char* path;
+  std::FILE* rows;
+  Columns columns;
+  RowPart part;
+  FindTally tally;
+  Searched searched;
+};
+
+void search_row_part(RowJob* job) {
+  auto buf = std::make_unique<unsigned char[]>(kBuffer);
+  auto row = std::make_unique<char[]>(kRowBytes);
+  auto held = std::make_unique<Held[]>(kHeldRows);
+  job->part.held = held.get();
+  std::uint64_t base = job->part.start > VEK_FIND_CONTEXT ? job->part.start - VEK_FIND_CONTEXT : 0;
+  std::FILE* in = open_input_file(job->path);
+  if (in == nullptr || std::fseek(in, static_cast<long>(base), SEEK_SET) != 0) {
+    say("%s: %s", job->path, std::strerror(errno));
+    if (in != nullptr) std::fclose(in);
+    job->searched = Searched::trouble;
+    pass_turn(&job->part, 0, true);
+    return;
+  }
+  Reading reading{};
+  reading.in = in;
+  Sinks sinks{job->rows, nullptr};
+  std::size_t resume = static_cast<std::size_t>(job->part.start - base);
+  std::size_t length = 0;
+  while (length < resume) {
+    int error = 0;
+    std::size_t got = read_input(in, buf.get() + length, resume - length, &error);
+    if (got == 0) break;
+    length += got;
+  }
+  job->searched = search_text(job->data, *job->options, job->path, &reading, sinks, &job->tally,
+                              buf.get(), row.get(), &job->columns, false, base, length, resume,
+                              &job->part);
+  // Done has passed the turn on; else the parts after write nothing.
+  if (job->searched != Searched::done) pass_turn(&job->part, 0, true);
+  std::fclose(in);
+}
+
+// Rows of a large file, from its parts at once.
+bool search_rows_in_parts(const vek_data* data, const Options& options, const char* path,
+                          std::uint64_t size, unsigned jobs, std::FILE* rows, FindTally* tally,
+                          Searched* searched) {
+  auto look = std::make_unique<Columns>();
+  std::uint64_t first_line_end = 0;
+  if (!look_at_start(options, path, look.get(), &first_line_end)) return false;
+  // Parts start at line ends: a part whose share has none is its
+  // neighbour's.
+  std::vector<std::uint64_t> starts{0};
+  {
+    std::FILE* in = open_input_file(path);
+    if (in == nullptr) return false;
+    auto buf = std::make_unique<unsigned char[]>(kChunk);
+    for (unsigned k = 1; k < jobs; ++k) {
+      std::uint64_t from = std::max(size * k / jobs, starts.back());
+      std::uint64_t at = line_start_after(in, from, size * (k + 1) / jobs, buf.get());
+      if (at != kNoStart && at < size) starts.push_back(at);
+    }
+    std::fclose(in);
+  }
+  if (starts.size() < 2) return false;
+  Turns turns;
+  turns.turn = 0;
+  turns.lines_before = 0;
+  turns.failed = false;
+  std::vector<std::unique_ptr<RowJob>> parts;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    auto job = std::make_unique<RowJob>();
+    job->data = data;
+    job->options = &options;
+    job->path = path;
+    job->rows = rows;
+    job->columns = *look;
+    std::uint64_t end = k + 1 < starts.size() ? starts[k + 1] : ~0ull;
+    job->part = RowPart{static_cast<unsigned>(k), starts[k], end, &turns, nullptr, 0, k == 0,
+                        false, 0};
+    job->tally = FindTally{};
+    job->searched = Searched::done;
+    parts.push_back(std::move(job));
+  }
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < parts.size(); ++k) threads.emplace_back(search_row_part, parts[k].get());
+  search_row_part(parts[0].get());
+  for (std::thread& t : threads) t.join();
+  *searched = Searched::done;
+  for (const auto& job : parts) {
+    tally->candidates += job->tally.candidates;
+    tally->found += job->tally.found;
+    for (int k = 0; k < kTodayCount; ++k) tally->today[k] += job->tally.today[k];
+    if (job->searched == Searched::trouble) *searched = Searched::trouble;
+    if (job->searched == Searched::stopped && *searched != Searched::trouble) *searched = Searched::stopped;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool search_in_parts(const vek_data* data, const Options& options, const char* path,
-                     unsigned jobs, FindTally* tally, Searched* searched) {
+                     unsigned jobs, std::FILE* rows, FindTally* tally, Searched* searched) {
   std::uint64_t size = 0;
   Encoding e = options.encoding;
   bool bytes = e == Encoding::utf8 || e == Encoding::latin1 || e == Encoding::cp1252;
@@ -442,6 +681,7 @@ bool search_in_parts(const vek_data* data, const Options& options, const char* p
   if (size > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
   jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, size / kPartBytes));
   if (jobs < 2) return false;
+  if (rows != nullptr) return search_rows_in_parts(data, options, path, size, jobs, rows, tally, searched);
   auto columns = std::make_unique<Columns>();
   std::uint64_t first_line_end = 0;
   if (!look_at_start(options, path, columns.get(), &first_line_end)) return false;

@@ -37,11 +37,12 @@ struct Sinks {
 Searched search_file(const vek_data* data, const Options& options, const char* name,
                      std::FILE* in, Sinks sinks, FindTally* tally);
 
-// With -q and jobs of 2 or more: a regular file of at least kPartBytes a
-// job, read as bytes, is searched in jobs parts at once, each from its own
-// open of path; the counts are those search_file gives. false when the file
+// With jobs of 2 or more: a regular file of at least kPartBytes a job, read
+// as bytes, is searched in jobs parts at once, each from its own open of
+// path; the counts, and the rows into rows (nullptr with -q), are those
+// search_file gives, the rows in the file's order. false when the file
 // is not one to split (the caller then searches it as a whole), else
 // *searched says how it went.
 inline constexpr unsigned long long kPartBytes = 4ull << 20;
 bool search_in_parts(const vek_data* data, const Options& options, const char* path,
-                     unsigned jobs, FindTally* tally, Searched* searched);
+                     unsigned jobs, std::FILE* rows, FindTally* tally, Searched* searched);
