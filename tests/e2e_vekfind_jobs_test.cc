@@ -41,8 +41,8 @@ std::string filler(const char* end, std::size_t every) {
 // the start of the next: the line end first met at or after the start.
 std::string words_before_starts(std::string text, const std::string& words, const std::string& end) {
   for (std::size_t at : kStarts) {
-    std::string plant = words + end + "219-09-9999 taxpayer\n";
-    std::size_t from = at + 1 - words.size() - end.size();
+    std::string plant = " " + words + end + "001010002 taxpayer\n";
+    std::size_t from = at - words.size() - end.size();
     text.replace(from, plant.size(), plant);
   }
   return text;
