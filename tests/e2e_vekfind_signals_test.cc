@@ -104,4 +104,45 @@ TEST(VekfindSignals, EndsTheRunAndLeavesNoFile) {
   }
 }
 
+// -j on big regular files, rows from parts at once: whole rows only, and
+// -o's FILE not made.
+TEST(VekfindSignals, EndsPartsAtOnceWithWholeRows) {
+  const SignalCase cases[] = {
+      {"-j 4 rows into -o, SIGINT", {"-j", "4", "-o", "out"}, false, SIGINT, "SIGINT"},
+      {"-j 3 rows, SIGTERM", {"-j", "3", "--only", "all,score=any"}, false, SIGTERM, "SIGTERM"},
+  };
+  for (const SignalCase& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"-d", kData};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // 20 MB, a number in one line of 50, named 40 times.
+    std::string lines;
+    for (int k = 0; lines.size() < 20000000; ++k) {
+      lines += k % 50 == 0 ? "ssn 001-01-0002 here, and some more words\n"
+                           : "2026-12-01 09:14:02 INFO request id=4411 bytes=1234\n";
+    }
+    write_file("big", lines);
+    for (int k = 0; k < 40; ++k) args.push_back("big");
+    std::FILE* err = scratch_stream();
+    std::FILE* out = scratch_stream();
+    int pid = spawn_command(program_command(VEKFIND_PROGRAM, args), fileno(out), fileno(err), nullptr);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kill(pid, c.signal);
+    int status = wait_vek(pid);
+    EXPECT_EQ(status, 128 + c.signal) << c.name;
+    EXPECT_EQ(err_of(err), std::string("vekfind: interrupted by ") + c.signal_name + "\n") << c.name;
+    EXPECT_EQ(left_over(), std::vector<std::string>{}) << c.name;
+    std::string rows = stream_contents(out);
+    EXPECT_TRUE(rows.empty() || rows.back() == '\n') << c.name;
+    for (std::size_t at = 0, end; (end = rows.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::string row = rows.substr(at, end - at);
+      if (row.rfind("file\t", 0) == 0) continue;
+      EXPECT_EQ(row.rfind("big\t", 0), 0u) << c.name << ": " << row.substr(0, 80);
+      EXPECT_NE(row.find("\t001-01-0002\tissued\t"), std::string::npos) << c.name;
+    }
+    std::fclose(err);
+  }
+}
+
 }  // namespace
