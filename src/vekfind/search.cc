@@ -203,7 +203,7 @@ struct Held {
   std::uint64_t line;  // from 1 at the part's start
   std::uint64_t offset;
 };
-constexpr std::size_t kHeldRows = 1024;
+constexpr std::size_t kHeldRows = 16384;  // 2 MiB, about its read buffer
 
 // The parts' order of writing rows.
 struct Turns {
