@@ -348,7 +348,11 @@ Searched search_text(const vek_data* data, const Options& options, const char* n
             return Searched::trouble;
           }
         }
-        if (part != nullptr && part->failed) return Searched::done;
+        if (part != nullptr && part->failed) {
+          // A part before it failed: nothing more is written.
+          pass_turn(part, 0, true);
+          return Searched::done;
+        }
         if (sinks.copy != nullptr) {
           char hidden[16];
           vek_redact(&f, options.redact == Redact::all ? VEK_REDACT_ALL : 0, hidden);
