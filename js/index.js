@@ -369,7 +369,9 @@ class Data {
     const number = checkOne(this.#set, length) === 1 && typeof text === "string" ? text : null;
     const answer = this.#oneAnswer(number);
     if (answer !== null) return answer;
-    // A field's text not yet known: learnt, with the answer's others.
+    // A field's text not yet known: learnt, with the answer's others, from
+    // its words.
+    e._web_pack_one();
     this.#learnOne(kVerdict);
     return this.#oneAnswer(number);
   }
