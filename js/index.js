@@ -104,35 +104,64 @@ const layout = (() => {
 })();
 
 // The engine's buffers for one text and its answer's keys, which check
-// writes and reads in place: a check makes nothing in the engine to free,
-// and no view or copy of its memory. The heap's views are taken at each
-// check, as the engine's memory may have grown.
+// writes and reads in place through views of their own: a check makes
+// nothing in the engine to free, and no view or copy of its memory. The
+// engine's memory, when it grows, detaches the views, which then have no
+// length, and they are taken again.
 const checked = e._web_text_bytes_checked();
 const oneTextAt = e._web_one_text();
+const oneTextSize = e._web_one_text_size();
 const oneKeysAt = e._web_one_keys() >> 2;
-// The keys taken out, each less its offset: each field's, by kFields.
-const oneTakenAt = oneKeysAt + layout.words;
+if (oneTextSize < 3 * checked) throw new Error("vek: the engine's buffer for one text is too small");
+let oneText = new Bytes(0);
+let oneKeys = new Int32Array(0);
+function viewOne() {
+  oneText = new Bytes(e.HEAPU8.buffer, oneTextAt, oneTextSize);
+  oneKeys = new Int32Array(e.HEAP32.buffer, oneKeysAt << 2, layout.words + kFields.length);
+}
+// The keys taken out, each less its offset, at oneKeys[one...]: each field's, by kFields.
 const [oneVerdict, oneReasons, oneArea, oneGroup, oneSerial, onePlace, oneYears, oneToday, onePossible,
-       oneIssuedAfter, oneIssuedBy] = layout.taken.map((k) => oneTakenAt + k);
-if (e._web_one_text_size() < 3 * checked) throw new Error("vek: the engine's buffer for one text is too small");
+       oneIssuedAfter, oneIssuedBy] = layout.taken.map((k) => layout.words + k);
 
-// Text's first bytes at oneTextAt, as #put writes a string among others;
-// returns how many. A short ASCII string, as most are, a unit a byte.
+// The engine's web_check_one, called as it is: Emscripten exports a
+// function that finds it at its first call.
+let checkOne = (set, length) => {
+  const same = e._web_check_one(set, length);
+  checkOne = e._web_check_one;
+  return same;
+};
+
+// Text's first bytes in the engine's buffer for one, as #put writes a string
+// among others; returns how many. A short ASCII string, as most are, a unit
+// a byte.
 function putOne(text) {
-  const heap = e.HEAPU8;
+  if (oneText.length === 0) viewOne();
+  const bytes = oneText;
   const units = text.length;
   if (units <= checked) {
     let k = 0;
     for (; k < units; k++) {
       const unit = text.charCodeAt(k);
       if (unit > 0x7f) break;
-      heap[oneTextAt + k] = unit;
+      bytes[k] = unit;
     }
     if (k === units) return units;
   }
   const length = Math.min(units, checked);
   return encoder.encodeInto(length < units ? text.slice(0, length) : text,
-                            heap.subarray(oneTextAt, oneTextAt + 3 * length)).written;
+                            bytes.subarray(0, 3 * length)).written;
+}
+
+// A number's text, "ddd-dd-dddd", from its area's, group's and serial's
+// keys taken out, made at once from its digits: joining their texts would
+// make a string at each join.
+const [areaOffset, groupOffset, serialOffset] = [kArea, kGroup, kSerial].map((f) => layout.offset[f]);
+function numberText(areaKey, groupKey, serialKey) {
+  const area = areaKey + areaOffset, group = groupKey + groupOffset, serial = serialKey + serialOffset;
+  const tens = (area / 10) | 0, serialTens = (serial / 10) | 0, hundreds = (serialTens / 10) | 0;
+  return String.fromCharCode(48 + ((tens / 10) | 0), 48 + tens % 10, 48 + area % 10, 45,
+                             48 + ((group / 10) | 0), 48 + group % 10, 45,
+                             48 + ((hundreds / 10) | 0), 48 + hundreds % 10, 48 + serialTens % 10, 48 + serial % 10);
 }
 
 // Field f's key, from an answer's words at keys[at...].
@@ -141,35 +170,47 @@ function fieldKey(keys, at, f) {
 }
 
 // A field's texts by their keys, for a field whose keys are too many to
-// list: a Map, with a direct-mapped table in front of it. get gives
-// undefined for a key not yet known.
+// list: a hash table, open, that grows to stay at most half full. get gives
+// undefined for a key not yet known (no text is undefined).
 class TextCache {
-  static #bits = 12;
-  #keys = new Int32Array(1 << TextCache.#bits);
-  #texts = new Array(1 << TextCache.#bits).fill(undefined);
-  #all = new Map();
+  #shift = 32 - 6;
+  #keys = new Int32Array(1 << 6);
+  #texts = new Array(1 << 6).fill(undefined);
+  #count = 0;
 
   get(key) {
-    const slot = Math.imul(key, 0x9e3779b1) >>> (32 - TextCache.#bits);
-    if (this.#keys[slot] === key) {
-      const text = this.#texts[slot];
-      if (text !== undefined) return text;
+    const keys = this.#keys, texts = this.#texts, mask = keys.length - 1;
+    for (let slot = Math.imul(key, 0x9e3779b1) >>> this.#shift; ; slot = (slot + 1) & mask) {
+      const text = texts[slot];
+      if (text === undefined || keys[slot] === key) return text;
     }
-    const text = this.#all.get(key);
-    if (text !== undefined) {
-      this.#keys[slot] = key;
-      this.#texts[slot] = text;
-    }
-    return text;
   }
 
   set(key, text) {
-    this.#all.set(key, text);
+    const keys = this.#keys, texts = this.#texts, mask = keys.length - 1;
+    let slot = Math.imul(key, 0x9e3779b1) >>> this.#shift;
+    while (texts[slot] !== undefined && keys[slot] !== key) slot = (slot + 1) & mask;
+    if (texts[slot] === undefined) this.#count++;
+    keys[slot] = key;
+    texts[slot] = text;
+    if (2 * this.#count > keys.length) this.#grow();
+  }
+
+  #grow() {
+    const keys = this.#keys, texts = this.#texts;
+    this.#shift--;
+    this.#keys = new Int32Array(2 * keys.length);
+    this.#texts = new Array(2 * keys.length).fill(undefined);
+    this.#count = 0;
+    for (let slot = 0; slot < keys.length; slot++) {
+      if (texts[slot] !== undefined) this.set(keys[slot], texts[slot]);
+    }
   }
 }
 
 // A field's codes by their keys, for a field whose keys are too many to
-// list, as TextCache keeps its texts. get gives -1 for a key not yet met.
+// list: a direct-mapped table in front of a Map. get gives -1 for a key not
+// yet met.
 class CodeCache {
   static #bits = 10;
   #keys = new Int32Array(1 << CodeCache.#bits);
@@ -283,9 +324,10 @@ class Data {
   // for a field of few keys (from its offset), a TextCache for the others.
   #texts;
   #date;
-  // Numbers' "ddd-" by their area's key, "dd-" by their group's, as met.
-  #areaDashes = new Array(layout.count[kArea]).fill(undefined);
-  #groupDashes = new Array(layout.count[kGroup]).fill(undefined);
+
+  // The same, each field's in a field of its own, for check's one answer.
+  #verdicts; #reasons; #areas; #groups; #serials; #places; #years; #todays; #possibles; #issuedAfter;
+  #issuedBy;
 
   constructor(set) {
     this.#set = set;
@@ -293,6 +335,8 @@ class Data {
                                                                 : new TextCache()));
     // Key 0 is no place: the engine names only the answers with one.
     this.#texts[kPlace].set(0, null);
+    [this.#verdicts, this.#reasons, this.#areas, this.#groups, this.#serials, this.#places, this.#years,
+     this.#todays, this.#possibles, this.#issuedAfter, this.#issuedBy] = this.#texts;
     this.#date = e.UTF8ToString(e._web_data_date(set));
   }
 
@@ -315,45 +359,43 @@ class Data {
     } else if (isBytes(text)) {
       this.#open();
       const bytes = viewOf(text, checked);
-      e.HEAPU8.set(bytes, oneTextAt);
+      if (oneText.length === 0) viewOne();
+      oneText.set(bytes);
       length = bytes.length;
     } else {
       throw new TypeError(`check: expected ${kText}, got ${describe(text)}`);
     }
     // 1 when a string is its own number, byte for byte: it is given as it.
-    const same = e._web_check_one(this.#set, length) === 1 && typeof text === "string";
-    const heap = e.HEAP32;
-    // Each key read before any is learnt, which may move the engine's memory.
-    const verdict = heap[oneVerdict], reasons = heap[oneReasons], today = heap[oneToday];
-    const possible = heap[onePossible], area = heap[oneArea], group = heap[oneGroup];
-    const serial = heap[oneSerial], place = heap[onePlace], years = heap[oneYears];
-    const after = heap[oneIssuedAfter], by = heap[oneIssuedBy];
-    const areaText = this.#listedOne(kArea, area);
-    const groupText = this.#listedOne(kGroup, group);
-    const serialText = this.#listedOne(kSerial, serial);
+    const number = checkOne(this.#set, length) === 1 && typeof text === "string" ? text : null;
+    const answer = this.#oneAnswer(number);
+    if (answer !== null) return answer;
+    // A field's text not yet known: learnt, with the answer's others, from
+    // its words.
+    e._web_pack_one();
+    this.#learnOne(kVerdict);
+    return this.#oneAnswer(number);
+  }
+
+  // The answer whose keys are in the engine's buffer for one, number its
+  // number when given; null when a text of it is not yet known.
+  #oneAnswer(number) {
+    if (oneKeys.length === 0) viewOne();
+    const keys = oneKeys;
+    const areaKey = keys[oneArea], groupKey = keys[oneGroup];
+    const verdict = this.#verdicts[keys[oneVerdict]], reasons = this.#reasons[keys[oneReasons]];
+    const today = this.#todays[keys[oneToday]], possible = this.#possibles[keys[onePossible]];
+    const area = this.#areas[areaKey], group = this.#groups[groupKey], serial = this.#serials[keys[oneSerial]];
+    const place = this.#places.get(keys[onePlace]), years = this.#years.get(keys[oneYears]);
+    const after = this.#issuedAfter.get(keys[oneIssuedAfter]), by = this.#issuedBy.get(keys[oneIssuedBy]);
+    if (verdict === undefined || reasons === undefined || today === undefined || possible === undefined ||
+        area === undefined || group === undefined || serial === undefined || place === undefined ||
+        years === undefined || after === undefined || by === undefined) {
+      return null;
+    }
     return Object.freeze({
-      number: same ? text : areaText === null ? null : this.#numberOf(area, group, areaText, groupText, serialText),
-      today: this.#listedOne(kToday, today),
-      possible: this.#listedOne(kPossible, possible),
-      verdict: this.#listedOne(kVerdict, verdict),
-      reasons: this.#listedOne(kReasons, reasons),
-      area: areaText, group: groupText, serial: serialText,
-      place: this.#cachedOne(kPlace, place),
-      years: this.#cachedOne(kYears, years),
-      issued_after: this.#cachedOne(kIssuedAfter, after),
-      issued_by: this.#cachedOne(kIssuedBy, by),
+      number: number !== null ? number : area === null ? null : numberText(areaKey, groupKey, keys[oneSerial]),
+      today, possible, verdict, reasons, area, group, serial, place, years, issued_after: after, issued_by: by,
     });
-  }
-
-  // Field f's text by its key taken out, as #listed and #cached find it.
-  #listedOne(f, key) {
-    const text = this.#texts[f][key];
-    return text !== undefined ? text : this.#learnOne(f);
-  }
-
-  #cachedOne(f, key) {
-    const text = this.#texts[f].get(key);
-    return text !== undefined ? text : this.#learnOne(f);
   }
 
   /**
@@ -469,9 +511,9 @@ class Data {
     const group = this.#listed(keys, at, kGroup, texts[kGroup]);
     const serial = this.#listed(keys, at, kSerial, texts[kSerial]);
     return Object.freeze({
-      number: area === null ? null : this.#numberOf(fieldKey(keys, at, kArea) - layout.offset[kArea],
-                                                    fieldKey(keys, at, kGroup) - layout.offset[kGroup],
-                                                    area, group, serial),
+      number: area === null ? null : numberText(fieldKey(keys, at, kArea) - areaOffset,
+                                                fieldKey(keys, at, kGroup) - groupOffset,
+                                                fieldKey(keys, at, kSerial) - serialOffset),
       today: this.#listed(keys, at, kToday, texts[kToday]),
       possible: this.#listed(keys, at, kPossible, texts[kPossible]),
       verdict: this.#listed(keys, at, kVerdict, texts[kVerdict]),
@@ -482,17 +524,6 @@ class Data {
       issued_after: this.#cached(keys, at, kIssuedAfter, texts[kIssuedAfter]),
       issued_by: this.#cached(keys, at, kIssuedBy, texts[kIssuedBy]),
     });
-  }
-
-  // An answer's number, "ddd-dd-dddd", from its fields' keys (less their
-  // offsets) and texts: "ddd-" and "dd-" each made once, as three strings
-  // joined cost half of five.
-  #numberOf(areaKey, groupKey, area, group, serial) {
-    let areaDash = this.#areaDashes[areaKey];
-    if (areaDash === undefined) areaDash = this.#areaDashes[areaKey] = `${area}-`;
-    let groupDash = this.#groupDashes[groupKey];
-    if (groupDash === undefined) groupDash = this.#groupDashes[groupKey] = `${group}-`;
-    return areaDash + groupDash + serial;
   }
 
   // Field f's text, from an array of them by key (from its offset) or a

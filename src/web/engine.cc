@@ -45,13 +45,18 @@ const vek_data* shipped_data() { return data; }
 
 namespace {
 
-// Text's answer, as vekscan judges a line of it, packed at keys.
-vek_answer check_packed(const vek_data* set, const char* text, std::size_t length,
-                        std::uint64_t line, std::int32_t* keys) {
+// Text's answer, as vekscan judges line line of it.
+RecordAnswer judge(const vek_data* set, const char* text, std::size_t length, std::uint64_t line) {
   Record record{};
   record.line = line;
   record.length = static_cast<std::uint16_t>(std::min(length, kTextBytesChecked));
-  RecordAnswer judged = answer_record(set, record, reinterpret_cast<const unsigned char*>(text), nullptr);
+  return answer_record(set, record, reinterpret_cast<const unsigned char*>(text), nullptr);
+}
+
+// The same, packed at keys.
+vek_answer check_packed(const vek_data* set, const char* text, std::size_t length,
+                        std::uint64_t line, std::int32_t* keys) {
+  RecordAnswer judged = judge(set, text, length, line);
   pack_answer(judged, keys);
   return judged.answer;
 }
@@ -60,9 +65,10 @@ vek_answer check_packed(const vek_data* set, const char* text, std::size_t lengt
 // buffers of the engine's own, which the package writes and reads in place
 // at each check, so that a check makes nothing to free. A string's first
 // kTextBytesChecked units take three bytes each at most. The keys are the
-// answer's words, then the same keys taken out of them (unpack_keys).
+// answer's words, then the same keys taken out of them (answer_keys).
 char one_text[kTextBytesChecked * 3];
 std::int32_t one_keys[kAnswerWords + kFieldKeys];
+RecordAnswer one_judged;
 
 }  // namespace
 
@@ -163,16 +169,22 @@ EMSCRIPTEN_KEEPALIVE int web_one_text_size() { return static_cast<int>(sizeof on
 EMSCRIPTEN_KEEPALIVE std::int32_t* web_one_keys() { return one_keys; }
 
 // Checks the length bytes at web_one_text as web_check_texts checks a text,
-// and writes its keys at web_one_keys, packed and taken out. Returns 1 when
-// the text is its number as rows write it, ddd-dd-dddd, byte for byte, else
-// 0: the package then gives the text as the number rather than making it.
+// and writes its keys at web_one_keys, taken out (web_pack_one packs them,
+// for web_row). Returns 1 when the text is its number as rows write it,
+// ddd-dd-dddd, byte for byte, else 0: the package then gives the text as the
+// number rather than making it.
 EMSCRIPTEN_KEEPALIVE int web_check_one(const vek_data* set, int length) {
   std::size_t size = std::min(static_cast<std::size_t>(length), sizeof one_text);
-  vek_answer answer = check_packed(set, one_text, size, 1, one_keys);
-  unpack_keys(one_keys, one_keys + kAnswerWords);
+  one_judged = judge(set, one_text, size, 1);
+  answer_keys(one_judged, one_keys + kAnswerWords);
   // Nine digits and two dashes: the rest of its eleven bytes are the digits.
-  return answer.verdict != VEK_MALFORMED && size == 11 && one_text[3] == '-' && one_text[6] == '-';
+  return one_judged.answer.verdict != VEK_MALFORMED && size == 11 && one_text[3] == '-' &&
+         one_text[6] == '-';
 }
+
+// The last web_check_one's answer, packed at web_one_keys: only when the
+// package has a text of it to learn, by web_row.
+EMSCRIPTEN_KEEPALIVE void web_pack_one() { pack_answer(one_judged, one_keys); }
 
 // Checks the count texts at texts, text k the lengths[k] bytes after text
 // k - 1 (a NUL ends it sooner, as in vek_check), as vekscan judges a line of

@@ -41,10 +41,10 @@ enum AnswerWord {
 };
 void pack_answer(const RecordAnswer& judged, std::int32_t* word);
 RecordAnswer unpack_answer(const std::int32_t* word);
-// The packed words' keys taken out, one an int32, in web_layout's order of
-// fields: each key less its field's offset.
+// The keys that the packed words hold, taken out, one an int32, in
+// web_layout's order of fields: each key less its field's offset.
 inline constexpr int kFieldKeys = 11;
-void unpack_keys(const std::int32_t* word, std::int32_t* keys);
+void answer_keys(const RecordAnswer& judged, std::int32_t* keys);
 
 // What web_dating gives of the last check, by its slot, and the slots'
 // names, in the same order, as web_layout gives them.

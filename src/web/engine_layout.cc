@@ -90,30 +90,44 @@ const char* column_name(Column column) {
 
 }  // namespace
 
-void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
+namespace {
+
+// Each field's key, by PackedField, as the words hold it.
+void field_keys(const RecordAnswer& judged, std::int64_t (&key)[kPackedFields]) {
   const vek_answer& answer = judged.answer;
-  for (int k = 0; k < kAnswerWords; ++k) word[k] = 0;
-  put(word, kVerdict, answer.verdict);
-  put(word, kReasons, answer.reasons);
-  put(word, kArea, answer.area);
-  put(word, kGroup, answer.group);
-  put(word, kSerial, answer.serial);
-  put(word, kPlace, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(answer.place)));
-  put(word, kYears, answer.first_year * 10000 + answer.last_year);
-  put(word, kToday, judged.dating.today);
-  put(word, kIssuedAfter, judged.dating.issued_after);
-  put(word, kIssuedBy, judged.dating.issued_by);
+  key[kVerdict] = answer.verdict;
+  key[kReasons] = answer.reasons;
+  key[kArea] = answer.area;
+  key[kGroup] = answer.group;
+  key[kSerial] = answer.serial;
+  key[kPlace] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(answer.place));
+  key[kYears] = answer.first_year * 10000 + answer.last_year;
+  key[kToday] = judged.dating.today;
+  key[kIssuedAfter] = judged.dating.issued_after;
+  key[kIssuedBy] = judged.dating.issued_by;
   // libvek's rule, so that no reader of the keys restates it.
-  put(word, kPossible, vek_possible(&answer, &judged.dating));
+  key[kPossible] = vek_possible(&answer, &judged.dating);
+}
+
+}  // namespace
+
+void pack_answer(const RecordAnswer& judged, std::int32_t* word) {
+  std::int64_t key[kPackedFields];
+  field_keys(judged, key);
+  for (int k = 0; k < kAnswerWords; ++k) word[k] = 0;
+  for (int f = 0; f < kPackedFields; ++f) put(word, static_cast<PackedField>(f), key[f]);
+}
+
+void answer_keys(const RecordAnswer& judged, std::int32_t* keys) {
+  std::int64_t key[kPackedFields];
+  field_keys(judged, key);
+  for (int f = 0; f < kPackedFields; ++f) {
+    keys[f] = static_cast<std::int32_t>(static_cast<std::uint32_t>(key[f] - kPacking[f].offset) &
+                                        kPacking[f].mask);
+  }
 }
 
 static_assert(kFieldKeys == kPackedFields);
-
-void unpack_keys(const std::int32_t* word, std::int32_t* keys) {
-  for (int f = 0; f < kPackedFields; ++f) {
-    keys[f] = get(word, static_cast<PackedField>(f)) - kPacking[f].offset;
-  }
-}
 
 RecordAnswer unpack_answer(const std::int32_t* word) {
   RecordAnswer judged{};
