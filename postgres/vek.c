@@ -482,6 +482,16 @@ pg_vek_possible(PG_FUNCTION_ARGS)
 	PG_RETURN_BOOL(vek_possible(&answer, &dating) != 0);
 }
 
+/* Whether the data was taken: then vek_check answers every text, and
+ * never fails (vek_plan.c). */
+extern bool pg_vek_data_usable(void);
+
+bool
+pg_vek_data_usable(void)
+{
+	return opened_data != NULL;
+}
+
 /* data_in_use, for vek_find.c. */
 extern const vek_data *pg_vek_data_in_use(void);
 

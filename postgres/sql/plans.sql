@@ -1,9 +1,12 @@
--- (vek_check(s)).field, planned as vek_check(s, field), that field alone:
--- every field of every vector row as the whole answer gives it, on each
--- set's data; NULL in, NULL out; the expression indexes, partial indexes and
--- partition keys written with it still matched; views as written; and a C
--- function of another signature on the module's vek_check refused.
+-- (vek_check(s)).field, planned as vek_check(s, field), that field alone,
+-- and vek_check(column) in FROM as the subquery of such fields: every field
+-- of every vector row as the whole answer gives it, on each set's data;
+-- NULL in, NULL out; in FROM, on refused data, the refusal still; the
+-- expression indexes, partial indexes and partition keys written with a
+-- field still matched; views as written; and a C function of another
+-- signature on the module's vek_check refused.
 \getenv abs_srcdir PG_ABS_SRCDIR
+\getenv abs_builddir PG_ABS_BUILDDIR
 \set vectors :abs_srcdir '/../tests/vectors/'
 \set restart_on :abs_srcdir '/sql/restart_on.sql'
 \set session 'SET datestyle = ISO;'
@@ -12,9 +15,13 @@
 EXPLAIN (VERBOSE, COSTS OFF)
 SELECT (vek_check(text)).verdict, (vek_check(text)).number, (vek_check(text)).issued_by
 FROM vector_input;
--- Not in FROM, and not over an answer already made.
+-- In FROM, of a column: only the fields used are made.
 EXPLAIN (VERBOSE, COSTS OFF)
-SELECT a.verdict, (vek_check(text)) AS whole FROM vector_input, vek_check(text) AS a;
+SELECT a.verdict, a.today FROM vector_input, vek_check(text) AS a WHERE a.area = 1;
+-- Not the whole answer, nor vek_check in FROM WITH ORDINALITY.
+EXPLAIN (VERBOSE, COSTS OFF)
+SELECT vek_check(text) AS whole, o.ordinality
+FROM vector_input, vek_check(text) WITH ORDINALITY AS o;
 
 -- Each field alone, and each of (vek_check(text)).*, against the vectors.
 CREATE VIEW field_answer AS
@@ -24,9 +31,9 @@ SELECT w.set, w.line, w.answer AS want,
            (vek_check(i.text)).place, (vek_check(i.text)).first_year,
            (vek_check(i.text)).last_year, (vek_check(i.text)).today,
            (vek_check(i.text)).issued_after, (vek_check(i.text)).issued_by)::vek_answer AS fields,
-       ROW((vek_check(i.text)).*)::vek_answer AS star
-FROM vector_want w JOIN vector_input i USING (line);
-\set compare 'SELECT :''set'' AS set, count(*) AS rows, count(*) FILTER (WHERE fields IS DISTINCT FROM want) AS fields_differ, count(*) FILTER (WHERE star IS DISTINCT FROM want) AS star_differs FROM field_answer WHERE set = :''set'';'
+       ROW((vek_check(i.text)).*)::vek_answer AS star, a AS in_from
+FROM vector_want w JOIN vector_input i USING (line), LATERAL vek_check(i.text) AS a;
+\set compare 'SELECT :''set'' AS set, count(*) AS rows, count(*) FILTER (WHERE fields IS DISTINCT FROM want) AS fields_differ, count(*) FILTER (WHERE star IS DISTINCT FROM want) AS star_differs, count(*) FILTER (WHERE in_from IS DISTINCT FROM want) AS in_from_differs FROM field_answer WHERE set = :''set'';'
 \set set shipped
 :compare
 \set data :vectors 'fixture'
@@ -48,6 +55,19 @@ SELECT t IS NULL AS given_null, (vek_check(t)).verdict, (vek_check(t)).reasons,
        (vek_check(t)).area, (vek_check(t)).today, (vek_check(t)).issued_by,
        vek_check(t) IS NULL AS whole_null, count(vek_check(t)) AS whole_counted
 FROM (VALUES ('001-08-1234'), (NULL)) AS v(t) GROUP BY t ORDER BY t;
+-- In FROM, NULL's row is kept, its fields NULL.
+SELECT t IS NULL AS given_null, a.verdict, a.today, a IS NULL AS fields_null
+FROM (VALUES ('001-08-1234'), (NULL)) AS v(t), vek_check(t) AS a ORDER BY t;
+
+-- Refused data: in FROM too, an ERROR, though no field is used.
+\set data :abs_builddir '/made/short-high-group-file'
+\i :restart_on
+\set VERBOSITY sqlstate
+SELECT count(*) FROM (VALUES ('001-08-1234'), ('x')) AS v(t), vek_check(t) AS a;
+SELECT count(*) FROM (VALUES ('001-08-1234'), ('x')) AS v(t), vek_check(t) AS a WHERE a.area = 1;
+\set VERBOSITY default
+\set data :abs_srcdir '/../data'
+\i :restart_on
 
 -- An expression index, a partial index and a partition key written with
 -- a field: queries written the same way still use them, with the same rows.
