@@ -251,18 +251,19 @@ field_site(FunctionCallInfo fcinfo, int field)
 	return site;
 }
 
-/* A text of libvek's names, made once in the site's context. */
+/* The text of libvek's name(k), made once in the site's context, into
+ * made[k]; the name looked up only then. */
 static Datum
-site_text(FunctionCallInfo fcinfo, Datum *made, const char *name)
+site_text(FunctionCallInfo fcinfo, Datum *made, int k, const char *(*name) (int))
 {
-	if (*made == (Datum) 0)
+	if (made[k] == (Datum) 0)
 	{
 		MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
 
-		*made = CStringGetTextDatum(name);
+		made[k] = CStringGetTextDatum(name(k));
 		MemoryContextSwitchTo(caller);
 	}
-	return *made;
+	return made[k];
 }
 
 /* The reasons' array of an answer's bits, made once for each set of them. */
@@ -344,8 +345,7 @@ check_field(FunctionCallInfo fcinfo, text *input)
 	switch (field - 1)
 	{
 		case F_VERDICT:
-			return site_text(fcinfo, &site->verdicts[answer.verdict],
-							 vek_verdict_name(answer.verdict));
+			return site_text(fcinfo, site->verdicts, answer.verdict, vek_verdict_name);
 		case F_REASONS:
 			return site_reasons(fcinfo, site, answer.reasons & ((1u << VEK_REASON_COUNT) - 1));
 		case F_AREA:
@@ -373,7 +373,7 @@ check_field(FunctionCallInfo fcinfo, text *input)
 			PG_RETURN_INT32(field - 1 == F_FIRST_YEAR ? answer.first_year : answer.last_year);
 		case F_TODAY:
 			vek_date_answer(data, &answer, &dating);
-			return site_text(fcinfo, &site->today[dating.today], vek_today_name(dating.today));
+			return site_text(fcinfo, site->today, dating.today, vek_today_name);
 		default:
 			vek_date_answer(data, &answer, &dating);
 			return date_of(field - 1 == F_ISSUED_AFTER ? dating.issued_after : dating.issued_by,
@@ -403,8 +403,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	malformed = answer.verdict == VEK_MALFORMED;
 
 	memset(nulls, 0, sizeof nulls);
-	values[F_VERDICT] = site_text(fcinfo, &site->verdicts[answer.verdict],
-								  vek_verdict_name(answer.verdict));
+	values[F_VERDICT] = site_text(fcinfo, site->verdicts, answer.verdict, vek_verdict_name);
 	values[F_REASONS] = site_reasons(fcinfo, site, answer.reasons & ((1u << VEK_REASON_COUNT) - 1));
 	values[F_AREA] = Int32GetDatum(answer.area);
 	values[F_GROUP] = Int32GetDatum(answer.group);
@@ -421,7 +420,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	values[F_FIRST_YEAR] = Int32GetDatum(answer.first_year);
 	values[F_LAST_YEAR] = Int32GetDatum(answer.last_year);
 	nulls[F_FIRST_YEAR] = nulls[F_LAST_YEAR] = answer.first_year == 0;
-	values[F_TODAY] = site_text(fcinfo, &site->today[dating.today], vek_today_name(dating.today));
+	values[F_TODAY] = site_text(fcinfo, site->today, dating.today, vek_today_name);
 	values[F_ISSUED_AFTER] = date_of(dating.issued_after, &nulls[F_ISSUED_AFTER]);
 	values[F_ISSUED_BY] = date_of(dating.issued_by, &nulls[F_ISSUED_BY]);
 
