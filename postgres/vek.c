@@ -41,6 +41,9 @@ static int	refusal_code;
 
 void _PG_init(void);
 
+/* vek_plan.c's: the planner's hooks, set once, at server start. */
+extern void pg_vek_plan_init(void);
+
 /* A relative path would be read from the cluster's own directory. */
 static bool
 check_data_directory(char **newval, void **extra, GucSource source)
@@ -76,6 +79,7 @@ _PG_init(void)
 							   NULL,
 							   NULL);
 	MarkGUCPrefixReserved("vek");
+	pg_vek_plan_init();
 
 	opened_data = vek_open(data_directory_setting, refusal, sizeof refusal);
 	if (opened_data == NULL)
@@ -154,6 +158,22 @@ enum
 	F_FIRST_YEAR, F_LAST_YEAR, F_TODAY, F_ISSUED_AFTER, F_ISSUED_BY, FIELD_COUNT
 };
 
+/* The type of each field of vek_answer, by the field's number (from 1):
+ * what the planner checks the composite against before it asks for one
+ * field alone (vek_plan.c), and what that call must return. */
+static const Oid field_types[FIELD_COUNT] = {
+	TEXTOID, TEXTARRAYOID, INT4OID, INT4OID, INT4OID, TEXTOID, TEXTOID,
+	INT4OID, INT4OID, TEXTOID, DATEOID, DATEOID
+};
+
+extern Oid	pg_vek_check_field_type(int field);
+
+Oid
+pg_vek_check_field_type(int field)
+{
+	return field >= 1 && field <= FIELD_COUNT ? field_types[field - 1] : InvalidOid;
+}
+
 /* vek_check and vek_date_answer of a text, on the server's data. */
 static void
 judge(text *input, vek_answer *answer, vek_dating *dating)
@@ -170,7 +190,8 @@ judge(text *input, vek_answer *answer, vek_dating *dating)
  * row. The data is the server's for its life, so a place is its area's. */
 typedef struct
 {
-	TupleDesc	descriptor;
+	TupleDesc	descriptor;		/* NULL at a call of one field */
+	int			field;			/* that field's number, from 1 */
 	Datum		verdicts[VEK_VERDICT_COUNT];
 	Datum		today[VEK_TODAY_COUNT];
 	Datum		reasons[1 << VEK_REASON_COUNT];	/* by the answer's bits */
@@ -207,18 +228,42 @@ check_site(FunctionCallInfo fcinfo)
 	return site;
 }
 
-/* A text of libvek's names, made once in the site's context. */
-static Datum
-site_text(FunctionCallInfo fcinfo, Datum *made, const char *name)
+/* The site of a call of one field, whose number the planner gave: that
+ * field's type is what the call is declared to return, or no field is
+ * given (a C function of another signature on pg_vek_check). */
+static CheckSite *
+field_site(FunctionCallInfo fcinfo, int field)
 {
-	if (*made == (Datum) 0)
+	CheckSite  *site = (CheckSite *) fcinfo->flinfo->fn_extra;
+	Oid			type = pg_vek_check_field_type(field);
+
+	if (site != NULL && site->field == field)
+		return site;
+	if (type == InvalidOid || get_fn_expr_rettype(fcinfo->flinfo) != type)
+		ereport(ERROR,
+				(errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+				 errmsg("vek_check has no field %d of type %s", field,
+						format_type_be(get_fn_expr_rettype(fcinfo->flinfo)))));
+	if (site == NULL)
+		site = (CheckSite *) MemoryContextAllocZero(fcinfo->flinfo->fn_mcxt, sizeof(CheckSite));
+	site->field = field;
+	fcinfo->flinfo->fn_extra = site;
+	return site;
+}
+
+/* The text of libvek's name(k), made once in the site's context, into
+ * made[k]; the name looked up only then. */
+static Datum
+site_text(FunctionCallInfo fcinfo, Datum *made, int k, const char *(*name) (int))
+{
+	if (made[k] == (Datum) 0)
 	{
 		MemoryContext caller = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
 
-		*made = CStringGetTextDatum(name);
+		made[k] = CStringGetTextDatum(name(k));
 		MemoryContextSwitchTo(caller);
 	}
-	return *made;
+	return made[k];
 }
 
 /* The reasons' array of an answer's bits, made once for each set of them. */
@@ -271,25 +316,94 @@ put_digits(char *to, int value, int width)
 	}
 }
 
+/* ddd-dd-dddd of a well-formed answer, at to. */
+static void
+put_number(char *to, const vek_answer *answer)
+{
+	put_digits(to, answer->area, 3);
+	to[3] = '-';
+	put_digits(to + 4, answer->group, 2);
+	to[6] = '-';
+	put_digits(to + 7, answer->serial, 4);
+}
+
+/* One field of the answer: the check alone, dated only for the fields
+ * made of the dating; texts the site made once, the number the row's. */
+static Datum
+check_field(FunctionCallInfo fcinfo, text *input)
+{
+	int			field = PG_GETARG_INT32(1);
+	CheckSite  *site = field_site(fcinfo, field);
+	const vek_data *data = data_in_use();
+	vek_answer	answer;
+	vek_dating	dating;
+	bool		malformed;
+	text	   *number;
+
+	vek_check(data, VARDATA_ANY(input), VARSIZE_ANY_EXHDR(input), &answer);
+	malformed = answer.verdict == VEK_MALFORMED;
+	switch (field - 1)
+	{
+		case F_VERDICT:
+			return site_text(fcinfo, site->verdicts, answer.verdict, vek_verdict_name);
+		case F_REASONS:
+			return site_reasons(fcinfo, site, answer.reasons & ((1u << VEK_REASON_COUNT) - 1));
+		case F_AREA:
+		case F_GROUP:
+		case F_SERIAL:
+			if (malformed)
+				PG_RETURN_NULL();
+			PG_RETURN_INT32(field - 1 == F_AREA ? answer.area
+							: field - 1 == F_GROUP ? answer.group : answer.serial);
+		case F_NUMBER:
+			if (malformed)
+				PG_RETURN_NULL();
+			number = (text *) palloc(VARHDRSZ + 11);
+			SET_VARSIZE(number, VARHDRSZ + 11);
+			put_number(VARDATA(number), &answer);
+			PG_RETURN_TEXT_P(number);
+		case F_PLACE:
+			if (answer.place == NULL)
+				PG_RETURN_NULL();
+			return site_place(fcinfo, site, answer.area, answer.place);
+		case F_FIRST_YEAR:
+		case F_LAST_YEAR:
+			if (answer.first_year == 0)
+				PG_RETURN_NULL();
+			PG_RETURN_INT32(field - 1 == F_FIRST_YEAR ? answer.first_year : answer.last_year);
+		case F_TODAY:
+			vek_date_answer(data, &answer, &dating);
+			return site_text(fcinfo, site->today, dating.today, vek_today_name);
+		default:
+			vek_date_answer(data, &answer, &dating);
+			return date_of(field - 1 == F_ISSUED_AFTER ? dating.issued_after : dating.issued_by,
+						   &fcinfo->isnull);
+	}
+}
+
 PG_FUNCTION_INFO_V1(pg_vek_check);
 
+/* vek_check(text), and vek_check(text, field), that field of its answer
+ * alone: what the planner makes of (vek_check(text)).field (vek_plan.c). */
 Datum
 pg_vek_check(PG_FUNCTION_ARGS)
 {
 	text	   *input = PG_GETARG_TEXT_PP(0);
-	CheckSite  *site = check_site(fcinfo);
+	CheckSite  *site;
 	vek_answer	answer;
 	vek_dating	dating;
 	Datum		values[FIELD_COUNT];
 	bool		nulls[FIELD_COUNT];
 	bool		malformed;
 
+	if (PG_NARGS() == 2)
+		return check_field(fcinfo, input);
+	site = check_site(fcinfo);
 	judge(input, &answer, &dating);
 	malformed = answer.verdict == VEK_MALFORMED;
 
 	memset(nulls, 0, sizeof nulls);
-	values[F_VERDICT] = site_text(fcinfo, &site->verdicts[answer.verdict],
-								  vek_verdict_name(answer.verdict));
+	values[F_VERDICT] = site_text(fcinfo, site->verdicts, answer.verdict, vek_verdict_name);
 	values[F_REASONS] = site_reasons(fcinfo, site, answer.reasons & ((1u << VEK_REASON_COUNT) - 1));
 	values[F_AREA] = Int32GetDatum(answer.area);
 	values[F_GROUP] = Int32GetDatum(answer.group);
@@ -297,13 +411,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	nulls[F_AREA] = nulls[F_GROUP] = nulls[F_SERIAL] = nulls[F_NUMBER] = malformed;
 	if (!malformed)
 	{
-		char	   *number = VARDATA(site->number.bytes);
-
-		put_digits(number, answer.area, 3);
-		number[3] = '-';
-		put_digits(number + 4, answer.group, 2);
-		number[6] = '-';
-		put_digits(number + 7, answer.serial, 4);
+		put_number(VARDATA(site->number.bytes), &answer);
 		values[F_NUMBER] = PointerGetDatum(site->number.bytes);
 	}
 	nulls[F_PLACE] = answer.place == NULL;
@@ -312,7 +420,7 @@ pg_vek_check(PG_FUNCTION_ARGS)
 	values[F_FIRST_YEAR] = Int32GetDatum(answer.first_year);
 	values[F_LAST_YEAR] = Int32GetDatum(answer.last_year);
 	nulls[F_FIRST_YEAR] = nulls[F_LAST_YEAR] = answer.first_year == 0;
-	values[F_TODAY] = site_text(fcinfo, &site->today[dating.today], vek_today_name(dating.today));
+	values[F_TODAY] = site_text(fcinfo, site->today, dating.today, vek_today_name);
 	values[F_ISSUED_AFTER] = date_of(dating.issued_after, &nulls[F_ISSUED_AFTER]);
 	values[F_ISSUED_BY] = date_of(dating.issued_by, &nulls[F_ISSUED_BY]);
 
@@ -371,6 +479,16 @@ pg_vek_possible(PG_FUNCTION_ARGS)
 
 	judge(input, &answer, &dating);
 	PG_RETURN_BOOL(vek_possible(&answer, &dating) != 0);
+}
+
+/* Whether the data was taken: then vek_check answers every text, and
+ * never fails (vek_plan.c). */
+extern bool pg_vek_data_usable(void);
+
+bool
+pg_vek_data_usable(void)
+{
+	return opened_data != NULL;
 }
 
 /* data_in_use, for vek_find.c. */
