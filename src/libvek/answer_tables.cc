@@ -57,7 +57,7 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   tables->date[kHighGroupHeaderSize] = '\0';
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
-      tables->issued[area][group] =
+      tables->groups[area][group].issued =
           passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
                             static_cast<std::int16_t>(group));
     }
@@ -84,8 +84,8 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   int area_met = 0, group_met = 0;
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 1; group < kGroupSlots; ++group) {
-      const TableYears& years = tables->years[area][group];
-      if (!tables->issued[area][group] || years.first == 0 ||
+      const TableYears& years = tables->groups[area][group].years;
+      if (!tables->groups[area][group].issued || years.first == 0 ||
           tables->dates.first[area][group] == kNoList) {
         continue;
       }
@@ -101,12 +101,18 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
     }
   }
   if (contradicted > 0) {
-    const TableYears& years = tables->years[area_met][group_met];
+    const TableYears& years = tables->groups[area_met][group_met].years;
     set_data_error(error, kYearFileName,
                    "years contradict %s for %d group%s, e.g. area %03d group %02d (%d-%d)",
                    kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", area_met,
                    group_met, years.first, years.last);
     return false;
+  }
+  for (int area = 0; area < kDatedAreas; ++area) {
+    for (int group = 0; group < kGroupSlots; ++group) {
+      tables->groups[area][group].first_list = tables->dates.first[area][group];
+      tables->groups[area][group].later_list = tables->dates.later[area][group];
+    }
   }
   tables->dated = true;
   return true;
@@ -188,7 +194,7 @@ bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {
       if (answer == Lookup::not_found) break;
       offset += table.pos - kYearRecordSize;
       YearsOfIssue years = years_of_record(record);
-      tables->years[area][g] = TableYears{static_cast<std::uint16_t>(years.first),
+      tables->groups[area][g].years = TableYears{static_cast<std::uint16_t>(years.first),
                                           static_cast<std::uint16_t>(years.last)};
     }
   }
@@ -202,8 +208,8 @@ void free_answer_tables(AnswerTables* tables) {
 }
 
 bool in_pocketbook(const AnswerTables& tables, const NumberFields& fields) {
+  if (!tables.area_listed[fields.area]) return false;
   auto value = static_cast<std::uint32_t>(fields.area * 1000000 + fields.group * 10000 + fields.serial);
-  if (!tables.area_listed[value / 1000000]) return false;
   return std::binary_search(tables.pocketbook, tables.pocketbook + tables.pocketbook_count,
                             value);
 }

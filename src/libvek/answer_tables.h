@@ -22,6 +22,21 @@ struct TableYears {
   std::uint16_t last;
 };
 
+static_assert(kDatedGroups == kGroupSlots && kHighestArea < kDatedAreas,
+              "every area and group a check or a dating reads has its slot");
+
+// What an area and group answer.
+struct GroupAnswer {
+  // Only for the groups that pass the high-group test: vek asks for no other.
+  TableYears years;
+  // Whether it passes the high-group test: a read, where the test itself
+  // ranks both groups. Areas 001 to kHighestArea only: never area 000.
+  bool issued;
+  // The dates' first and later lists (IssueDates), when the data is dated.
+  std::uint8_t first_list;
+  std::uint8_t later_list;
+};
+
 struct AnswerTables {
   char date[kHighGroupHeaderSize + 1];  // VEKHIGH.DAT's header
   HighGroupTable high_groups;
@@ -31,13 +46,12 @@ struct AnswerTables {
   // search of the list.
   bool area_listed[1000];
   // The place vek prints for each area, without the line feed of its line.
+  // Area 000 has none.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
-  // Whether each area and group passes the high-group test: a read, where
-  // the test itself ranks both groups.
-  bool issued[kHighestArea + 1][kGroupSlots];
-  // Only for the groups that pass the high-group test: vek asks for no other.
-  TableYears years[kHighestArea + 1][kGroupSlots];
+  // What each area and group answers, together: a check and its dating read
+  // one slot, where separate tables would each cost a read from far memory.
+  GroupAnswer groups[kDatedAreas][kGroupSlots];
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;

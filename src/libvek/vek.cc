@@ -127,19 +127,27 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
 
   const AnswerTables& tables = data->tables;
   unsigned reasons = failed_field_rules(fields);
-  if (reasons == 0 && !tables.issued[fields.area][fields.group]) reasons |= VEK_NOT_ISSUED;
+  // Without a branch on whether the rules passed, which is as good as
+  // random: area 000 is never issued and has no place, and stands in for
+  // the areas the tables do not have. Products, not choices: the compiler
+  // turns those into branches.
+  const int fields_pass = reasons == 0;
+  const int area = fields.area * fields_pass;
+  const GroupAnswer& slot = tables.groups[area][fields.group];
+  reasons |= static_cast<unsigned>(fields_pass & !slot.issued) * VEK_NOT_ISSUED;
   if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
 
-  answer->verdict = reasons == 0 ? VEK_VALID : VEK_NOT_VALID;
+  static constexpr int kVerdict[2] = {VEK_NOT_VALID, VEK_VALID};
+  const int valid = reasons == 0;
+  answer->verdict = kVerdict[valid];
   answer->reasons = reasons;
   answer->area = fields.area;
   answer->group = fields.group;
   answer->serial = fields.serial;
-  if (reasons != 0) return;
-  if (tables.has_place[fields.area]) answer->place = tables.place[fields.area];
-  const TableYears& years = tables.years[fields.area][fields.group];
-  answer->first_year = years.first;
-  answer->last_year = years.last;
+  const int shown = area * valid;
+  answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
+  answer->first_year = slot.years.first * valid;
+  answer->last_year = slot.years.last * valid;
 }
 
 namespace {
@@ -179,7 +187,8 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
   } else if (!tables.dated) {
     dating->today = VEK_TODAY_UNKNOWN;
   } else {
-    std::uint8_t first = tables.dates.first[area][group];
+    const GroupAnswer& slot = tables.groups[area][group];
+    std::uint8_t first = slot.first_list;
     if (first == kNoList) {
       dating->today = VEK_TODAY_ASSIGNABLE;
       return;
@@ -187,7 +196,7 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
     dating->today = VEK_TODAY_ISSUED;
     // The list before the first that showed it; none when the first list did.
     dating->issued_after = first > 0 ? tables.dates.list_date[first - 1] : 0;
-    dating->issued_by = list_date_at(tables.dates, tables.dates.later[area][group]);
+    dating->issued_by = list_date_at(tables.dates, slot.later_list);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "number/fields.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "number/digits.h"
@@ -26,38 +27,48 @@ NumberFields compute_fields(const char* nine_digits) {
   return fields;
 }
 
+namespace {
+
+// Whether each of the eight bytes of word is an ASCII digit: its high half
+// is 3, and adding 6 leaves it 3 (no byte above '9' carries out of its low
+// half, and no byte with a high half of 3 carries into the next).
+bool eight_digits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
+  constexpr std::uint64_t kSixes = 0x0606060606060606ULL;
+  return (word & kHigh) == kThrees && ((word + kSixes) & kHigh) == kThrees;
+}
+
+}  // namespace
+
 bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
-  // Where the nine digits stand in each spelling.
-  static constexpr std::size_t kSeparated[kNumberDigits] = {0, 1, 2, 4, 5, 7, 8, 9, 10};
-  static constexpr std::size_t kPlain[kNumberDigits] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  const std::size_t* at;
+  // The nine digits, packed: the separated spelling's fields moved together.
+  char d[kNumberDigits];
   if (length == kNumberDigits) {
-    at = kPlain;
+    std::memcpy(d, text, kNumberDigits);
   } else if (length == kNumberDigits + 2 && digit_value(text[3]) >= 10 && text[3] != '\0' &&
              digit_value(text[6]) >= 10 && text[6] != '\0') {
-    at = kSeparated;
+    std::memcpy(d, text, 3);
+    std::memcpy(d + 3, text + 4, 2);
+    std::memcpy(d + 5, text + 7, 4);
   } else {
     return false;
   }
-  unsigned v[kNumberDigits];
-  bool other = false;
-  for (std::size_t k = 0; k < kNumberDigits; ++k) {
-    v[k] = digit_value(text[at[k]]);
-    other |= v[k] >= 10;
-  }
-  if (other) return false;
-  fields->area = static_cast<std::int16_t>(100 * v[0] + 10 * v[1] + v[2]);
-  fields->group = static_cast<std::int16_t>(10 * v[3] + v[4]);
-  fields->serial = static_cast<std::int16_t>(1000 * v[5] + 100 * v[6] + 10 * v[7] + v[8]);
+  std::uint64_t first_eight;
+  std::memcpy(&first_eight, d, 8);
+  if (!eight_digits(first_eight) || digit_value(d[8]) >= 10) return false;
+  fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
+  fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
+  fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
+                                            10 * digit(d[7]) + digit(d[8]));
   return true;
 }
 
 unsigned failed_field_rules(const NumberFields& fields) {
-  unsigned failed = 0;
-  if (fields.area == 0) failed |= kAreaRule;
-  if (fields.area > kHighestArea) failed |= kAreaRule;
-  if (fields.group == 0) failed |= kGroupRule;
-  if (fields.serial == 0) failed |= kSerialRule;
+  // Without branches: whether a number passes is as good as random.
+  unsigned failed = (fields.area == 0) | (fields.area > kHighestArea) ? kAreaRule : 0;
+  failed |= fields.group == 0 ? kGroupRule : 0;
+  failed |= fields.serial == 0 ? kSerialRule : 0;
   return failed;
 }
 
