@@ -153,6 +153,14 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   }
 }
 
+// Counts the block's records. Flattened: what a plain line's check costs is
+// as much in calls and copies of the answer as in the check.
+[[gnu::flatten]] void count_block(const vek_data* data, const Block& block, Tally* tally) {
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    count_answer(tally, answer_record(data, record, text, block.bytes));
+  });
+}
+
 // Checks the block's records and writes their rows.
 void check_block(Pipeline* p, Work* work) {
   work->rows.size = 0;
@@ -161,6 +169,10 @@ void check_block(Pipeline* p, Work* work) {
   const Block& block = work->block;
   work->not_utf8 = not_utf8_records(block);
   const Options& options = *p->options;
+  if (options.quiet) {
+    count_block(p->data, block, &work->tally);
+    return;
+  }
   const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
   for_each_record(block, [&](const Record& record, const unsigned char* text) {
     check_record(p, file, block, record, text, work);
