@@ -81,15 +81,23 @@ char* put_number(char* at, unsigned long long value) {
   std::size_t length = at_least + (value >= kLeast[at_least] ? 1 : 0);
   char* end = at + length;
   char* digit = end;
-  while (value >= 100) {
+  while (value > 0xFFFFFFFF) {
     digit -= 2;
     std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (value >= 10) {
-    std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
+  // The rest in 32 bits, whose divisions cost less: every line number but
+  // of the longest files.
+  auto low = static_cast<std::uint32_t>(value);
+  while (low >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.text + 2 * (low % 100), 2);
+    low /= 100;
+  }
+  if (low >= 10) {
+    std::memcpy(digit - 2, kDigitPairs.text + 2 * low, 2);
   } else {
-    digit[-1] = static_cast<char>('0' + value);
+    digit[-1] = static_cast<char>('0' + low);
   }
   return end;
 }
