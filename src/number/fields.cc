@@ -66,7 +66,7 @@ bool common_spelling_fields(const char* text, std::size_t length, NumberFields* 
 
 unsigned failed_field_rules(const NumberFields& fields) {
   // Without branches: whether a number passes is as good as random.
-  unsigned failed = (fields.area == 0) | (fields.area > kHighestArea) ? kAreaRule : 0;
+  unsigned failed = ((fields.area == 0) | (fields.area > kHighestArea)) ? kAreaRule : 0;
   failed |= fields.group == 0 ? kGroupRule : 0;
   failed |= fields.serial == 0 ? kSerialRule : 0;
   return failed;
