@@ -1,5 +1,6 @@
 #include "number/fields.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -57,10 +58,22 @@ bool common_spelling_fields(const char* text, std::size_t length, NumberFields* 
   std::uint64_t first_eight;
   std::memcpy(&first_eight, d, 8);
   if (!eight_digits(first_eight) || digit_value(d[8]) >= 10) return false;
-  fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
-  fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
-  fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
-                                            10 * digit(d[7]) + digit(d[8]));
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each byte its digit's value, the first lowest; then each byte ten
+    // times its digit and the next (at most 99: nothing carries).
+    std::uint64_t v = first_eight - 0x3030303030303030ULL;
+    std::uint64_t pairs = v * 10 + (v >> 8);
+    auto byte = [](std::uint64_t word, int k) { return static_cast<int>(word >> (8 * k) & 0xFF); };
+    fields->area = static_cast<std::int16_t>(10 * byte(pairs, 0) + byte(v, 2));
+    fields->group = static_cast<std::int16_t>(byte(pairs, 3));
+    fields->serial =
+        static_cast<std::int16_t>(100 * byte(pairs, 5) + 10 * byte(v, 7) + digit(d[8]));
+  } else {
+    fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
+    fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
+    fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
+                                              10 * digit(d[7]) + digit(d[8]));
+  }
   return true;
 }
 
