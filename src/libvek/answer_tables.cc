@@ -84,7 +84,7 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   int area_met = 0, group_met = 0;
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 1; group < kGroupSlots; ++group) {
-      const TableYears& years = tables->groups[area][group].years;
+      const TableYears& years = tables->years[area][group];
       if (!tables->groups[area][group].issued || years.first == 0 ||
           tables->dates.first[area][group] == kNoList) {
         continue;
@@ -101,7 +101,7 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
     }
   }
   if (contradicted > 0) {
-    const TableYears& years = tables->groups[area_met][group_met].years;
+    const TableYears& years = tables->years[area_met][group_met];
     set_data_error(error, kYearFileName,
                    "years contradict %s for %d group%s, e.g. area %03d group %02d (%d-%d)",
                    kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", area_met,
@@ -111,7 +111,6 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   for (int area = 0; area < kDatedAreas; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
       tables->groups[area][group].first_list = tables->dates.first[area][group];
-      tables->groups[area][group].later_list = tables->dates.later[area][group];
     }
   }
   tables->dated = true;
@@ -194,7 +193,7 @@ bool fill_years(const HeldFile& file, AnswerTables* tables, DataError* error) {
       if (answer == Lookup::not_found) break;
       offset += table.pos - kYearRecordSize;
       YearsOfIssue years = years_of_record(record);
-      tables->groups[area][g].years = TableYears{static_cast<std::uint16_t>(years.first),
+      tables->years[area][g] = TableYears{static_cast<std::uint16_t>(years.first),
                                           static_cast<std::uint16_t>(years.last)};
     }
   }

@@ -25,16 +25,15 @@ struct TableYears {
 static_assert(kDatedGroups == kGroupSlots && kHighestArea < kDatedAreas,
               "every area and group a check or a dating reads has its slot");
 
-// What an area and group answer.
+// What a check and its dating read of an area and group, together: one
+// read from far memory, in a table small enough to stay near while rows
+// are written.
 struct GroupAnswer {
-  // Only for the groups that pass the high-group test: vek asks for no other.
-  TableYears years;
   // Whether it passes the high-group test: a read, where the test itself
   // ranks both groups. Areas 001 to kHighestArea only: never area 000.
   bool issued;
-  // The dates' first and later lists (IssueDates), when the data is dated.
+  // The dates' first list (IssueDates), when the data is dated.
   std::uint8_t first_list;
-  std::uint8_t later_list;
 };
 
 struct AnswerTables {
@@ -49,9 +48,9 @@ struct AnswerTables {
   // Area 000 has none.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
-  // What each area and group answers, together: a check and its dating read
-  // one slot, where separate tables would each cost a read from far memory.
   GroupAnswer groups[kDatedAreas][kGroupSlots];
+  // Only for the groups that pass the high-group test: vek asks for no other.
+  TableYears years[kHighestArea + 1][kGroupSlots];
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;

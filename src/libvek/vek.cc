@@ -146,8 +146,9 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
   answer->serial = fields.serial;
   const int shown = area * valid;
   answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
-  answer->first_year = slot.years.first * valid;
-  answer->last_year = slot.years.last * valid;
+  const TableYears& years = tables.years[area][fields.group];
+  answer->first_year = years.first * valid;
+  answer->last_year = years.last * valid;
 }
 
 namespace {
@@ -196,7 +197,7 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
     dating->today = VEK_TODAY_ISSUED;
     // The list before the first that showed it; none when the first list did.
     dating->issued_after = first > 0 ? tables.dates.list_date[first - 1] : 0;
-    dating->issued_by = list_date_at(tables.dates, slot.later_list);
+    dating->issued_by = list_date_at(tables.dates, tables.dates.later[area][group]);
   }
 }
 
