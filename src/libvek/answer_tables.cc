@@ -57,9 +57,10 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   tables->date[kHighGroupHeaderSize] = '\0';
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
-      tables->groups[area][group].issued =
-          passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
-                            static_cast<std::int16_t>(group));
+      if (passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
+                            static_cast<std::int16_t>(group))) {
+        tables->issued[area][group / 64] |= std::uint64_t{1} << (group % 64);
+      }
     }
   }
   return true;
@@ -85,7 +86,7 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 1; group < kGroupSlots; ++group) {
       const TableYears& years = tables->years[area][group];
-      if (!tables->groups[area][group].issued || years.first == 0 ||
+      if (!is_issued(*tables, area, group) || years.first == 0 ||
           tables->dates.first[area][group] == kNoList) {
         continue;
       }
@@ -107,11 +108,6 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
                    kIssueDatesFileName, contradicted, contradicted == 1 ? "" : "s", area_met,
                    group_met, years.first, years.last);
     return false;
-  }
-  for (int area = 0; area < kDatedAreas; ++area) {
-    for (int group = 0; group < kGroupSlots; ++group) {
-      tables->groups[area][group].first_list = tables->dates.first[area][group];
-    }
   }
   tables->dated = true;
   return true;

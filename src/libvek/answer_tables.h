@@ -22,20 +22,6 @@ struct TableYears {
   std::uint16_t last;
 };
 
-static_assert(kDatedGroups == kGroupSlots && kHighestArea < kDatedAreas,
-              "every area and group a check or a dating reads has its slot");
-
-// What a check and its dating read of an area and group, together: one
-// read from far memory, in a table small enough to stay near while rows
-// are written.
-struct GroupAnswer {
-  // Whether it passes the high-group test: a read, where the test itself
-  // ranks both groups. Areas 001 to kHighestArea only: never area 000.
-  bool issued;
-  // The dates' first list (IssueDates), when the data is dated.
-  std::uint8_t first_list;
-};
-
 struct AnswerTables {
   char date[kHighGroupHeaderSize + 1];  // VEKHIGH.DAT's header
   HighGroupTable high_groups;
@@ -48,13 +34,21 @@ struct AnswerTables {
   // Area 000 has none.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
-  GroupAnswer groups[kDatedAreas][kGroupSlots];
+  // Whether each area and group passes the high-group test, a bit each: a
+  // read, where the test itself ranks both groups; small enough to stay
+  // near while rows are written. Never area 000.
+  std::uint64_t issued[kHighestArea + 1][(kGroupSlots + 63) / 64];
   // Only for the groups that pass the high-group test: vek asks for no other.
+  // Area 000 has none.
   TableYears years[kHighestArea + 1][kGroupSlots];
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;
 };
+
+inline bool is_issued(const AnswerTables& tables, int area, int group) {
+  return (tables.issued[area][group / 64] >> (group % 64) & 1) != 0;
+}
 
 // Each fills its part of *tables from its file, in the order vek reads them:
 // a binary file held whole, a list open for reading as vek reads it, no

@@ -128,13 +128,14 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
   const AnswerTables& tables = data->tables;
   unsigned reasons = failed_field_rules(fields);
   // Without a branch on whether the rules passed, which is as good as
-  // random: area 000 is never issued and has no place, and stands in for
-  // the areas the tables do not have. Products, not choices: the compiler
+  // random: area 000 is never issued and has no place nor years, and stands
+  // in for the areas the tables do not have, and for the answer that shows
+  // none. Products, not choices: the compiler
   // turns those into branches.
   const int fields_pass = reasons == 0;
   const int area = fields.area * fields_pass;
-  const GroupAnswer& slot = tables.groups[area][fields.group];
-  reasons |= static_cast<unsigned>(fields_pass & !slot.issued) * VEK_NOT_ISSUED;
+  reasons |= static_cast<unsigned>(fields_pass & !is_issued(tables, area, fields.group)) *
+             VEK_NOT_ISSUED;
   if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
 
   static constexpr int kVerdict[2] = {VEK_NOT_VALID, VEK_VALID};
@@ -146,9 +147,9 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
   answer->serial = fields.serial;
   const int shown = area * valid;
   answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
-  const TableYears& years = tables.years[area][fields.group];
-  answer->first_year = years.first * valid;
-  answer->last_year = years.last * valid;
+  const TableYears& years = tables.years[shown][fields.group];
+  answer->first_year = years.first;
+  answer->last_year = years.last;
 }
 
 namespace {
@@ -188,8 +189,7 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
   } else if (!tables.dated) {
     dating->today = VEK_TODAY_UNKNOWN;
   } else {
-    const GroupAnswer& slot = tables.groups[area][group];
-    std::uint8_t first = slot.first_list;
+    std::uint8_t first = tables.dates.first[area][group];
     if (first == kNoList) {
       dating->today = VEK_TODAY_ASSIGNABLE;
       return;
