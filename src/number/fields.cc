@@ -43,32 +43,45 @@ bool eight_digits(std::uint64_t word) {
 }  // namespace
 
 bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
-  // The nine digits, packed: the separated spelling's fields moved together.
-  char d[kNumberDigits];
+  bool separated;
   if (length == kNumberDigits) {
-    std::memcpy(d, text, kNumberDigits);
+    separated = false;
   } else if (length == kNumberDigits + 2 && digit_value(text[3]) >= 10 && text[3] != '\0' &&
              digit_value(text[6]) >= 10 && text[6] != '\0') {
-    std::memcpy(d, text, 3);
-    std::memcpy(d + 3, text + 4, 2);
-    std::memcpy(d + 5, text + 7, 4);
+    separated = true;
   } else {
     return false;
   }
-  std::uint64_t first_eight;
-  std::memcpy(&first_eight, d, 8);
-  if (!eight_digits(first_eight) || digit_value(d[8]) >= 10) return false;
   if constexpr (std::endian::native == std::endian::little) {
-    // Each byte its digit's value, the first lowest; then each byte ten
-    // times its digit and the next (at most 99: nothing carries).
+    // The first eight digits packed in a word, the first lowest, in
+    // registers: a word read back from the bytes' copies would wait on
+    // their stores. The serial is the text's last four bytes either way.
+    std::uint64_t start;
+    std::uint32_t serial;
+    std::memcpy(&start, text, 8);
+    std::memcpy(&serial, text + length - 4, 4);
+    std::uint64_t group = start >> (separated ? 32 : 24) & 0xFFFF;
+    std::uint64_t first_eight =
+        (start & 0xFFFFFF) | group << 24 | (std::uint64_t{serial} & 0xFFFFFF) << 40;
+    unsigned last = (serial >> 24) - unsigned{'0'};
+    if (!eight_digits(first_eight) || last >= 10) return false;
+    // Each byte its digit's value; then each byte ten times its digit and
+    // the next (at most 99: nothing carries).
     std::uint64_t v = first_eight - 0x3030303030303030ULL;
     std::uint64_t pairs = v * 10 + (v >> 8);
     auto byte = [](std::uint64_t word, int k) { return static_cast<int>(word >> (8 * k) & 0xFF); };
     fields->area = static_cast<std::int16_t>(10 * byte(pairs, 0) + byte(v, 2));
     fields->group = static_cast<std::int16_t>(byte(pairs, 3));
-    fields->serial =
-        static_cast<std::int16_t>(100 * byte(pairs, 5) + 10 * byte(v, 7) + digit(d[8]));
+    fields->serial = static_cast<std::int16_t>(100 * byte(pairs, 5) + 10 * byte(v, 7) +
+                                              static_cast<int>(last));
   } else {
+    char d[kNumberDigits];
+    std::memcpy(d, text, 3);
+    std::memcpy(d + 3, text + 3 + separated, 2);
+    std::memcpy(d + 5, text + length - 4, 4);
+    for (char c : d) {
+      if (digit_value(c) >= 10) return false;
+    }
     fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
     fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
     fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
