@@ -129,9 +129,8 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
   unsigned reasons = failed_field_rules(fields);
   // Without a branch on whether the rules passed, which is as good as
   // random: area 000 is never issued and has no place nor years, and stands
-  // in for the areas the tables do not have, and for the answer that shows
-  // none. Products, not choices: the compiler
-  // turns those into branches.
+  // in for the areas the tables do not have and for an answer that shows
+  // neither. Products, not choices, which the compiler makes branches.
   const int fields_pass = reasons == 0;
   const int area = fields.area * fields_pass;
   reasons |= static_cast<unsigned>(fields_pass & !is_issued(tables, area, fields.group)) *
