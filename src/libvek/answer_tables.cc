@@ -57,9 +57,10 @@ bool fill_high_groups(const HeldFile& file, AnswerTables* tables, DataError* err
   tables->date[kHighGroupHeaderSize] = '\0';
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
-      tables->issued[area][group] =
-          passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
-                            static_cast<std::int16_t>(group));
+      if (passes_high_group(tables->high_groups, static_cast<std::int16_t>(area),
+                            static_cast<std::int16_t>(group))) {
+        tables->issued[area][group / 64] |= std::uint64_t{1} << (group % 64);
+      }
     }
   }
   return true;
@@ -85,7 +86,7 @@ bool fill_issue_dates(const HeldFile& file, AnswerTables* tables, DataError* err
   for (int area = 1; area <= kHighestArea; ++area) {
     for (int group = 1; group < kGroupSlots; ++group) {
       const TableYears& years = tables->years[area][group];
-      if (!tables->issued[area][group] || years.first == 0 ||
+      if (!is_issued(*tables, area, group) || years.first == 0 ||
           tables->dates.first[area][group] == kNoList) {
         continue;
       }
@@ -202,8 +203,8 @@ void free_answer_tables(AnswerTables* tables) {
 }
 
 bool in_pocketbook(const AnswerTables& tables, const NumberFields& fields) {
+  if (!tables.area_listed[fields.area]) return false;
   auto value = static_cast<std::uint32_t>(fields.area * 1000000 + fields.group * 10000 + fields.serial);
-  if (!tables.area_listed[value / 1000000]) return false;
   return std::binary_search(tables.pocketbook, tables.pocketbook + tables.pocketbook_count,
                             value);
 }

@@ -31,17 +31,24 @@ struct AnswerTables {
   // search of the list.
   bool area_listed[1000];
   // The place vek prints for each area, without the line feed of its line.
+  // Area 000 has none.
   bool has_place[kHighestArea + 1];
   char place[kHighestArea + 1][kLineBufferSize];
-  // Whether each area and group passes the high-group test: a read, where
-  // the test itself ranks both groups.
-  bool issued[kHighestArea + 1][kGroupSlots];
+  // Whether each area and group passes the high-group test, a bit each: a
+  // read, where the test itself ranks both groups; small enough to stay
+  // near while rows are written. Never area 000.
+  std::uint64_t issued[kHighestArea + 1][(kGroupSlots + 63) / 64];
   // Only for the groups that pass the high-group test: vek asks for no other.
+  // Area 000 has none.
   TableYears years[kHighestArea + 1][kGroupSlots];
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;
 };
+
+inline bool is_issued(const AnswerTables& tables, int area, int group) {
+  return (tables.issued[area][group / 64] >> (group % 64) & 1) != 0;
+}
 
 // Each fills its part of *tables from its file, in the order vek reads them:
 // a binary file held whole, a list open for reading as vek reads it, no

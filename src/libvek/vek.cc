@@ -127,17 +127,26 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
 
   const AnswerTables& tables = data->tables;
   unsigned reasons = failed_field_rules(fields);
-  if (reasons == 0 && !tables.issued[fields.area][fields.group]) reasons |= VEK_NOT_ISSUED;
+  // Without a branch on whether the rules passed, which is as good as
+  // random: area 000 is never issued and has no place nor years, and stands
+  // in for the areas the tables do not have and for an answer that shows
+  // neither. Products, not choices, which the compiler makes branches.
+  const int fields_pass = reasons == 0;
+  const int area = fields.area * fields_pass;
+  reasons |= static_cast<unsigned>(fields_pass & !is_issued(tables, area, fields.group)) *
+             VEK_NOT_ISSUED;
   if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
 
-  answer->verdict = reasons == 0 ? VEK_VALID : VEK_NOT_VALID;
+  static constexpr int kVerdict[2] = {VEK_NOT_VALID, VEK_VALID};
+  const int valid = reasons == 0;
+  answer->verdict = kVerdict[valid];
   answer->reasons = reasons;
   answer->area = fields.area;
   answer->group = fields.group;
   answer->serial = fields.serial;
-  if (reasons != 0) return;
-  if (tables.has_place[fields.area]) answer->place = tables.place[fields.area];
-  const TableYears& years = tables.years[fields.area][fields.group];
+  const int shown = area * valid;
+  answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
+  const TableYears& years = tables.years[shown][fields.group];
   answer->first_year = years.first;
   answer->last_year = years.last;
 }

@@ -1,6 +1,8 @@
 #include "number/fields.h"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "number/digits.h"
@@ -26,38 +28,73 @@ NumberFields compute_fields(const char* nine_digits) {
   return fields;
 }
 
+namespace {
+
+// Whether each of the eight bytes of word is an ASCII digit: its high half
+// is 3, and adding 6 leaves it 3 (no byte above '9' carries out of its low
+// half, and no byte with a high half of 3 carries into the next).
+bool eight_digits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
+  constexpr std::uint64_t kSixes = 0x0606060606060606ULL;
+  return (word & kHigh) == kThrees && ((word + kSixes) & kHigh) == kThrees;
+}
+
+}  // namespace
+
 bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
-  // Where the nine digits stand in each spelling.
-  static constexpr std::size_t kSeparated[kNumberDigits] = {0, 1, 2, 4, 5, 7, 8, 9, 10};
-  static constexpr std::size_t kPlain[kNumberDigits] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  const std::size_t* at;
+  bool separated;
   if (length == kNumberDigits) {
-    at = kPlain;
+    separated = false;
   } else if (length == kNumberDigits + 2 && digit_value(text[3]) >= 10 && text[3] != '\0' &&
              digit_value(text[6]) >= 10 && text[6] != '\0') {
-    at = kSeparated;
+    separated = true;
   } else {
     return false;
   }
-  unsigned v[kNumberDigits];
-  bool other = false;
-  for (std::size_t k = 0; k < kNumberDigits; ++k) {
-    v[k] = digit_value(text[at[k]]);
-    other |= v[k] >= 10;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The first eight digits packed in a word, the first lowest, in
+    // registers: a word read back from the bytes' copies would wait on
+    // their stores. The serial is the text's last four bytes either way.
+    std::uint64_t start;
+    std::uint32_t serial;
+    std::memcpy(&start, text, 8);
+    std::memcpy(&serial, text + length - 4, 4);
+    std::uint64_t group = start >> (separated ? 32 : 24) & 0xFFFF;
+    std::uint64_t first_eight =
+        (start & 0xFFFFFF) | group << 24 | (std::uint64_t{serial} & 0xFFFFFF) << 40;
+    unsigned last = (serial >> 24) - unsigned{'0'};
+    if (!eight_digits(first_eight) || last >= 10) return false;
+    // Each byte its digit's value; then each byte ten times its digit and
+    // the next (at most 99: nothing carries).
+    std::uint64_t v = first_eight - 0x3030303030303030ULL;
+    std::uint64_t pairs = v * 10 + (v >> 8);
+    auto byte = [](std::uint64_t word, int k) { return static_cast<int>(word >> (8 * k) & 0xFF); };
+    fields->area = static_cast<std::int16_t>(10 * byte(pairs, 0) + byte(v, 2));
+    fields->group = static_cast<std::int16_t>(byte(pairs, 3));
+    fields->serial = static_cast<std::int16_t>(100 * byte(pairs, 5) + 10 * byte(v, 7) +
+                                              static_cast<int>(last));
+  } else {
+    char d[kNumberDigits];
+    std::memcpy(d, text, 3);
+    std::memcpy(d + 3, text + 3 + separated, 2);
+    std::memcpy(d + 5, text + length - 4, 4);
+    for (char c : d) {
+      if (digit_value(c) >= 10) return false;
+    }
+    fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
+    fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
+    fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
+                                              10 * digit(d[7]) + digit(d[8]));
   }
-  if (other) return false;
-  fields->area = static_cast<std::int16_t>(100 * v[0] + 10 * v[1] + v[2]);
-  fields->group = static_cast<std::int16_t>(10 * v[3] + v[4]);
-  fields->serial = static_cast<std::int16_t>(1000 * v[5] + 100 * v[6] + 10 * v[7] + v[8]);
   return true;
 }
 
 unsigned failed_field_rules(const NumberFields& fields) {
-  unsigned failed = 0;
-  if (fields.area == 0) failed |= kAreaRule;
-  if (fields.area > kHighestArea) failed |= kAreaRule;
-  if (fields.group == 0) failed |= kGroupRule;
-  if (fields.serial == 0) failed |= kSerialRule;
+  // Without branches: whether a number passes is as good as random.
+  unsigned failed = ((fields.area == 0) | (fields.area > kHighestArea)) ? kAreaRule : 0;
+  failed |= fields.group == 0 ? kGroupRule : 0;
+  failed |= fields.serial == 0 ? kSerialRule : 0;
   return failed;
 }
 

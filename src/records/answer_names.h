@@ -22,6 +22,9 @@ inline constexpr const char* kReasonNames[kReasonCount] = {
 static_assert(kReasonCount == VEK_REASON_COUNT + 1, "libvek's reasons, then vekscan's own");
 // Every set of reason bits is below this.
 inline constexpr unsigned kReasonSets = 512;
+static_assert((VEK_AREA | VEK_GROUP | VEK_SERIAL | VEK_NOT_ISSUED | VEK_POCKETBOOK | VEK_BLANK |
+               VEK_TOO_FEW_DIGITS | VEK_TOO_MANY_DIGITS | kUnclosedQuote) < kReasonSets,
+              "every set of reasons has its count");
 // kVerdictNames and kTodayNames are libvek's.
 inline constexpr int kTodayCount = VEK_TODAY_COUNT;
 

@@ -91,6 +91,16 @@ std::size_t copy_plain(char* at, const bool* plain, const unsigned char* text, s
     if (word_needs_look<A, B>(word)) break;
     std::memcpy(at + k, &word, 8);
   }
+  // The last bytes of a text of eight or more, as the word that ends it:
+  // most texts are a number, a word and a few bytes.
+  if (k < length && k + 8 > length && length >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + length - 8, 8);
+    if (!word_needs_look<A, B>(word)) {
+      std::memcpy(at + length - 8, &word, 8);
+      return length;
+    }
+  }
   while (k < length && plain[text[k]]) {
     at[k] = static_cast<char>(text[k]);
     ++k;
@@ -98,9 +108,10 @@ std::size_t copy_plain(char* at, const bool* plain, const unsigned char* text, s
   return k;
 }
 
-char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
-  std::size_t k = copy_plain<'\\', '\\'>(at, kPlain.tsv, text, length);
-  at += k;
+// What follows a TSV text's first run of plain bytes. Apart: most texts
+// are all plain, and would pay for its registers.
+[[gnu::noinline]] char* put_tsv_rest(char* at, const unsigned char* text, std::size_t length) {
+  std::size_t k = 0;
   while (k < length) {
     unsigned char c = text[k];
     if (kPlain.tsv[c]) {
@@ -123,6 +134,12 @@ char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
     }
   }
   return at;
+}
+
+char* put_tsv(char* at, const unsigned char* text, std::size_t length) {
+  std::size_t k = copy_plain<'\\', '\\'>(at, kPlain.tsv, text, length);
+  if (k == length) return at + k;
+  return put_tsv_rest(at + k, text + k, length - k);
 }
 
 char* put_csv(char* at, const unsigned char* text, std::size_t length) {

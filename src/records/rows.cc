@@ -1,5 +1,7 @@
 #include "rows.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,19 +68,36 @@ char* put_digits(char* at, unsigned value, int width) {
 // The decimal digits of value, two a division, written in place from the
 // last: a copy out of a scratch buffer would wait on its small stores.
 char* put_number(char* at, unsigned long long value) {
-  std::size_t length = 1;
-  for (unsigned long long bound = 10; length < 20 && value >= bound; bound *= 10) ++length;
+  // How many digits, from how many bits, without a loop: 1233 / 4096 is
+  // just above log10(2), so a value of b bits has at least b * 1233 >> 12
+  // digits, and one more when it is at least the least of those.
+  static constexpr auto kLeast = [] {
+    std::array<unsigned long long, 20> least{};  // of k + 1 digits
+    least[1] = 10;
+    for (std::size_t k = 2; k < least.size(); ++k) least[k] = least[k - 1] * 10;
+    return least;
+  }();
+  std::size_t at_least = static_cast<std::size_t>(std::bit_width(value) * 1233) >> 12;
+  std::size_t length = at_least + (value >= kLeast[at_least] ? 1 : 0);
   char* end = at + length;
   char* digit = end;
-  while (value >= 100) {
+  while (value > 0xFFFFFFFF) {
     digit -= 2;
     std::memcpy(digit, kDigitPairs.text + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (value >= 10) {
-    std::memcpy(digit - 2, kDigitPairs.text + 2 * value, 2);
+  // The rest in 32 bits, whose divisions cost less: every line number but
+  // of the longest files.
+  auto low = static_cast<std::uint32_t>(value);
+  while (low >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs.text + 2 * (low % 100), 2);
+    low /= 100;
+  }
+  if (low >= 10) {
+    std::memcpy(digit - 2, kDigitPairs.text + 2 * low, 2);
   } else {
-    digit[-1] = static_cast<char>('0' + value);
+    digit[-1] = static_cast<char>('0' + low);
   }
   return end;
 }

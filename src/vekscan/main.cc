@@ -42,7 +42,9 @@ void print_counts(const char* prefix, const Options& options, const Tally& t) {
   say("%stoday: %s", prefix, counts_line(kTodayNames, t.today, kTodayCount).text);
   say("%sverdicts: %s", prefix,
       counts_line(kVerdictNames, t.verdicts, std::size(kVerdictNames)).text);
-  say("%sreasons: %s", prefix, counts_line(kReasonNames, t.reasons, kReasonCount).text);
+  std::uint64_t reasons[kReasonCount];
+  reason_counts(t, reasons);
+  say("%sreasons: %s", prefix, counts_line(kReasonNames, reasons, kReasonCount).text);
   if (options.born != nullptr) {
     say("%sbefore birth: %llu yes, %llu no, %llu cannot tell; %llu birth dates unreadable",
         prefix, count(t.before_birth[static_cast<int>(BeforeBirth::yes)]),

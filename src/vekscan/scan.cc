@@ -141,7 +141,7 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   const Options& options = *p->options;
   RecordAnswer judged = answer_record(p->data, record, text, block.bytes);
   count_answer(&work->tally, judged);
-  if (options.quiet || work->out_of_memory) return;
+  if (work->out_of_memory) return;
   if (!only_keeps(options.only, judged)) return;
   const KeptFields* kept =
       work->row_fields == kNoColumn ? nullptr : kept_fields(block, record, work);
@@ -153,18 +153,37 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
   }
 }
 
-// Checks the block's records and writes their rows.
+// Counts the block's records. Flattened: what a plain line's check costs is
+// as much in calls and copies of the answer as in the check.
+[[gnu::flatten]] void count_block(const vek_data* data, const Block& block, Tally* tally) {
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    count_answer(tally, answer_record(data, record, text, block.bytes));
+  });
+}
+
+// Checks the block's records and writes their rows. Flattened, as
+// count_block is.
+[[gnu::flatten]] void write_block_rows(Pipeline* p, Work* work) {
+  const Block& block = work->block;
+  const Options& options = *p->options;
+  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
+  for_each_record(block, [&](const Record& record, const unsigned char* text) {
+    check_record(p, file, block, record, text, work);
+  });
+}
+
+// Checks the block's records, and writes their rows unless -q.
 void check_block(Pipeline* p, Work* work) {
   work->rows.size = 0;
   work->out_of_memory = false;
   work->tally = Tally{};
   const Block& block = work->block;
   work->not_utf8 = not_utf8_records(block);
-  const Options& options = *p->options;
-  const char* file = options.file_count >= 2 ? options.files[block.file] : nullptr;
-  for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    check_record(p, file, block, record, text, work);
-  });
+  if (p->options->quiet) {
+    count_block(p->data, block, &work->tally);
+  } else {
+    write_block_rows(p, work);
+  }
 }
 
 // Reads the next block into work and numbers it; false when the input is

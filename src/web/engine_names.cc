@@ -12,8 +12,10 @@ void count_entries(const Tally& tally, CountEntry (&entries)[kCountEntries]) {
   for (int k = 0; k < VEK_VERDICT_COUNT; ++k) {
     entries[n++] = {"verdict", kVerdictNames[k], static_cast<double>(tally.verdicts[k])};
   }
+  std::uint64_t reasons[kReasonCount];
+  reason_counts(tally, reasons);
   for (int k = 0; k < kReasonCount; ++k) {
-    entries[n++] = {"reason", kReasonNames[k], static_cast<double>(tally.reasons[k])};
+    entries[n++] = {"reason", kReasonNames[k], static_cast<double>(reasons[k])};
   }
   for (int k = 0; k < kTodayCount; ++k) {
     entries[n++] = {"today", kTodayNames[k], static_cast<double>(tally.today[k])};
