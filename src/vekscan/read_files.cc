@@ -18,17 +18,6 @@ namespace {
 // place. A block of rows larger than that is written in more pieces.
 std::size_t usual_row(Format format) { return format == Format::jsonl ? 224 : 128; }
 
-void say_unclosed_quotes(const char* name, const Block& block) {
-  for (std::size_t k = 0; k < block.count; ++k) {
-    if (block.records[k].unclosed) {
-      // Room for a name as long as a path.
-      char why[4096 + 64];
-      unclosed_quote(name, block.records[k].line, why, sizeof why);
-      say("%s", why);
-    }
-  }
-}
-
 // A FILE's bytes, cut short when the run is to stop.
 std::size_t read_file(void* stream, unsigned char* buf, std::size_t size, int* error) {
   return read_input(static_cast<std::FILE*>(stream), buf, size, error);
@@ -193,22 +182,27 @@ bool open_next_file(Reader* r) {
 }
 
 // Hands the rest of the open FILE to the workers, in parts, when it is a
-// regular file of UTF-8 lines whose reading stands at a line's start: the
-// look at its first lines over, no byte kept back.
+// regular file of UTF-8 lines or CSV whose reading stands at a line's or a
+// record's start: the look at its first lines over, no byte kept back.
 void start_parts(Reader* r) {
   const InputFile& input = *r->input;
-  if (!r->parts_allowed || r->csv || r->stream == stdin ||
-      r->options->encoding != Encoding::utf8 || input.decoding != Decoding::bytes ||
-      input.look.looking || input.lf_ends_cr || input.at_end || input.source_ended ||
-      input.decoded_pos != input.decoded_length || !is_regular_stream(r->stream)) {
+  if (!r->parts_allowed || r->stream == stdin || r->options->encoding != Encoding::utf8 ||
+      input.decoding != Decoding::bytes || input.look.looking || input.lf_ends_cr ||
+      input.at_end || input.source_ended || input.decoded_pos != input.decoded_length ||
+      !is_regular_stream(r->stream)) {
     return;
   }
-  see_look(r);
+  if (!r->csv) see_look(r);
   auto* file = new PartFile;
+  file->csv = r->csv;
+  file->column = r->column;
+  file->read_options = input.options;
+  file->next_state = QuoteState::unquoted;
   file->stream = r->stream;
   file->file = r->file;
   file->name = r->files[r->file];
-  file->start = input.bytes_read - input.carry_length;
+  // Lines carry the start of one; CSV keeps its bytes not yet parsed.
+  file->start = input.bytes_read - (r->csv ? input.length - input.pos : input.carry_length);
   file->most_records = input.options.most_records;
   file->users = 1;
   file->ended = false;
@@ -222,6 +216,17 @@ void start_parts(Reader* r) {
 }
 
 }  // namespace
+
+void say_unclosed_quotes(const char* name, const Block& block) {
+  for (std::size_t k = 0; k < block.count; ++k) {
+    if (block.records[k].unclosed) {
+      // Room for a name as long as a path.
+      char why[4096 + 64];
+      unclosed_quote(name, block.records[k].line, why, sizeof why);
+      say("%s", why);
+    }
+  }
+}
 
 void part_bounds(const PartFile& file, std::uint64_t k, std::uint64_t* start,
                  std::uint64_t* end) {
@@ -271,7 +276,8 @@ bool read_next_block(Reader* r, Block* block, PartTaken* taken) {
     if (r->parts != nullptr) {
       if (!r->parts->ended) {
         ++r->parts->users;
-        *taken = PartTaken{r->parts, r->next_part++, r->row_fields};
+        *taken = PartTaken{r->parts, r->next_part++,
+                           r->options->keep ? r->row_fields : kNoColumn};
         return true;
       }
       let_go(r->parts);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "records/header_look.h"
+#include "records/csv_parts.h"
 #include "records/input.h"
 #include "options.h"
 
@@ -32,6 +33,12 @@ struct PartFile {
   std::uint64_t counted_parts;
   std::uint64_t next_line;
   bool broken;                // a read failed: the parts from it on have no lines
+  // CSV: the records' column and reading, and whether part counted_parts
+  // starts inside quotes.
+  bool csv;
+  CsvColumn column;
+  ReadOptions read_options;
+  QuoteState next_state;
 };
 
 // A part handed out; file is nullptr for a block read by the reader.
@@ -104,6 +111,9 @@ bool read_next_block(Reader* r, Block* block, PartTaken* taken);
 
 // Part k's bytes: the lines that start in [*start, *end) of the FILE.
 void part_bounds(const PartFile& file, std::uint64_t k, std::uint64_t* start, std::uint64_t* end);
+
+// Tells of the block's records whose quote was still open at the end.
+void say_unclosed_quotes(const char* name, const Block& block);
 
 // A part's hold on its FILE is over.
 void let_go(PartFile* file);
