@@ -46,6 +46,16 @@ std::string at(std::size_t offset, const std::string& ends, const std::string& b
   return before + lines_up_to(offset - before.size()) + ends;
 }
 
+// Where two outputs part, and the rows there, for a message of some size.
+std::string first_difference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  std::size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
+  from = from == std::string::npos ? 0 : from + 1;
+  return "at byte " + std::to_string(at) + ": got \"" + got.substr(from, 200) + "\", not \"" +
+         want.substr(from, 200) + "\"";
+}
+
 struct PartCase {
   const char* name;
   std::string text;
@@ -70,7 +80,7 @@ void expect_same_rows(const PartCase& c) {
       many.insert(many.end(), args.begin(), args.end());
       RunResult parts = run_command(vekscan_command(many));
       std::string what = std::string(c.name) + ", -j " + jobs + " " + args[0];
-      EXPECT_EQ(parts.out, serial.out) << what;
+      EXPECT_TRUE(parts.out == serial.out) << what << ": " << first_difference(parts.out, serial.out);
       EXPECT_EQ(rate_as_n(parts.err), rate_as_n(serial.err)) << what;
       EXPECT_EQ(parts.status, serial.status) << what;
     }
@@ -198,6 +208,93 @@ TEST(VekscanParts, Utf16AndLatin1StayWithTheOneReader) {
   RunResult many = run_command(vekscan_command({"-j", "4", "--encoding", "latin1", "latin.txt"}));
   EXPECT_TRUE(many.out == serial.out);
   EXPECT_EQ(many.status, serial.status);
+}
+
+// CSV: a header, then rows of "id,ssn,note" up to exactly offset, the last
+// row's note longer to fit; then tail.
+std::string csv_at(std::size_t offset, const std::string& tail, const std::string& before = "") {
+  std::string text = before + "id,ssn,note\n";
+  static const char* const kRows[] = {"1,123-45-6789,x\n", "2,078-05-1120,\"a, b\"\n",
+                                      "3,123456789,\"say \"\"hi\"\"\"\n", "4,,\n"};
+  for (std::size_t k = 0; text.size() + 40 < offset; ++k) text += kRows[k % 4];
+  std::string last = "5,123-45-6789,";
+  last += std::string(offset - text.size() - last.size() - 1, 'x') + "\n";
+  return text + last + tail;
+}
+
+struct CsvPartCase {
+  const char* name;
+  std::string text;
+};
+
+// The CSV file read by 1 worker and by several, with each of the ways its
+// records are read: the same rows, messages and status.
+void expect_same_csv_rows(const CsvPartCase& c) {
+  ScratchDir dir;
+  write_fixture();
+  write_file("in.csv", c.text);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-c", "ssn", "in.csv"},
+           {"-c", "ssn", "--keep", "-f", "jsonl", "in.csv", "in.csv"},
+           {"-c", "2", "--no-header", "-f", "csv", "in.csv"},
+           {"-s", "-c", "ssn", "--born", "note", "in.csv"}}) {
+    std::vector<std::string> one = {"-j", "1"};
+    one.insert(one.end(), args.begin(), args.end());
+    RunResult serial = run_command(vekscan_command(one));
+    for (const char* jobs : {"2", "5"}) {
+      std::vector<std::string> many = {"-j", jobs};
+      many.insert(many.end(), args.begin(), args.end());
+      RunResult parts = run_command(vekscan_command(many));
+      std::string what = std::string(c.name) + ", -j " + jobs + " " + args[0] + " " + args[2];
+      EXPECT_TRUE(parts.out == serial.out) << what << ": " << first_difference(parts.out, serial.out);
+      EXPECT_EQ(rate_as_n(parts.err), rate_as_n(serial.err)) << what;
+      EXPECT_EQ(parts.status, serial.status) << what;
+    }
+  }
+}
+
+TEST(VekscanParts, CsvRecordsAcrossAPartsEndGiveTheRowsOfOneReader) {
+  // Parts end at multiples of kPartBytes; the one reader hands the file on
+  // after its first block, about kBlockBytes in.
+  constexpr std::size_t kCsvPart = kPartBytes;
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string rows = "6,123-45-6789,y\n7,078-05-1120,z\n";
+  const CsvPartCase cases[] = {
+      {"a quoted field's line feeds across a part's end",
+       csv_at(kCsvPart - 10, "8,123-45-6789,\"one\ntwo\n\nthree\"\n" + rows)},
+      {"a quoted field's CR LFs across a part's end",
+       csv_at(kCsvPart - 10, "8,123-45-6789,\"one\r\ntwo\r\n\r\nthree\"\r\n" + rows)},
+      {"a quoted field's line feeds across the reader's first block",
+       csv_at(kBlock - 10, "8,123-45-6789,\"one\ntwo\n\nthree\"\n" + rows)},
+      {"a doubled quote split by the reader's first block", csv_at(kBlock - 16, "8,123-45-6789,\"ab\"\"\n\"\n" + rows)},
+      {"a closing quote on the reader's first block's last byte", csv_at(kBlock - 15, "8,123-45-6789,\"\n\"\n" + rows)},
+      {"an opening quote after the reader's first block", csv_at(kBlock - 14, "8,123-45-6789,\"\n\"\n" + rows)},
+      {"a CR LF split by the reader's first block", csv_at(kBlock - 1, "\r\n" + rows)},
+      {"CRs alone across a part's end", csv_at(kCsvPart - 3, "8,123-45-6789,q\r9,123-45-6789,\"\r\"\r" + rows)},
+      {"a quote inside a field opens nothing", csv_at(kCsvPart - 20, "8,12\"3,x\n9,078-05-1120,\"\n\"\n" + rows)},
+      {"text after a closing quote", csv_at(kCsvPart - 20, "8,\"12\"3,x\n9,\"078-05-1120\"\"\",\"\n\"\n" + rows)},
+      {"a record longer than a part", csv_at(kCsvPart - 5, "8,123-45-6789,\"" + std::string(3 * kCsvPart, '\n') + "\"\n" + rows)},
+      {"a quote still open at the end", csv_at(kCsvPart + 7, "8,123-45-6789,\"open\n9,078-05-1120\n")},
+      {"a last record without its line end", csv_at(2 * kCsvPart, "8,123-45-6789")},
+      {"a file that ends on a part's end", csv_at(kCsvPart, "")},
+      {"a byte order mark and a header over two lines",
+       "\xEF\xBB\xBF\"i\nd\",ssn,note\n" + csv_at(kCsvPart, rows).substr(12)},
+      {"bytes that are not UTF-8 on a part's end", csv_at(kCsvPart - 2, "\xC3\n8,\xFF" "123-45-6789,\xE2\x82\n" + rows)},
+      {"blank lines", csv_at(kCsvPart - 2, std::string(kCsvPart, '\n') + rows)},
+      {"a doubled quote split by a part's end", csv_at(kCsvPart - 16, "8,123-45-6789,\"ab\"\"\n\"\n" + rows)},
+      {"a closing quote on a part's last byte", csv_at(kCsvPart - 15, "8,123-45-6789,\"\n\"\n" + rows)},
+      {"an opening quote on a part's first byte", csv_at(kCsvPart - 14, "8,123-45-6789,\"\n\"\n" + rows)},
+      {"a quoted field from one part into the next, a delimiter on the part's end",
+       csv_at(kCsvPart - 15, "8,123-45-6789,\"a,b\nc\"\n" + rows)},
+      {"a CR LF split by a part's end", csv_at(kCsvPart - 1, "\r\n" + rows)},
+      {"a CR alone in quotes on a part's end", csv_at(kCsvPart - 16, "8,123-45-6789,\"\r\"\r" + rows)},
+      {"a stray quote on a part's end", csv_at(kCsvPart - 14, "8,1\"23,\"x\ny\"\n" + rows)},
+      {"a header alone", "id,ssn,note\n"},
+      {"an empty file", ""},
+      {"a byte order mark before the header", csv_at(kCsvPart - 1, "\r\n" + rows, mark)},
+  };
+  for (const CsvPartCase& c : cases) expect_same_csv_rows(c);
+
 }
 
 #if !defined(_WIN32)

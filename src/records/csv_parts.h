@@ -30,8 +30,10 @@ std::uint64_t csv_line_feeds(const unsigned char* bytes, std::size_t from, std::
 
 // Walks bytes[from, to) a byte at a time as the CSV reader reads them, from
 // state at from (bytes[from - 1] is read when from > 0): *lines gets the
-// line ends it passes, *first where the first record starts in it (or to,
-// when none does). With first_only, the walk stops there. The state at to.
+// line ends it passes (a CR LF's counted at its line feed, wherever it is,
+// as csv_line_feeds counts them), *first where the first record starts in
+// it (or to, when none does). With first_only, the walk stops there. The
+// state at to.
 QuoteState walk_csv(const unsigned char* bytes, std::size_t size, std::size_t from,
                     std::size_t to, QuoteState state, char delimiter, bool first_only,
                     std::uint64_t* lines, std::size_t* first);

@@ -414,8 +414,10 @@ QuoteState walk_csv(const unsigned char* bytes, std::size_t size, std::size_t fr
       if (first_only) return state;
       at = field_start;
     } else if (before == '\r') {
-      // A CR LF's line feed: the record starts after it.
+      // A CR LF's line feed, where its line end is counted: the record
+      // starts after it.
       pos = from + 1;
+      if (from < to) ++*lines;
       if (pos <= to) *first = pos;
       if (first_only) return state;
       at = field_start;
@@ -458,9 +460,14 @@ QuoteState walk_csv(const unsigned char* bytes, std::size_t size, std::size_t fr
       continue;
     }
     if (c == '\n' || c == '\r') {
-      ++*lines;
+      // A CR LF's line end is counted at its line feed, as inside quotes.
       std::size_t next = pos + 1;
-      if (c == '\r' && next < size && bytes[next] == '\n') ++next;
+      if (c == '\r' && next < size && bytes[next] == '\n') {
+        ++next;
+        if (pos + 1 < to) ++*lines;
+      } else {
+        ++*lines;
+      }
       if (!found_first && next <= to) {
         *first = next;
         found_first = true;
