@@ -7,6 +7,7 @@
 // read gives whole rows, in order.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -299,6 +300,49 @@ TEST(VekscanParts, CsvRecordsAcrossAPartsEndGiveTheRowsOfOneReader) {
 }
 
 #if !defined(_WIN32)
+// A stop signal ends a run reading one large regular file in parts at once,
+// its rows whole and in order: the signal is noted though no read waits.
+// The rows are taken slowly, so that the whole file would take far longer.
+TEST(VekscanParts, AStopSignalEndsARunOnOneLargeFile) {
+  if (testing_windows_vekscan()) GTEST_SKIP() << "no POSIX signals for a Windows program";
+  constexpr long kLines = 1000000;  // 12 MB; its rows, 60 MB, take 10 s as read
+  std::string text;
+  for (long line = 0; line < kLines; ++line) text += "123-45-6789\n";
+  for (const char* file : {"in.txt", "in.csv"}) {
+    ScratchDir dir;
+    write_fixture();
+    bool csv = std::string(file) == "in.csv";
+    write_file(file, csv ? "ssn\n" + text : text);
+    std::vector<std::string> args = {"-j", "8", file};
+    if (csv) args = {"-j", "8", "-c", "ssn", file};
+    Running run = start_on_pipes(args);
+    ASSERT_GE(run.pid, 0);
+    close(run.in);
+    std::string rows;
+    char chunk[65536];
+    auto started = std::chrono::steady_clock::now();
+    bool sent = false;
+    for (ssize_t got; (got = read(run.out, chunk, sizeof chunk)) > 0;) {
+      rows.append(chunk, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!sent && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(500)) {
+        kill(run.pid, SIGTERM);
+        sent = true;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << file;
+    }
+    close(run.out);
+    EXPECT_EQ(wait_within(run.pid, 5), 128 + SIGTERM) << file;
+    std::fclose(run.err);
+    std::string expected = vekscan_header();
+    for (long line = 1 + (csv ? 1 : 0); expected.size() < rows.size(); ++line) {
+      expected += valid_row(line);
+    }
+    EXPECT_TRUE(rows == expected) << file << ": " << first_difference(rows, expected);
+    EXPECT_LT(rows.size(), 30000000u) << file;
+  }
+}
+
 // A file that changes while vekscan, held up by a full pipe, reads it: rows
 // whole and in order, of the lines there were and are.
 TEST(VekscanParts, AFileThatGrowsOrShrinksWhileRead) {

@@ -274,7 +274,9 @@ bool read_next_block(Reader* r, Block* block, PartTaken* taken) {
   taken->file = nullptr;
   while (!r->finished && !*r->stop && stop_signal() == 0) {
     if (r->parts != nullptr) {
-      if (!r->parts->ended) {
+      // The parts' reads are not read_input's, which would note a signal
+      // that came while no read was waiting: it is looked for here.
+      if (!r->parts->ended && take_stop_signal() == 0) {
         ++r->parts->users;
         *taken = PartTaken{r->parts, r->next_part++,
                            r->options->keep ? r->row_fields : kNoColumn};
