@@ -1,4 +1,5 @@
 #include "csv_reader.h"
+#include "csv_parts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,6 +229,8 @@ bool read_split_records(InputFile* input, const CsvColumn& column, bool lines, B
   const std::size_t most = std::min(input->options.most_records, kBlockRecords);
   while (block->count < most && block->used + room <= kBlockBytes &&
          (!keep || block->field_used + kKeptFields <= kBlockFields)) {
+    // A part's records are those that start in it.
+    if (input->buffer_at + input->pos >= input->options.stop_at) break;
     std::uint64_t line = input->lines + 1;
     BoundedText text{block->bytes + block->used, 0, kTextBytesChecked, false};
     // Kept fields wait after the text's room, and close up to it after.
@@ -333,4 +336,149 @@ bool skip_csv_header(InputFile* input) {
 bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
   if (input->options.header && !input->header_read) skip_csv_header(input);
   return read_split_records(input, column, false, block);
+}
+
+// CSV read in parts (csv_parts.h).
+QuoteState scan_quotes(const unsigned char* bytes, std::size_t size, std::size_t from,
+                       std::size_t to, QuoteState state, char delimiter) {
+  const unsigned char delim = static_cast<unsigned char>(delimiter);
+  std::size_t pos = from;
+  if (state == QuoteState::quote_seen) {
+    if (pos >= to) return state;
+    if (bytes[pos] == '"') {
+      state = QuoteState::quoted;
+      ++pos;
+    } else {
+      state = QuoteState::unquoted;
+    }
+  }
+  while (pos < to) {
+    const void* found = std::memchr(bytes + pos, '"', to - pos);
+    if (found == nullptr) return state;
+    std::size_t quote = static_cast<const unsigned char*>(found) - bytes;
+    if (state == QuoteState::quoted) {
+      if (quote + 1 == to) return QuoteState::quote_seen;
+      // A doubled quote stays inside; one alone closes the field.
+      if (bytes[quote + 1] == '"') {
+        pos = quote + 2;
+      } else {
+        state = QuoteState::unquoted;
+        pos = quote + 1;
+      }
+      continue;
+    }
+    // Outside quotes, a quote opens a field only at its start.
+    unsigned char before = quote > 0 ? bytes[quote - 1] : '\n';
+    if (before == delim || before == '\n' || before == '\r') state = QuoteState::quoted;
+    pos = quote + 1;
+  }
+  (void)size;
+  return state;
+}
+
+bool has_lone_cr(const unsigned char* bytes, std::size_t size, std::size_t from, std::size_t to) {
+  for (std::size_t pos = from; pos < to;) {
+    const void* found = std::memchr(bytes + pos, '\r', to - pos);
+    if (found == nullptr) return false;
+    std::size_t cr = static_cast<const unsigned char*>(found) - bytes;
+    if (cr + 1 >= size || bytes[cr + 1] != '\n') return true;
+    pos = cr + 2;
+  }
+  return false;
+}
+
+std::uint64_t csv_line_feeds(const unsigned char* bytes, std::size_t from, std::size_t to) {
+  std::uint64_t count = 0;
+  for (std::size_t pos = from; pos < to;) {
+    const void* found = std::memchr(bytes + pos, '\n', to - pos);
+    if (found == nullptr) break;
+    ++count;
+    pos = static_cast<const unsigned char*>(found) - bytes + 1;
+  }
+  return count;
+}
+
+QuoteState walk_csv(const unsigned char* bytes, std::size_t size, std::size_t from,
+                    std::size_t to, QuoteState state, char delimiter, bool first_only,
+                    std::uint64_t* lines, std::size_t* first) {
+  const unsigned char delim = static_cast<unsigned char>(delimiter);
+  // Outside quotes: at a field's start, or inside one.
+  enum { field_start, in_field, quoted } at = quoted;
+  *lines = 0;
+  *first = to;
+  std::size_t pos = from;
+  if (state == QuoteState::unquoted) {
+    unsigned char before = from > 0 ? bytes[from - 1] : '\n';
+    if (before == '\n' || (before == '\r' && (from >= size || bytes[from] != '\n'))) {
+      *first = from;
+      if (first_only) return state;
+      at = field_start;
+    } else if (before == '\r') {
+      // A CR LF's line feed, where its line end is counted: the record
+      // starts after it.
+      pos = from + 1;
+      if (from < to) ++*lines;
+      if (pos <= to) *first = pos;
+      if (first_only) return state;
+      at = field_start;
+    } else {
+      at = before == delim ? field_start : in_field;
+    }
+  } else if (state == QuoteState::quote_seen) {
+    if (pos >= to) return state;
+    if (bytes[pos] == '"') {
+      ++pos;
+    } else {
+      at = in_field;
+    }
+  }
+  bool found_first = *first != to;
+  while (pos < to) {
+    unsigned char c = bytes[pos];
+    if (at == quoted) {
+      if (c == '"') {
+        if (pos + 1 == to) return QuoteState::quote_seen;
+        if (pos + 1 < size && bytes[pos + 1] == '"') {
+          pos += 2;
+          continue;
+        }
+        at = in_field;
+      } else if (c == '\n') {
+        ++*lines;
+      }
+      ++pos;
+      continue;
+    }
+    if (c == '"' && at == field_start) {
+      at = quoted;
+      ++pos;
+      continue;
+    }
+    if (c == delim) {
+      at = field_start;
+      ++pos;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      // A CR LF's line end is counted at its line feed, as inside quotes.
+      std::size_t next = pos + 1;
+      if (c == '\r' && next < size && bytes[next] == '\n') {
+        ++next;
+        if (pos + 1 < to) ++*lines;
+      } else {
+        ++*lines;
+      }
+      if (!found_first && next <= to) {
+        *first = next;
+        found_first = true;
+        if (first_only) return QuoteState::unquoted;
+      }
+      at = field_start;
+      pos = next;
+      continue;
+    }
+    at = in_field;
+    ++pos;
+  }
+  return at == quoted ? QuoteState::quoted : QuoteState::unquoted;
 }

@@ -144,6 +144,9 @@ struct ReadOptions {
   bool header = true;                 // CSV: the first record is a header, never checked
   std::size_t most_records = kBlockRecords;  // in a block; no more than kBlockRecords
                                              // are split out
+  // CSV: records that start this many bytes or more into the text are left
+  // unread (a part's end).
+  std::uint64_t stop_at = ~std::uint64_t{0};
 };
 
 // UTF-16 is decoded into UTF-8 this many bytes read at a time.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "csv_reader.h"
+#include "line_parts.h"
 #include "text_source.h"
 #include "utf8.h"
 
@@ -167,4 +168,110 @@ bool read_line_block(InputFile* input, Block* block) {
   block->count = lines;
   input->lines += lines;
   return lines > 0;
+}
+
+// Lines read in parts (line_parts.h).
+namespace {
+
+// The first CR or line feed in bytes[from, to), or to.
+std::size_t next_line_end(const unsigned char* bytes, std::size_t from, std::size_t to) {
+  if (from >= to) return to;
+  const void* feed = std::memchr(bytes + from, '\n', to - from);
+  std::size_t limit = feed != nullptr ? static_cast<const unsigned char*>(feed) - bytes : to;
+  const void* cr = std::memchr(bytes + from, '\r', limit - from);
+  return cr != nullptr ? static_cast<const unsigned char*>(cr) - bytes : limit;
+}
+
+// Where the line after the line end at bytes[end] starts.
+std::size_t after_line_end(const LinePart& part, std::size_t end) {
+  if (end >= part.size) return part.size;
+  if (part.bytes[end] == '\r' && end + 1 < part.size && part.bytes[end + 1] == '\n') {
+    return end + 2;
+  }
+  return end + 1;
+}
+
+// A block's copy of a part's bytes, its line ends as mark_line_ends leaves
+// them: a CR alone becomes a line feed, a CR LF's is left for line_record;
+// a CR on the copy's last byte ends its line (its line feed, if any, is
+// passed over by the caller).
+void mark_copied_line_ends(unsigned char* bytes, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    const void* cr = std::memchr(bytes + k, '\r', length - k);
+    if (cr == nullptr) return;
+    k = static_cast<const unsigned char*>(cr) - bytes;
+    if (k + 1 == length || bytes[k + 1] != '\n') bytes[k] = '\n';
+  }
+}
+
+}  // namespace
+
+void find_part_lines(const unsigned char* bytes, std::size_t size, bool file_ended,
+                     std::size_t start, std::size_t end, bool start_known, LinePart* part) {
+  *part = LinePart{bytes, size, file_ended, size, 0};
+  std::size_t limit = std::min(end, size);
+  if (start >= limit) return;
+  std::size_t first = start;
+  if (!start_known) {
+    unsigned char before = bytes[start - 1];
+    bool at_start = before == '\n' || (before == '\r' && bytes[start] != '\n');
+    if (!at_start) first = after_line_end(*part, next_line_end(bytes, start, limit));
+  }
+  if (first >= limit) return;
+  // A line starts after each line end in [first, limit - 1): after a line
+  // feed, and after a CR alone.
+  std::size_t counted_to;
+  std::uint64_t lines = 1 + count_line_feeds(bytes + first, limit - 1 - first,
+                                             static_cast<std::size_t>(-1), &counted_to);
+  for (const void* cr = std::memchr(bytes + first, '\r', limit - 1 - first); cr != nullptr;) {
+    const unsigned char* at = static_cast<const unsigned char*>(cr);
+    if (at[1] != '\n') ++lines;
+    std::size_t next = at + 1 - bytes;
+    cr = next < limit - 1 ? std::memchr(at + 1, '\r', limit - 1 - next) : nullptr;
+  }
+  part->pos = first;
+  part->lines = lines;
+}
+
+bool next_part_block(LinePart* part, std::uint64_t first_line, std::size_t most, Block* block) {
+  if (part->lines == 0 || part->pos >= part->size) return false;
+  std::size_t length = std::min(kBlockBytes, part->size - part->pos);
+  block->column = kNoColumn;
+  block->field_used = 0;
+  block->first_line = first_line;
+  std::memcpy(block->bytes, part->bytes + part->pos, length);
+  mark_copied_line_ends(block->bytes, length);
+  // Whole lines only, as the line reader has them: short of a full block,
+  // the rest is the file's last line, counted without its line feed.
+  std::size_t end = length;
+  if (length == kBlockBytes) {
+    while (end > 0 && block->bytes[end - 1] != '\n') --end;
+  }
+  if (end == 0) {
+    // One line fills the block: its start is kept, the rest passed over.
+    block->raw = false;
+    block->count = 1;
+    block->records[0] = line_record(*block, first_line, 0, length);
+    block->not_utf8 = bad_byte_at(block->bytes, 0, length, true) < length ? 1 : 0;
+    std::size_t line_end = next_line_end(part->bytes, part->pos + length, part->size);
+    part->pos = after_line_end(*part, line_end);
+    part->lines = line_end < part->size ? part->lines - 1 : 0;
+    return true;
+  }
+  std::size_t whole = end;
+  std::size_t lines = count_line_feeds(
+      block->bytes, whole, static_cast<std::size_t>(std::min<std::uint64_t>(most, part->lines)),
+      &end);
+  if (end == whole && block->bytes[end - 1] != '\n') ++lines;
+  block->raw = true;
+  block->used = end;
+  block->count = lines;
+  part->pos += end;
+  // A CR LF that the block's end split: its line feed is passed over.
+  if (part->bytes[part->pos - 1] == '\r' && part->pos < part->size &&
+      part->bytes[part->pos] == '\n') {
+    ++part->pos;
+  }
+  part->lines -= std::min<std::uint64_t>(lines, part->lines);
+  return true;
 }

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/positioned_read.h"
 #include "platform/regular_file.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "say.h"
+#include "records/line_parts.h"
 #include "records/shown_text.h"
 
 namespace {
@@ -15,17 +17,6 @@ namespace {
 // A row's usual size without the file name: a short record's, with a
 // place. A block of rows larger than that is written in more pieces.
 std::size_t usual_row(Format format) { return format == Format::jsonl ? 224 : 128; }
-
-void say_unclosed_quotes(const char* name, const Block& block) {
-  for (std::size_t k = 0; k < block.count; ++k) {
-    if (block.records[k].unclosed) {
-      // Room for a name as long as a path.
-      char why[4096 + 64];
-      unclosed_quote(name, block.records[k].line, why, sizeof why);
-      say("%s", why);
-    }
-  }
-}
 
 // A FILE's bytes, cut short when the run is to stop.
 std::size_t read_file(void* stream, unsigned char* buf, std::size_t size, int* error) {
@@ -45,11 +36,16 @@ std::FILE* open_input(Reader* r, const char* name) {
   return open_input_file(name);
 }
 
-void close_file(Reader* r) {
+// Lines that look like CSV, once the look is over, are told at the end.
+void see_look(Reader* r) {
   if (!r->csv && !r->looks_csv && csv_look(r->input->look, &r->look, &r->look_names)) {
     r->looks_csv = true;
     r->look_file = r->file;
   }
+}
+
+void close_file(Reader* r) {
+  see_look(r);
   // A header read ahead that fails is told when the run reads the FILE.
   if (r->input->read_error != 0 && !r->reading_ahead) {
     say("%s: %s", r->files[r->file], std::strerror(r->input->read_error));
@@ -185,7 +181,65 @@ bool open_next_file(Reader* r) {
   return false;
 }
 
+// Hands the rest of the open FILE to the workers, in parts, when it is a
+// regular file of UTF-8 lines or CSV whose reading stands at a line's or a
+// record's start: the look at its first lines over, no byte kept back.
+void start_parts(Reader* r) {
+  const InputFile& input = *r->input;
+  if (!r->parts_allowed || r->stream == stdin || r->options->encoding != Encoding::utf8 ||
+      input.decoding != Decoding::bytes || input.look.looking || input.lf_ends_cr ||
+      input.at_end || input.source_ended || input.decoded_pos != input.decoded_length ||
+      !is_regular_stream(r->stream)) {
+    return;
+  }
+  if (!r->csv) see_look(r);
+  auto* file = new PartFile;
+  file->csv = r->csv;
+  file->column = r->column;
+  file->read_options = input.options;
+  file->next_state = QuoteState::unquoted;
+  file->stream = r->stream;
+  file->file = r->file;
+  file->name = r->files[r->file];
+  // Lines carry the start of one; CSV keeps its bytes not yet parsed.
+  file->start = input.bytes_read - (r->csv ? input.length - input.pos : input.carry_length);
+  file->most_records = input.options.most_records;
+  file->users = 1;
+  file->ended = false;
+  file->failed = false;
+  file->counted_parts = 0;
+  file->next_line = input.lines + 1;
+  file->broken = false;
+  r->parts = file;
+  r->next_part = 0;
+  r->stream = nullptr;
+}
+
 }  // namespace
+
+void say_unclosed_quotes(const char* name, const Block& block) {
+  for (std::size_t k = 0; k < block.count; ++k) {
+    if (block.records[k].unclosed) {
+      // Room for a name as long as a path.
+      char why[4096 + 64];
+      unclosed_quote(name, block.records[k].line, why, sizeof why);
+      say("%s", why);
+    }
+  }
+}
+
+void part_bounds(const PartFile& file, std::uint64_t k, std::uint64_t* start,
+                 std::uint64_t* end) {
+  std::uint64_t first = file.start / kPartBytes;
+  *start = k == 0 ? file.start : (first + k) * kPartBytes;
+  *end = (first + k + 1) * kPartBytes;
+}
+
+void let_go(PartFile* file) {
+  if (--file->users > 0) return;
+  std::fclose(file->stream);
+  delete file;
+}
 
 void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
                   std::atomic<std::uint64_t>* bytes_read, const std::atomic<bool>* stop,
@@ -211,10 +265,27 @@ void start_reader(Reader* r, const Options* options, std::size_t rows_piece,
   r->said_terminal = false;
   r->reading_ahead = false;
   r->looks_csv = false;
+  r->parts_allowed = false;
+  r->parts = nullptr;
+  r->next_part = 0;
 }
 
-bool read_next_block(Reader* r, Block* block) {
+bool read_next_block(Reader* r, Block* block, PartTaken* taken) {
+  taken->file = nullptr;
   while (!r->finished && !*r->stop && stop_signal() == 0) {
+    if (r->parts != nullptr) {
+      // The parts' reads are not read_input's, which would note a signal
+      // that came while no read was waiting: it is looked for here.
+      if (!r->parts->ended && take_stop_signal() == 0) {
+        ++r->parts->users;
+        *taken = PartTaken{r->parts, r->next_part++,
+                           r->options->keep ? r->row_fields : kNoColumn};
+        return true;
+      }
+      let_go(r->parts);
+      r->parts = nullptr;
+      continue;
+    }
     if (r->stream == nullptr && !open_next_file(r)) break;
     InputFile* input = r->input.get();
     block->file = r->file;
@@ -230,9 +301,14 @@ bool read_next_block(Reader* r, Block* block) {
     if (r->row_fields == kNoColumn && input->options.keep && block->count > 0) {
       r->row_fields = block->records[0].field_count;
     }
+    start_parts(r);
     return true;
   }
   r->finished = true;
+  if (r->parts != nullptr) {
+    let_go(r->parts);
+    r->parts = nullptr;
+  }
   return false;
 }
 

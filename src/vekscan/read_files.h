@@ -3,14 +3,50 @@
 // The FILEs, read a block at a time by whichever worker needs one next.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "records/header_look.h"
+#include "records/csv_parts.h"
 #include "records/input.h"
 #include "options.h"
+
+// A regular FILE of lines whose rest, after the reader's first blocks, is
+// read in parts (records/line_parts.h) by the workers at once: the reader
+// hands the parts out in turn, and whoever lets go of it last closes it.
+struct PartFile {
+  std::FILE* stream;
+  std::size_t file;           // its index
+  const char* name;
+  std::uint64_t start;        // where part 0 starts: a line's start
+  std::size_t most_records;   // in a block
+  std::atomic<int> users;     // the reader, while it hands out parts, and each part taken
+  std::atomic<bool> ended;    // a part has reached the end of the FILE, or failed
+  std::atomic<bool> failed;   // a read failed: told once
+  // The parts' first lines, in turn: part counted_parts's is next_line.
+  std::mutex count_lock;
+  std::condition_variable counted;
+  std::uint64_t counted_parts;
+  std::uint64_t next_line;
+  bool broken;                // a read failed: the parts from it on have no lines
+  // CSV: the records' column and reading, and whether part counted_parts
+  // starts inside quotes.
+  bool csv;
+  CsvColumn column;
+  ReadOptions read_options;
+  QuoteState next_state;
+};
+
+// A part handed out; file is nullptr for a block read by the reader.
+struct PartTaken {
+  PartFile* file;
+  std::uint64_t part;
+  std::size_t row_fields;
+};
 
 struct Reader {
   const Options* options;
@@ -40,6 +76,9 @@ struct Reader {
   bool said_terminal;      // told how to end the input typed on a terminal
   bool reading_ahead;      // check_headers is reading the FILEs' headers
   bool finished;
+  bool parts_allowed;      // there are workers to share a FILE's parts
+  PartFile* parts;         // the FILE whose parts are being handed out, or nullptr
+  std::uint64_t next_part;
   // Lines: the first FILE whose lines look like CSV with a header, for the
   // warning at the end.
   bool looks_csv;
@@ -65,6 +104,16 @@ bool read_first_header(Reader* r);
 // False, having said why, at the first such FILE: the run reads no more.
 bool check_headers(Reader* r);
 
-// Reads the next block; false when the input is used up, or the run is to
-// stop. One caller at a time.
-bool read_next_block(Reader* r, Block* block);
+// Reads the next block, or hands out the next part of a FILE read in parts
+// (taken->file not nullptr); false when the input is used up, or the run is
+// to stop. One caller at a time.
+bool read_next_block(Reader* r, Block* block, PartTaken* taken);
+
+// Part k's bytes: the lines that start in [*start, *end) of the FILE.
+void part_bounds(const PartFile& file, std::uint64_t k, std::uint64_t* start, std::uint64_t* end);
+
+// Tells of the block's records whose quote was still open at the end.
+void say_unclosed_quotes(const char* name, const Block& block);
+
+// A part's hold on its FILE is over.
+void let_go(PartFile* file);

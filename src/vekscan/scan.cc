@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "platform/file_size.h"
+#include "platform/positioned_read.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "progress.h"
 #include "say.h"
 #include "read_files.h"
 #include "records/input_hints.h"
+#include "records/line_parts.h"
 
 namespace {
 
@@ -33,9 +35,19 @@ constexpr std::size_t kRowsPiece = 768 * 1024;
 // A piece and the longest row after it, a file name's as long as a path.
 constexpr std::size_t kRowsRoom = kRowsPiece + 64 * 1024;
 
+// Where a block's rows go in the output: after those of every block read
+// before it (seq), and, in a FILE's part, after the part's blocks before it
+// (sub). A block read by the reader is its seq's only one.
+struct Turn {
+  std::uint64_t seq;
+  std::uint64_t sub;
+  auto operator<=>(const Turn&) const = default;
+};
+
 // One block on its way through: its records, then their rows.
 struct Work {
-  std::uint64_t seq;
+  Turn turn;
+  bool last;  // its seq's last block
   Block block;
   RowBuffer rows;
   bool out_of_memory;
@@ -77,9 +89,9 @@ struct Pipeline {
   std::condition_variable has_free;
   std::vector<std::unique_ptr<Work>> pool;
   std::vector<Work*> free;
-  std::map<std::uint64_t, Work*> done;  // checked, waiting for their turn
-  std::uint64_t next_seq = 0;           // given to the next block read
-  std::uint64_t next_write = 0;
+  std::map<Turn, Work*> done;  // checked, waiting for their turn
+  std::uint64_t next_seq = 0;  // given to the next block or part read
+  Turn next_write{0, 0};
   bool writing = false;                 // a worker is writing
   std::condition_variable turn;         // writing is over
 };
@@ -117,7 +129,7 @@ void write_rows(Pipeline* p, Work* work) {
 void write_piece(Pipeline* p, Work* work) {
   {
     std::unique_lock<std::mutex> hold(p->lock);
-    p->turn.wait(hold, [&] { return p->next_write == work->seq && !p->writing; });
+    p->turn.wait(hold, [&] { return p->next_write == work->turn && !p->writing; });
     p->writing = true;
   }
   write_out(p, work->rows);
@@ -186,35 +198,45 @@ void check_block(Pipeline* p, Work* work) {
   }
 }
 
-// Reads the next block into work and numbers it; false when the input is
-// used up, or the run is to stop.
-bool read_numbered_block(Pipeline* p, Work* work) {
+// Reads the next block into work, or takes the next part of a FILE read in
+// parts (taken->file), and numbers it; false when the input is used up, or
+// the run is to stop.
+bool read_numbered_block(Pipeline* p, Work* work, PartTaken* taken) {
   std::lock_guard<std::mutex> hold(p->reading);
-  if (!read_next_block(&p->reader, &work->block)) return false;
+  if (!read_next_block(&p->reader, &work->block, taken)) return false;
   work->row_fields = p->options->keep ? p->reader.row_fields : kNoColumn;
   std::lock_guard<std::mutex> numbering(p->lock);
-  work->seq = p->next_seq++;
+  work->turn = Turn{p->next_seq++, 0};
+  work->last = true;
   return true;
 }
 
-Work* take_free(Pipeline* p) {
+// Takes a free Work for a block of seq, or of a block still to be read
+// (kAnySeq). The last free one is kept for the blocks written next: a part
+// being read needs one after another, and every other may be waiting for it.
+constexpr std::uint64_t kAnySeq = static_cast<std::uint64_t>(-1);
+
+Work* take_free(Pipeline* p, std::uint64_t seq) {
   std::unique_lock<std::mutex> hold(p->lock);
-  p->has_free.wait(hold, [&] { return !p->free.empty(); });
+  p->has_free.wait(hold, [&] {
+    return p->free.size() >= 2 || (!p->free.empty() && seq == p->next_write.seq);
+  });
   Work* work = p->free.back();
   p->free.pop_back();
   return work;
 }
 
+// Every waiter is woken: which of them may take the Work depends on its seq.
 void give_back_locked(Pipeline* p, Work* work) {
   p->free.push_back(work);
-  p->has_free.notify_one();
+  p->has_free.notify_all();
 }
 
 // Hands in a checked block, and writes, in order, what is ready, unless
 // another worker is already at it.
 void hand_in(Pipeline* p, Work* work) {
   std::unique_lock<std::mutex> hold(p->lock);
-  p->done[work->seq] = work;
+  p->done[work->turn] = work;
   if (p->writing) return;
   p->writing = true;
   for (;;) {
@@ -225,20 +247,243 @@ void hand_in(Pipeline* p, Work* work) {
     hold.unlock();
     write_rows(p, ready);
     hold.lock();
-    ++p->next_write;
+    p->next_write = ready->last ? Turn{p->next_write.seq + 1, 0}
+                                : Turn{p->next_write.seq, p->next_write.sub + 1};
     give_back_locked(p, ready);
   }
   p->writing = false;
   p->turn.notify_all();
 }
 
+// Part k's first line, once every part before it has counted its lines;
+// lines is part k's count. The wait is short: a part counts its lines as
+// soon as it has read its bytes. *broken: this part's read failed; on
+// return, this one's or one's before it.
+std::uint64_t number_part(PartFile* file, std::uint64_t k, std::uint64_t lines, bool* broken) {
+  std::unique_lock<std::mutex> hold(file->count_lock);
+  file->counted.wait(hold, [&] { return file->counted_parts == k; });
+  std::uint64_t first = file->next_line;
+  file->next_line += lines;
+  file->broken = file->broken || *broken;
+  *broken = file->broken;
+  ++file->counted_parts;
+  hold.unlock();
+  file->counted.notify_all();
+  return first;
+}
+
+// A part's room to read in: its bytes, and a reader for CSV's records.
+struct PartRoom {
+  std::unique_ptr<unsigned char[]> bytes;  // kPartRoom
+  std::unique_ptr<InputFile> input;
+};
+
+// Hands in the blocks read by next(block), from work on, in turn, the last
+// one marked: an empty one when next has none left.
+template <typename Next>
+void hand_in_part(Pipeline* p, Work* work, const PartTaken& taken, Next next) {
+  // A part taken is read to its end, even when the run is to stop: its
+  // rows, and those of the parts before it, are the rows of the lines read
+  // up to then, with none left out.
+  const std::uint64_t seq = work->turn.seq;
+  for (std::uint64_t sub = 0;; ++sub) {
+    Block* block = &work->block;
+    bool more = true;
+    bool any = next(block, &more);
+    if (!any) {
+      // The part's turn passes on with no rows.
+      block->raw = true;
+      block->count = 0;
+      block->used = 0;
+      block->column = kNoColumn;
+      block->field_used = 0;
+      block->not_utf8 = 0;
+      block->first_line = 0;
+    }
+    block->file = taken.file->file;
+    work->row_fields = taken.row_fields;
+    work->turn = Turn{seq, sub};
+    work->last = !any || !more;
+    bool last = work->last;
+    check_block(p, work);
+    hand_in(p, work);
+    if (last) break;
+    work = take_free(p, seq);
+  }
+}
+
+// Says a part's read error, once for its FILE.
+void say_part_error(Pipeline* p, PartFile* file, int error) {
+  if (error == 0 || file->failed.exchange(true)) return;
+  say("%s: %s", file->name, std::strerror(error));
+  std::lock_guard<std::mutex> hold(p->reading);
+  p->result->trouble = true;
+}
+
+// A CSV part's bytes, read from the FILE from at on.
+struct PartBytes {
+  std::FILE* stream;
+  std::uint64_t at;
+};
+
+std::size_t read_part_bytes(void* context, unsigned char* buf, std::size_t size, int* error) {
+  auto* bytes = static_cast<PartBytes*>(context);
+  std::size_t got = read_at(bytes->stream, bytes->at, buf, size, error);
+  bytes->at += got;
+  return got;
+}
+
+// What a CSV part found in its bytes, before it knows how it starts.
+struct CsvPartScan {
+  QuoteState after_unquoted;  // its end's state when it starts outside quotes
+  QuoteState after_quoted;    // and when inside
+  bool lone_cr;               // it has a CR alone: its line ends depend on its quotes
+  std::uint64_t line_feeds;
+};
+
+// Part k's first line and starting state, once every part before it has
+// passed on its end's: the wait is short, a part scanning its quotes as
+// soon as it has read its bytes. *broken as number_part's.
+std::uint64_t number_csv_part(PartFile* file, std::uint64_t k, const CsvPartScan& scan,
+                              const unsigned char* bytes, std::size_t size, std::size_t start,
+                              std::size_t end, bool* broken, QuoteState* state) {
+  std::unique_lock<std::mutex> hold(file->count_lock);
+  file->counted.wait(hold, [&] { return file->counted_parts == k; });
+  std::uint64_t first = file->next_line;
+  *state = file->next_state;
+  QuoteState after = *state == QuoteState::unquoted ? scan.after_unquoted
+                     : *state == QuoteState::quoted ? scan.after_quoted
+                     : scan_quotes(bytes, size, start, end, *state, file->read_options.delimiter);
+  std::uint64_t lines = scan.line_feeds;
+  if (scan.lone_cr) {
+    std::size_t ignored;
+    walk_csv(bytes, size, start, end, *state, file->read_options.delimiter, false, &lines,
+             &ignored);
+  }
+  file->next_line += lines;
+  file->next_state = after;
+  file->broken = file->broken || *broken;
+  *broken = file->broken;
+  ++file->counted_parts;
+  hold.unlock();
+  file->counted.notify_all();
+  return first;
+}
+
+// Reads the CSV part taken, and checks its records a block at a time, as
+// work_on_part does lines: the records that start in the part, read by the
+// CSV reader from the first of them on.
+void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom* room) {
+  PartFile* file = taken.file;
+  unsigned char* bytes = room->bytes.get();
+  std::uint64_t start;
+  std::uint64_t end;
+  part_bounds(*file, taken.part, &start, &end);
+  std::uint64_t from = taken.part == 0 ? start : start - 1;
+  std::size_t want = static_cast<std::size_t>(end - from) + kBlockBytes + 1;
+  int error = 0;
+  std::size_t got = read_at(file->stream, from, bytes, want, &error);
+  if (error != 0 || (got < want && from + got <= end)) file->ended = true;
+  const char delimiter = file->read_options.delimiter;
+  std::size_t at = static_cast<std::size_t>(start - from);
+  std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
+  CsvPartScan scan{QuoteState::unquoted, QuoteState::unquoted, false, 0};
+  if (at < to) {
+    scan.after_unquoted = scan_quotes(bytes, got, at, to, QuoteState::unquoted, delimiter);
+    if (taken.part > 0) {
+      scan.after_quoted = scan_quotes(bytes, got, at, to, QuoteState::quoted, delimiter);
+    }
+    scan.lone_cr = has_lone_cr(bytes, got, at, to);
+    if (!scan.lone_cr) scan.line_feeds = csv_line_feeds(bytes, at, to);
+  }
+  bool broken = error != 0;
+  QuoteState state;
+  std::uint64_t line = number_csv_part(file, taken.part, scan, bytes, got, at, to, &broken,
+                                       &state);
+  say_part_error(p, file, error);
+  if (from + got > start) *p->reader.bytes_read += std::min(from + got, end) - start;
+  // The first record that starts in the part, and its line.
+  std::size_t first = at;
+  if (taken.part > 0 && at < to) {
+    std::uint64_t before;
+    walk_csv(bytes, got, at, to, state, delimiter, true, &before, &first);
+    line += before;
+  }
+  InputFile* input = room->input.get();
+  PartBytes source{file->stream, from + first};
+  bool any_records = !broken && at < to && first < to;
+  if (any_records) {
+    start_input(input, ByteSource{read_part_bytes, &source}, file->read_options, file->name);
+    input->decoding = Decoding::bytes;
+    input->header_read = true;
+    input->lines = line - 1;
+    input->options.stop_at = end - (from + first);
+  }
+  hand_in_part(p, work, taken, [&](Block* block, bool* more) {
+    if (!any_records || !read_csv_block(input, file->column, block)) return false;
+    say_unclosed_quotes(file->name, *block);
+    *more = true;
+    return true;
+  });
+  if (any_records) say_part_error(p, file, input->read_error);
+  let_go(file);
+}
+
+// Reads the part taken into bytes (kPartRoom of them), and checks its lines
+// a block at a time, starting with work; each block is handed in in turn,
+// the last one marked.
+void work_on_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom* room) {
+  PartFile* file = taken.file;
+  if (file->csv) {
+    work_on_csv_part(p, work, taken, room);
+    return;
+  }
+  unsigned char* bytes = room->bytes.get();
+  std::uint64_t start;
+  std::uint64_t end;
+  part_bounds(*file, taken.part, &start, &end);
+  // From the byte before the part, which tells whether a line starts on its first.
+  std::uint64_t from = taken.part == 0 ? start : start - 1;
+  std::size_t want = static_cast<std::size_t>(end - from) + kBlockBytes + 1;
+  int error = 0;
+  std::size_t got = read_at(file->stream, from, bytes, want, &error);
+  bool file_ended = got < want;
+  if (error != 0 || (file_ended && from + got <= end)) file->ended = true;
+  LinePart part;
+  find_part_lines(bytes, got, file_ended, static_cast<std::size_t>(start - from),
+                  static_cast<std::size_t>(end - from), taken.part == 0, &part);
+  bool broken = error != 0;
+  std::uint64_t line = number_part(file, taken.part, part.lines, &broken);
+  say_part_error(p, file, error);
+  if (from + got > start) *p->reader.bytes_read += std::min(from + got, end) - start;
+  hand_in_part(p, work, taken, [&](Block* block, bool* more) {
+    if (broken || !next_part_block(&part, line, file->most_records, block)) return false;
+    line += block->count;
+    *more = part.lines > 0;
+    return true;
+  });
+  let_go(file);
+}
+
 void work_on_blocks(Pipeline* p) {
+  PartRoom room;
   for (;;) {
-    Work* work = take_free(p);
-    if (!read_numbered_block(p, work)) {
+    Work* work = take_free(p, kAnySeq);
+    PartTaken taken;
+    if (!read_numbered_block(p, work, &taken)) {
       std::lock_guard<std::mutex> hold(p->lock);
       give_back_locked(p, work);
       return;
+    }
+    if (taken.file != nullptr) {
+      if (room.bytes == nullptr) {
+        room.bytes = std::make_unique_for_overwrite<unsigned char[]>(kPartRoom);
+      }
+      if (taken.file->csv && room.input == nullptr) {
+        room.input = std::make_unique_for_overwrite<InputFile>();
+      }
+      work_on_part(p, work, taken, &room);
+      continue;
     }
     check_block(p, work);
     hand_in(p, work);
@@ -332,6 +577,7 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   p.result = &result;
   p.progress = &progress;
   start_reader(&p.reader, &options, kRowsPiece, &progress.bytes_read, &p.stop, &result.trouble);
+  p.reader.parts_allowed = jobs >= 2;
   // A column error writes nothing, not even the header: the header line is
   // written once the first FILE's header is read and matched, and those of
   // the FILEs after it that can be read twice; --keep's names that FILE's
@@ -349,10 +595,12 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
     result.output_failed = !write_header(options, p.reader, out);
     p.stop = result.output_failed;
   }
-  // Two blocks for each worker keep them busy while one of them writes;
-  // memory stays a few blocks whatever the input. Only what a block uses
-  // of its bytes, records and rows takes memory.
-  std::size_t blocks = 2 * static_cast<std::size_t>(jobs);
+  // Two blocks for each worker keep them busy while one of them writes, and
+  // with lines read in parts, a part's blocks; memory stays a few blocks
+  // whatever the input. Only what a block uses of its bytes, records and
+  // rows takes memory.
+  std::size_t blocks = (p.reader.parts_allowed ? kPartBytes / kBlockBytes + 2 : 2) *
+                       static_cast<std::size_t>(jobs);
   for (std::size_t k = 0; k < blocks; ++k) {
     p.pool.push_back(std::make_unique_for_overwrite<Work>());
     Work* work = p.pool.back().get();
