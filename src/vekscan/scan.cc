@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -214,6 +215,9 @@ bool read_numbered_block(Pipeline* p, Work* work, PartTaken* taken) {
 // Takes a free Work for a block of seq, or of a block still to be read
 // (kAnySeq). The last free one is kept for the blocks written next: a part
 // being read needs one after another, and every other may be waiting for it.
+// The Works a run reading parts has past two for each worker.
+constexpr std::size_t kPartWorks = 32;
+
 constexpr std::uint64_t kAnySeq = static_cast<std::uint64_t>(-1);
 
 Work* take_free(Pipeline* p, std::uint64_t seq) {
@@ -596,11 +600,15 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
     p.stop = result.output_failed;
   }
   // Two blocks for each worker keep them busy while one of them writes, and
-  // with lines read in parts, a part's blocks; memory stays a few blocks
-  // whatever the input. Only what a block uses of its bytes, records and
-  // rows takes memory.
-  std::size_t blocks = (p.reader.parts_allowed ? kPartBytes / kBlockBytes + 2 : 2) *
-                       static_cast<std::size_t>(jobs);
+  // with lines read in parts, a part's next blocks, up to kPartWorks more in
+  // all: past that, or with more workers than processors, more of them
+  // would only hold more rows waiting for their turn. Memory stays a few
+  // blocks whatever the input. Only what a block uses of its bytes, records
+  // and rows takes memory.
+  std::size_t blocks = 2 * static_cast<std::size_t>(jobs);
+  if (p.reader.parts_allowed && jobs <= std::thread::hardware_concurrency()) {
+    blocks += std::min<std::size_t>((kPartBytes / kBlockBytes) * jobs, kPartWorks);
+  }
   for (std::size_t k = 0; k < blocks; ++k) {
     p.pool.push_back(std::make_unique_for_overwrite<Work>());
     Work* work = p.pool.back().get();
