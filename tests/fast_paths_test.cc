@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixture_data.h"
+#include "opened_fixture.h"
 #include "scratch_dir.h"
 #include "number/digits.h"
 #include "number/fields.h"
@@ -74,17 +75,7 @@ TEST(FastPaths, CommonSpellingsReadAsTheWholePassReadsThem) {
   }
 }
 
-const vek_data* fixture() {
-  static vek_data* data = [] {
-    ScratchDir dir;
-    write_fixture();
-    char message[256];
-    vek_data* opened = vek_open("", message, sizeof message);
-    EXPECT_NE(opened, nullptr) << message;
-    return opened;
-  }();
-  return data;
-}
+const vek_data* fixture() { return opened_fixture(); }
 
 std::string row_of(const std::string& text, Format format, std::uint64_t line) {
   Record record{};

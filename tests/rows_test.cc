@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_data.h"
+#include "opened_fixture.h"
 #include "no_five_digits.h"
 #include "scratch_dir.h"
 #include "records/record_answer.h"
@@ -15,18 +16,7 @@
 
 namespace {
 
-// The fixture, opened once for every test here.
-const vek_data* fixture() {
-  static vek_data* data = [] {
-    ScratchDir dir;
-    write_fixture();
-    char message[256];
-    vek_data* opened = vek_open("", message, sizeof message);
-    EXPECT_NE(opened, nullptr) << message;
-    return opened;
-  }();
-  return data;
-}
+const vek_data* fixture() { return opened_fixture(); }
 
 RowColumns plain_columns() { return RowColumns{false, false, false, 0, kNoColumn, nullptr}; }
 

@@ -374,20 +374,42 @@ std::uint64_t number_csv_part(PartFile* file, std::uint64_t k, const CsvPartScan
   return first;
 }
 
+// A part's bytes as read: from the byte before it, which tells whether a
+// line starts on its first, to a block past its end, for the record that
+// starts in it last.
+struct PartRead {
+  std::uint64_t start;
+  std::uint64_t end;
+  std::uint64_t from;
+  std::size_t got;
+  bool file_ended;  // the read came short: the FILE ends before the block past the part
+  int error;
+};
+
+// Reads part k of file into bytes (kPartRoom of them).
+PartRead read_part(PartFile* file, std::uint64_t k, unsigned char* bytes) {
+  PartRead read{};
+  part_bounds(*file, k, &read.start, &read.end);
+  read.from = k == 0 ? read.start : read.start - 1;
+  std::size_t want = static_cast<std::size_t>(read.end - read.from) + kBlockBytes + 1;
+  read.got = read_at(file->stream, read.from, bytes, want, &read.error);
+  read.file_ended = read.got < want;
+  if (read.error != 0 || (read.file_ended && read.from + read.got <= read.end)) file->ended = true;
+  return read;
+}
+
 // Reads the CSV part taken, and checks its records a block at a time, as
 // work_on_part does lines: the records that start in the part, read by the
 // CSV reader from the first of them on.
 void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom* room) {
   PartFile* file = taken.file;
   unsigned char* bytes = room->bytes.get();
-  std::uint64_t start;
-  std::uint64_t end;
-  part_bounds(*file, taken.part, &start, &end);
-  std::uint64_t from = taken.part == 0 ? start : start - 1;
-  std::size_t want = static_cast<std::size_t>(end - from) + kBlockBytes + 1;
-  int error = 0;
-  std::size_t got = read_at(file->stream, from, bytes, want, &error);
-  if (error != 0 || (got < want && from + got <= end)) file->ended = true;
+  const PartRead read = read_part(file, taken.part, bytes);
+  const std::uint64_t start = read.start;
+  const std::uint64_t end = read.end;
+  const std::uint64_t from = read.from;
+  const std::size_t got = read.got;
+  const int error = read.error;
   const char delimiter = file->read_options.delimiter;
   std::size_t at = static_cast<std::size_t>(start - from);
   std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
@@ -443,23 +465,16 @@ void work_on_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom* roo
     return;
   }
   unsigned char* bytes = room->bytes.get();
-  std::uint64_t start;
-  std::uint64_t end;
-  part_bounds(*file, taken.part, &start, &end);
-  // From the byte before the part, which tells whether a line starts on its first.
-  std::uint64_t from = taken.part == 0 ? start : start - 1;
-  std::size_t want = static_cast<std::size_t>(end - from) + kBlockBytes + 1;
-  int error = 0;
-  std::size_t got = read_at(file->stream, from, bytes, want, &error);
-  bool file_ended = got < want;
-  if (error != 0 || (file_ended && from + got <= end)) file->ended = true;
+  const PartRead read = read_part(file, taken.part, bytes);
   LinePart part;
-  find_part_lines(bytes, got, file_ended, static_cast<std::size_t>(start - from),
-                  static_cast<std::size_t>(end - from), taken.part == 0, &part);
-  bool broken = error != 0;
+  find_part_lines(bytes, read.got, read.file_ended, static_cast<std::size_t>(read.start - read.from),
+                  static_cast<std::size_t>(read.end - read.from), taken.part == 0, &part);
+  bool broken = read.error != 0;
   std::uint64_t line = number_part(file, taken.part, part.lines, &broken);
-  say_part_error(p, file, error);
-  if (from + got > start) *p->reader.bytes_read += std::min(from + got, end) - start;
+  say_part_error(p, file, read.error);
+  if (read.from + read.got > read.start) {
+    *p->reader.bytes_read += std::min(read.from + read.got, read.end) - read.start;
+  }
   hand_in_part(p, work, taken, [&](Block* block, bool* more) {
     if (broken || !next_part_block(&part, line, file->most_records, block)) return false;
     line += block->count;
