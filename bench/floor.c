@@ -2,11 +2,14 @@
  * read ddd-dd-dddd or nine digits, one table look-up. Nothing else: no other
  * spelling, no dates, no encodings, rows in no order across threads.
  *
- *   vek_floor [-r] [-j N] FILE
+ *   vek_floor [-r | -w] [-j N] FILE
  *
  * -r writes a short row a line (the number, a tab, valid or not-valid) to
- * standard output; without it, the count of valid lines. -j N splits the
- * file at line ends into N parts, one thread each. */
+ * standard output; without it, the count of valid lines. -w writes a row as
+ * long as vekscan's instead: the line's number, the line, the number as
+ * ddd-dd-dddd, the verdict, and a text looked up by area in place of the
+ * columns the data gives. -j N splits the file at line ends into N parts,
+ * one thread each. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <pthread.h>
@@ -21,9 +24,15 @@ enum { kChunk = 1 << 20, kOut = 1 << 16 };
 static unsigned char area_ok[1000];
 static int fd;
 static int rows;
+static int wide;
+/* -w: what stands for the data's columns, a text an area. */
+enum { kTail = 64 };
+static char tail[1000][kTail];
+static unsigned char tail_length[1000];
 
 struct part {
   off_t from, to; /* whole lines: from is a line start, to one too */
+  long first_line; /* -w: numbered from the part's own start */
   long valid;
   pthread_t thread;
 };
@@ -51,6 +60,54 @@ static int check(const unsigned char *s, size_t n, unsigned char number[9]) {
   return area_ok[(number[0] - '0') * 100 + (number[1] - '0') * 10 + (number[2] - '0')];
 }
 
+/* The decimal digits of value at at; returns the end. */
+static unsigned char *put_decimal(unsigned char *at, unsigned long value) {
+  unsigned char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = (unsigned char)('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+/* A row as long as vekscan's: line, input, number, verdict, the area's text. */
+static unsigned char *put_wide(unsigned char *at, long line, const unsigned char *s, size_t n,
+                               int ok, const unsigned char number[9]) {
+  if (n > 0 && s[n - 1] == '\r') --n;
+  if (n > 32) n = 32;
+  at = put_decimal(at, (unsigned long)line);
+  *at++ = '\t';
+  memcpy(at, s, n);
+  at += n;
+  *at++ = '\t';
+  if (ok) {
+    memcpy(at, number, 3);
+    at[3] = '-';
+    memcpy(at + 4, number + 3, 2);
+    at[6] = '-';
+    memcpy(at + 7, number + 5, 4);
+    at += 11;
+    memcpy(at, "\tvalid\t\t", 8);
+    at += 8;
+    memcpy(at, number, 3);
+    at[3] = '\t';
+    memcpy(at + 4, number + 3, 2);
+    at[6] = '\t';
+    memcpy(at + 7, number + 5, 4);
+    at[11] = '\t';
+    at += 12;
+    int area = (number[0] - '0') * 100 + (number[1] - '0') * 10 + (number[2] - '0');
+    memcpy(at, tail[area], kTail);
+    at += tail_length[area];
+  } else {
+    memcpy(at, "\tnot-valid\t\t\t\t\t\t\t\timpossible\tno\t\t\n", 34);
+    at += 34;
+  }
+  return at;
+}
+
 static void flush(unsigned char *out, size_t *used) {
   if (*used > 0 && write(1, out, *used) < 0) exit(2);
   *used = 0;
@@ -62,7 +119,7 @@ static void *run(void *arg) {
   unsigned char out[kOut];
   size_t used = 0, carry = 0;
   off_t at = part->from;
-  long valid = 0;
+  long valid = 0, line = part->first_line;
   while (at < part->to) {
     size_t want = kChunk - carry;
     if ((off_t)want > part->to - at) want = (size_t)(part->to - at);
@@ -79,7 +136,11 @@ static void *run(void *arg) {
       unsigned char number[9];
       int ok = check(buf + pos, end - pos, number);
       valid += ok;
-      if (rows) {
+      ++line;
+      if (wide) {
+        if (used + 160 > kOut) flush(out, &used);
+        used = (size_t)(put_wide(out + used, line, buf + pos, end - pos, ok, number) - out);
+      } else if (rows) {
         if (used + 32 > kOut) flush(out, &used);
         if (ok) {
           memcpy(out + used, number, 9);
@@ -97,7 +158,7 @@ static void *run(void *arg) {
     if (carry == kChunk) carry = 0; /* no number is that long */
     memmove(buf, buf + pos, carry);
   }
-  if (rows) flush(out, &used);
+  if (rows || wide) flush(out, &used);
   part->valid = valid;
   free(buf);
   return NULL;
@@ -120,13 +181,14 @@ static off_t line_start(off_t at, off_t size) {
 
 int main(int argc, char **argv) {
   int jobs = 1, opt;
-  while ((opt = getopt(argc, argv, "rj:")) != -1) {
+  while ((opt = getopt(argc, argv, "rwj:")) != -1) {
     if (opt == 'r') rows = 1;
+    else if (opt == 'w') wide = 1;
     else if (opt == 'j') jobs = atoi(optarg);
     else return 2;
   }
-  if (optind + 1 != argc || jobs < 1 || jobs > 1024) {
-    fprintf(stderr, "usage: vek_floor [-r] [-j N] FILE\n");
+  if (optind + 1 != argc || jobs < 1 || jobs > 1024 || (rows && wide)) {
+    fprintf(stderr, "usage: vek_floor [-r | -w] [-j N] FILE\n");
     return 2;
   }
   fd = open(argv[optind], O_RDONLY);
@@ -136,6 +198,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   for (int a = 1; a < 900; ++a) area_ok[a] = a != 666;
+  for (int a = 0; a < 1000; ++a) {
+    /* a place, years, today, possible and two dates */
+    int n = snprintf(tail[a], kTail, "Place %03d\t1936-2003\tissued\tyes\t\t2003-11-03\n", a);
+    tail_length[a] = (unsigned char)n;
+  }
   struct part *parts = calloc((size_t)jobs, sizeof *parts);
   for (int k = 0; k < jobs; ++k) parts[k].from = line_start(st.st_size / jobs * k, st.st_size);
   for (int k = 0; k < jobs; ++k) parts[k].to = k + 1 < jobs ? parts[k + 1].from : st.st_size;
@@ -146,6 +213,6 @@ int main(int argc, char **argv) {
     pthread_join(parts[k].thread, NULL);
     valid += parts[k].valid;
   }
-  if (!rows) printf("%ld\n", valid);
+  if (!rows && !wide) printf("%ld\n", valid);
   return 0;
 }
