@@ -13,9 +13,6 @@
 #include "refdata/issue_dates.h"
 #include "refdata/list_file.h"
 
-// Groups 00 to 99.
-inline constexpr int kGroupSlots = 100;
-
 // The years vek prints for an area and group; first 0 when it prints none.
 struct TableYears {
   std::uint16_t first;
@@ -44,6 +41,8 @@ struct AnswerTables {
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;
+  // Each area and group's answer key (answer_keys.h), once the rest is filled.
+  std::uint8_t answer_keys[1000 * kGroupSlots];
 };
 
 inline bool is_issued(const AnswerTables& tables, int area, int group) {
