@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "libvek/answer_keys.h"
 #include "platform/file_size.h"
 #include "platform/positioned_read.h"
 #include "platform/stop_signals.h"
@@ -167,11 +168,35 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
 }
 
 // Counts the block's records. Flattened: what a plain line's check costs is
-// as much in calls and copies of the answer as in the check.
+// as much in calls and copies of the answer as in the check. A raw block's
+// lines in a common spelling are counted by their answers' keys
+// (libvek/answer_keys.h), and the tally from those counts once a block.
 [[gnu::flatten]] void count_block(const vek_data* data, const Block& block, Tally* tally) {
-  for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    count_answer(tally, answer_record(data, record, text, block.bytes));
+  if (!block.raw) {
+    for_each_record(block, [&](const Record& record, const unsigned char* text) {
+      count_answer(tally, answer_record(data, record, text, block.bytes));
+    });
+    return;
+  }
+  std::uint32_t keys[kAnswerKeys] = {};
+  for_each_line(block, [&](std::uint64_t line, std::size_t offset, std::size_t length) {
+    const unsigned char* text = block.bytes + offset;
+    // A CR LF's CR is no part of the text, as line_record has it.
+    std::size_t checked = length > 0 && text[length - 1] == '\r' ? length - 1 : length;
+    unsigned key;
+    if (quick_answer_key(data, reinterpret_cast<const char*>(text), checked, &key)) {
+      ++keys[key];
+      return;
+    }
+    count_answer(tally, answer_record(data, line_record(block, line, offset, length), text,
+                                      block.bytes));
   });
+  for (unsigned key = 0; key < kAnswerKeys; ++key) {
+    if (keys[key] == 0) continue;
+    RecordAnswer judged{};
+    key_answer(key, &judged.answer, &judged.dating);
+    count_answers(tally, judged, keys[key]);
+  }
 }
 
 // Checks the block's records and writes their rows. Flattened, as
