@@ -52,6 +52,8 @@ void expect_keys_as_checks(const vek_data* data) {
   }
   std::fclose(list);
   ASSERT_FALSE(listed.empty());
+  static AnswerKeys keys;
+  fill_answer_keys(data, &keys);
   int keyed = 0;
   for (int area = 0; area < 1000; ++area) {
     for (int group = 0; group < 100; ++group) {
@@ -63,7 +65,7 @@ void expect_keys_as_checks(const vek_data* data) {
           vek_dating dating;
           vek_date_answer(data, &answer, &dating);
           unsigned key = 0;
-          if (!quick_answer_key(data, text.data(), text.size(), &key)) {
+          if (!quick_answer_key(keys, text.data(), text.size(), &key)) {
             bool listed_slot = false;
             for (int slot : listed) listed_slot = listed_slot || slot == area * 100 + group;
             ASSERT_TRUE(serial == 0 || listed_slot || (answer.reasons & VEK_POCKETBOOK) != 0)
@@ -111,12 +113,14 @@ TEST(QuickCount, OtherSpellingsHaveNoKey) {
   write_fixture();
   vek_data* data = open_here();
   ASSERT_NE(data, nullptr);
+  static AnswerKeys keys;
+  fill_answer_keys(data, &keys);
   const std::string texts[] = {"12345678", "1234567890", "123-45-678", "123 45 67890",
                                "123-456-789", "12-345-6789", std::string("123\0" "45-6789", 11),
                                "123-45-678x", "x23456789", "12345678\xb9", "", "-----------"};
   for (const std::string& text : texts) {
     unsigned key;
-    EXPECT_FALSE(quick_answer_key(data, text.data(), text.size(), &key))
+    EXPECT_FALSE(quick_answer_key(keys, text.data(), text.size(), &key))
         << testing::PrintToString(text);
   }
   vek_close(data);

@@ -41,8 +41,6 @@ struct AnswerTables {
   // From VEKDATES.DAT, when the data has one.
   bool dated;
   IssueDates dates;
-  // Each area and group's answer key (answer_keys.h), once the rest is filled.
-  std::uint8_t answer_keys[1000 * kGroupSlots];
 };
 
 inline bool is_issued(const AnswerTables& tables, int area, int group) {

@@ -82,9 +82,6 @@ bool fill_tables(AnswerTables* tables, DataError* error) {
           fill_from(kIssueDatesFileName, fill_issue_dates, tables, error));
 }
 
-// Below, with the check it answers as.
-void fill_answer_keys(AnswerTables* tables);
-
 void say(char* message, std::size_t size, const DataError& error) {
   if (message != nullptr && size > 0) std::snprintf(message, size, "%s: %s", error.file, error.reason);
 }
@@ -102,7 +99,6 @@ vek_data* vek_open(const char* dir, char* message, size_t message_size) {
   }
   choose_directory(dir);
   bool filled = fill_tables(&data->tables, &error);
-  if (filled) fill_answer_keys(&data->tables);
   if (!filled) say(message, message_size, error);
   // The caller's dir is not kept.
   set_data_directory("");
@@ -215,38 +211,39 @@ void date_answer(const AnswerTables& tables, const vek_answer& answer, vek_datin
 // listed number has: its numbers are checked whole.
 constexpr unsigned kLookAgain = VEK_POCKETBOOK;
 
-// Each area and group's answer key, from the answers vek_check and
-// vek_date_answer give a number of theirs with serial 0001; the pocketbook's
-// areas and groups are marked for a whole check.
-void fill_answer_keys(AnswerTables* tables) {
+}  // namespace
+
+// Each area and group's key, from the answers vek_check and vek_date_answer
+// give a number of theirs with serial 0001.
+void fill_answer_keys(const vek_data* data, AnswerKeys* keys) {
+  const AnswerTables& tables = data->tables;
   for (int area = 0; area < 1000; ++area) {
     for (int group = 0; group < kGroupSlots; ++group) {
       NumberFields fields{static_cast<std::int16_t>(area), static_cast<std::int16_t>(group), 1};
       vek_answer answer;
-      check_fields(*tables, fields, &answer);
+      check_fields(tables, fields, &answer);
       vek_dating dating;
-      date_answer(*tables, answer, &dating);
-      tables->answer_keys[area * kGroupSlots + group] =
-          static_cast<std::uint8_t>(answer.reasons | static_cast<unsigned>(dating.today) << kKeyTodayShift);
+      date_answer(tables, answer, &dating);
+      keys->slots[area * kGroupSlots + group] = static_cast<std::uint8_t>(
+          answer.reasons | static_cast<unsigned>(dating.today) << kKeyTodayShift);
     }
   }
-  for (std::size_t k = 0; k < tables->pocketbook_count; ++k) {
-    std::uint32_t number = tables->pocketbook[k];
-    tables->answer_keys[number / 1000000 * kGroupSlots + number / 10000 % 100] |= kLookAgain;
+  for (std::size_t k = 0; k < tables.pocketbook_count; ++k) {
+    std::uint32_t number = tables.pocketbook[k];
+    keys->slots[number / 1000000 * kGroupSlots + number / 10000 % 100] |= kLookAgain;
   }
 }
-
-}  // namespace
 
 void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* dating) {
   date_answer(data->tables, *given, dating);
 }
 
-bool quick_answer_key(const vek_data* data, const char* text, std::size_t length, unsigned* key) {
+bool quick_answer_key(const AnswerKeys& keys, const char* text, std::size_t length,
+                      unsigned* key) {
   int slot;
   bool serial_zero;
   if (!common_spelling_slot(text, length, &slot, &serial_zero)) return false;
-  *key = data->tables.answer_keys[slot];
+  *key = keys.slots[slot];
   return !serial_zero && (*key & kLookAgain) == 0;
 }
 
