@@ -17,24 +17,22 @@
 namespace {
 
 // Numbers of every answer in both spellings, each line end, and lines no
-// short cut may take: many blocks of them.
+// short cut may take: many blocks of them, after a byte order mark.
 std::string mixed_lines() {
-  const char* const lines[] = {
+  const std::string nul_line = std::string("123") + '\0' + "45-6789\n";
+  const std::string lines[] = {
       "123-45-6789\n", "123456789\n", "078-05-1120\n", "078051120\r\n", "123004567\n",
       "123-00-4567\r", "987-65-4320\n", "987654320\n", "123-45-0000\n", "123450000\r\n",
       "666-12-3456\n", "000-12-3456\n", "729-12-3456\n", "912-70-1234\n", "912-49-1234\n",
       "999-99-9999\n", "001-01-0001\n", "123-45-678\n", "1234567890\n", "\n", "\r\n",
-      "123 45 6789\n", "123.45.6789\n", "123/45/6789\n", "123\0" "45-6789\n", "12345678\xb9\n",
+      "123 45 6789\n", "123.45.6789\n", "123/45/6789\n", nul_line, "12345678\xb9\n",
       "123-45-6789\xc3\xa9\n", "\xef\xbb\xbf", "abc\n", "123-45-6789 \n", " 123456789\n",
       "728-99-9999\n", "500-50-5000\n", "123-45-6789\r\r\n"};
-  std::string text;
+  // A byte order mark first; a line longer than a block halfway.
+  std::string text = "\xef\xbb\xbf";
   for (int round = 0; round < 1500; ++round) {
-    for (const char* line : lines) {
-      // The NUL's line has its length in the table's string.
-      std::size_t length = std::char_traits<char>::length(line);
-      if (line[0] == '1' && line[1] == '2' && line[2] == '3' && line[3] == '\0') length = 12;
-      text.append(line, length);
-    }
+    if (round == 750) text += std::string(70000, '1') + "\n";
+    for (const std::string& line : lines) text += line;
     char number[16];
     std::snprintf(number, sizeof number, round % 2 ? "%03d-%02d-%04d\n" : "%03d%02d%04d\n",
                   round * 7 % 1000, round * 13 % 100, round * 37 % 10000);
