@@ -13,9 +13,6 @@
 #include "refdata/issue_dates.h"
 #include "refdata/list_file.h"
 
-// Groups 00 to 99.
-inline constexpr int kGroupSlots = 100;
-
 // The years vek prints for an area and group; first 0 when it prints none.
 struct TableYears {
   std::uint16_t first;

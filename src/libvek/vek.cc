@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "answer_keys.h"
 #include "answer_tables.h"
 #include "names.h"
 #include "number/digits.h"
@@ -27,6 +28,9 @@ namespace {
 
 static_assert(VEK_AREA == kAreaRule && VEK_GROUP == kGroupRule && VEK_SERIAL == kSerialRule,
               "the field rules' bits are the interface's");
+
+// A number's verdict by whether no rule rejects it.
+constexpr int kVerdict[2] = {VEK_NOT_VALID, VEK_VALID};
 
 // The readers share one line buffer, one chunk buffer and the data
 // directory: one open at a time.
@@ -111,6 +115,36 @@ void vek_close(vek_data* data) {
 
 const char* vek_data_date(const vek_data* data) { return data->tables.date; }
 
+namespace {
+
+// vek_check's answer for a number read as these fields.
+void check_fields(const AnswerTables& tables, const NumberFields& fields, vek_answer* answer) {
+  unsigned reasons = failed_field_rules(fields);
+  // Without a branch on whether the rules passed, which is as good as
+  // random: area 000 is never issued and has no place nor years, and stands
+  // in for the areas the tables do not have and for an answer that shows
+  // neither. Products, not choices, which the compiler makes branches.
+  const int fields_pass = reasons == 0;
+  const int area = fields.area * fields_pass;
+  reasons |= static_cast<unsigned>(fields_pass & !is_issued(tables, area, fields.group)) *
+             VEK_NOT_ISSUED;
+  if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
+
+  const int valid = reasons == 0;
+  answer->verdict = kVerdict[valid];
+  answer->reasons = reasons;
+  answer->area = fields.area;
+  answer->group = fields.group;
+  answer->serial = fields.serial;
+  const int shown = area * valid;
+  answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
+  const TableYears& years = tables.years[shown][fields.group];
+  answer->first_year = years.first;
+  answer->last_year = years.last;
+}
+
+}  // namespace
+
 void vek_check(const vek_data* data, const char* text, size_t length, vek_answer* answer) {
   *answer = vek_answer{VEK_MALFORMED, VEK_BLANK, -1, -1, -1, nullptr, 0, 0};
   if (text == nullptr) return;
@@ -124,31 +158,7 @@ void vek_check(const vek_data* data, const char* text, size_t length, vek_answer
     }
     fields = compute_fields(digits);
   }
-
-  const AnswerTables& tables = data->tables;
-  unsigned reasons = failed_field_rules(fields);
-  // Without a branch on whether the rules passed, which is as good as
-  // random: area 000 is never issued and has no place nor years, and stands
-  // in for the areas the tables do not have and for an answer that shows
-  // neither. Products, not choices, which the compiler makes branches.
-  const int fields_pass = reasons == 0;
-  const int area = fields.area * fields_pass;
-  reasons |= static_cast<unsigned>(fields_pass & !is_issued(tables, area, fields.group)) *
-             VEK_NOT_ISSUED;
-  if (in_pocketbook(tables, fields)) reasons |= VEK_POCKETBOOK;
-
-  static constexpr int kVerdict[2] = {VEK_NOT_VALID, VEK_VALID};
-  const int valid = reasons == 0;
-  answer->verdict = kVerdict[valid];
-  answer->reasons = reasons;
-  answer->area = fields.area;
-  answer->group = fields.group;
-  answer->serial = fields.serial;
-  const int shown = area * valid;
-  answer->place = tables.has_place[shown] ? tables.place[shown] : nullptr;
-  const TableYears& years = tables.years[shown][fields.group];
-  answer->first_year = years.first;
-  answer->last_year = years.last;
+  check_fields(data->tables, fields, answer);
 }
 
 namespace {
@@ -168,13 +178,10 @@ bool is_checked_number(const vek_answer& answer) {
          answer.serial >= 0 && answer.serial <= 9999;
 }
 
-}  // namespace
-
-void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* dating) {
+// vek_date_answer's dating, from the tables.
+void date_answer(const AnswerTables& tables, const vek_answer& answer, vek_dating* dating) {
   *dating = vek_dating{VEK_TODAY_MALFORMED, 0, 0};
-  const vek_answer& answer = *given;
   if (!is_checked_number(answer)) return;
-  const AnswerTables& tables = data->tables;
   int area = answer.area;
   int group = answer.group;
   if (area == 0 || area == kNeverIssuedArea || group == 0 || answer.serial == 0) {
@@ -198,6 +205,52 @@ void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* 
     dating->issued_after = first > 0 ? tables.dates.list_date[first - 1] : 0;
     dating->issued_by = list_date_at(tables.dates, tables.dates.later[area][group]);
   }
+}
+
+// In the keys' table, the pocketbook's bit marks an area and group that a
+// listed number has: its numbers are checked whole.
+constexpr unsigned kLookAgain = VEK_POCKETBOOK;
+
+}  // namespace
+
+// Each area and group's key, from the answers vek_check and vek_date_answer
+// give a number of theirs with serial 0001.
+void fill_answer_keys(const vek_data* data, AnswerKeys* keys) {
+  const AnswerTables& tables = data->tables;
+  for (int area = 0; area < 1000; ++area) {
+    for (int group = 0; group < kGroupSlots; ++group) {
+      NumberFields fields{static_cast<std::int16_t>(area), static_cast<std::int16_t>(group), 1};
+      vek_answer answer;
+      check_fields(tables, fields, &answer);
+      vek_dating dating;
+      date_answer(tables, answer, &dating);
+      keys->slots[area * kGroupSlots + group] = static_cast<std::uint8_t>(
+          answer.reasons | static_cast<unsigned>(dating.today) << kKeyTodayShift);
+    }
+  }
+  for (std::size_t k = 0; k < tables.pocketbook_count; ++k) {
+    std::uint32_t number = tables.pocketbook[k];
+    keys->slots[number / 1000000 * kGroupSlots + number / 10000 % 100] |= kLookAgain;
+  }
+}
+
+void vek_date_answer(const vek_data* data, const vek_answer* given, vek_dating* dating) {
+  date_answer(data->tables, *given, dating);
+}
+
+bool quick_answer_key(const AnswerKeys& keys, const char* text, std::size_t length,
+                      unsigned* key) {
+  int slot;
+  bool serial_zero;
+  if (!common_spelling_slot(text, length, &slot, &serial_zero)) return false;
+  *key = keys.slots[slot];
+  return !serial_zero && (*key & kLookAgain) == 0;
+}
+
+void key_answer(unsigned key, vek_answer* answer, vek_dating* dating) {
+  unsigned reasons = key & ((1u << kKeyTodayShift) - 1);
+  *answer = vek_answer{kVerdict[reasons == 0], reasons, -1, -1, -1, nullptr, 0, 0};
+  *dating = vek_dating{static_cast<int>(key >> kKeyTodayShift), 0, 0};
 }
 
 void vek_date(const vek_data* data, const char* text, size_t length, vek_dating* dating) {

@@ -40,9 +40,10 @@ bool eight_digits(std::uint64_t word) {
   return (word & kHigh) == kThrees && ((word + kSixes) & kHigh) == kThrees;
 }
 
-}  // namespace
-
-bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
+// A common spelling's nine digits, each byte its value: the first eight in
+// *v, the first lowest, and the last in *last. False for any other text.
+bool common_spelling_digits(const char* text, std::size_t length, std::uint64_t* v,
+                            unsigned* last) {
   bool separated;
   if (length == kNumberDigits) {
     separated = false;
@@ -63,17 +64,9 @@ bool common_spelling_fields(const char* text, std::size_t length, NumberFields* 
     std::uint64_t group = start >> (separated ? 32 : 24) & 0xFFFF;
     std::uint64_t first_eight =
         (start & 0xFFFFFF) | group << 24 | (std::uint64_t{serial} & 0xFFFFFF) << 40;
-    unsigned last = (serial >> 24) - unsigned{'0'};
-    if (!eight_digits(first_eight) || last >= 10) return false;
-    // Each byte its digit's value; then each byte ten times its digit and
-    // the next (at most 99: nothing carries).
-    std::uint64_t v = first_eight - 0x3030303030303030ULL;
-    std::uint64_t pairs = v * 10 + (v >> 8);
-    auto byte = [](std::uint64_t word, int k) { return static_cast<int>(word >> (8 * k) & 0xFF); };
-    fields->area = static_cast<std::int16_t>(10 * byte(pairs, 0) + byte(v, 2));
-    fields->group = static_cast<std::int16_t>(byte(pairs, 3));
-    fields->serial = static_cast<std::int16_t>(100 * byte(pairs, 5) + 10 * byte(v, 7) +
-                                              static_cast<int>(last));
+    *last = (serial >> 24) - unsigned{'0'};
+    if (!eight_digits(first_eight) || *last >= 10) return false;
+    *v = first_eight - 0x3030303030303030ULL;
   } else {
     char d[kNumberDigits];
     std::memcpy(d, text, 3);
@@ -82,11 +75,39 @@ bool common_spelling_fields(const char* text, std::size_t length, NumberFields* 
     for (char c : d) {
       if (digit_value(c) >= 10) return false;
     }
-    fields->area = static_cast<std::int16_t>(100 * digit(d[0]) + 10 * digit(d[1]) + digit(d[2]));
-    fields->group = static_cast<std::int16_t>(10 * digit(d[3]) + digit(d[4]));
-    fields->serial = static_cast<std::int16_t>(1000 * digit(d[5]) + 100 * digit(d[6]) +
-                                              10 * digit(d[7]) + digit(d[8]));
+    *v = 0;
+    for (int k = 0; k < 8; ++k) *v |= std::uint64_t{digit_value(d[k])} << (8 * k);
+    *last = digit_value(d[8]);
   }
+  return true;
+}
+
+int digit_byte(std::uint64_t word, int k) { return static_cast<int>(word >> (8 * k) & 0xFF); }
+
+}  // namespace
+
+bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields) {
+  std::uint64_t v;
+  unsigned last;
+  if (!common_spelling_digits(text, length, &v, &last)) return false;
+  // Each byte ten times its digit and the next (at most 99: nothing carries).
+  std::uint64_t pairs = v * 10 + (v >> 8);
+  fields->area = static_cast<std::int16_t>(10 * digit_byte(pairs, 0) + digit_byte(v, 2));
+  fields->group = static_cast<std::int16_t>(digit_byte(pairs, 3));
+  fields->serial = static_cast<std::int16_t>(100 * digit_byte(pairs, 5) + 10 * digit_byte(v, 7) +
+                                             static_cast<int>(last));
+  return true;
+}
+
+bool common_spelling_slot(const char* text, std::size_t length, int* slot, bool* serial_zero) {
+  std::uint64_t v;
+  unsigned last;
+  if (!common_spelling_digits(text, length, &v, &last)) return false;
+  // Pairs of digits in 16-bit lanes, then the first four digits in one.
+  std::uint64_t pairs = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  std::uint64_t fours = pairs * 100 + (pairs >> 16);
+  *slot = static_cast<int>(fours & 0xFFFF) * 10 + digit_byte(v, 4);  // area * 100 + group
+  *serial_zero = ((v >> 40) | last) == 0;
   return true;
 }
 

@@ -21,6 +21,13 @@ NumberFields compute_fields(const char* nine_digits);
 // when true, the fields are those its digits give.
 bool common_spelling_fields(const char* text, std::size_t length, NumberFields* fields);
 
+// Groups 00 to 99: an area's slots in a table of areas and groups.
+inline constexpr int kGroupSlots = 100;
+
+// The same spellings, read for such a table: *slot is the area times
+// kGroupSlots plus the group, *serial_zero whether the serial is 0000.
+bool common_spelling_slot(const char* text, std::size_t length, int* slot, bool* serial_zero);
+
 // The field rules, each a bit of what failed_field_rules returns.
 inline constexpr unsigned kAreaRule = 1;    // area 000, or above kHighestArea
 inline constexpr unsigned kGroupRule = 2;   // group 00

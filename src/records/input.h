@@ -10,6 +10,7 @@
 // their bytes through text_source.h.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,40 @@ std::size_t not_utf8_records(const Block& block);
 Record line_record(const Block& block, std::uint64_t line, std::size_t offset,
                    std::size_t length);
 
+// The first line feed in bytes[from, size), or size. Eight bytes at a time:
+// most lines are short, and a call to memchr costs as much as the search.
+inline std::size_t line_feed_at(const unsigned char* bytes, std::size_t from, std::size_t size) {
+  std::size_t k = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    for (; k + 8 <= size; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + k, 8);
+      std::uint64_t x = word ^ (kOnes * '\n');
+      // The top bit of each byte that is zero after the XOR, and perhaps of
+      // bytes after one: the lowest is the first line feed.
+      std::uint64_t feeds = (x - kOnes) & ~x & (kOnes << 7);
+      if (feeds != 0) return k + static_cast<std::size_t>(std::countr_zero(feeds) / 8);
+    }
+  }
+  for (; k < size; ++k) {
+    if (bytes[k] == '\n') return k;
+  }
+  return size;
+}
+
+// Hands each of a raw block's lines, in order, to use(line, offset, length):
+// its number, and where its bytes are in the block's, without its line feed.
+template <typename Use>
+void for_each_line(const Block& block, Use use) {
+  std::uint64_t line = block.first_line;
+  for (std::size_t pos = 0; pos < block.used; ++line) {
+    std::size_t end = line_feed_at(block.bytes, pos, block.used);
+    use(line, pos, end - pos);
+    pos = end + 1;
+  }
+}
+
 // Hands each record of the block, in order, to use(record, text).
 template <typename Use>
 void for_each_record(const Block& block, Use use) {
@@ -112,14 +147,9 @@ void for_each_record(const Block& block, Use use) {
     }
     return;
   }
-  std::uint64_t line = block.first_line;
-  for (std::size_t pos = 0; pos < block.used; ++line) {
-    const void* feed = std::memchr(block.bytes + pos, '\n', block.used - pos);
-    std::size_t end = feed != nullptr ? static_cast<const unsigned char*>(feed) - block.bytes
-                                      : block.used;
-    use(line_record(block, line, pos, end - pos), block.bytes + pos);
-    pos = end + 1;
-  }
+  for_each_line(block, [&](std::uint64_t line, std::size_t offset, std::size_t length) {
+    use(line_record(block, line, offset, length), block.bytes + offset);
+  });
 }
 
 // How a file's bytes are read: up to size of them into buf, from the

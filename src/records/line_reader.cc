@@ -56,25 +56,19 @@ void skip_rest_of_line(InputFile* input) {
 
 // Counts the line feeds of bytes, up to most of them; *end is where the
 // count stopped: just past the last counted when there were most, else size.
-// Eight bytes at a time: a byte of the word is a line feed when it is zero
-// after the XOR.
+// A run of bytes at a time, in a byte's count, which the compiler does many
+// bytes at a time.
 std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::size_t most,
                              std::size_t* end) {
-  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::size_t kRun = 255;  // the most a byte counts
   std::size_t count = 0;
   std::size_t k = 0;
-  for (; k + 8 <= size; k += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + k, 8);
-    std::uint64_t x = word ^ kFeeds;
-    std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
-    // One bit a line feed, at the top of its byte: the bytes summed.
-    std::size_t in_word =
-        static_cast<std::size_t>(((zero_bytes >> 7) * 0x0101010101010101ULL) >> 56);
-    // The last to count is in this word: found a byte at a time below.
-    if (count + in_word >= most) break;
-    count += in_word;
+  for (; k + kRun <= size; k += kRun) {
+    unsigned char in_run = 0;
+    for (std::size_t j = 0; j < kRun; ++j) in_run += bytes[k + j] == '\n';
+    // The last to count is in this run: found a byte at a time below.
+    if (count + in_run >= most) break;
+    count += in_run;
   }
   for (; k < size; ++k) {
     if (bytes[k] == '\n' && ++count == most) {
@@ -84,6 +78,14 @@ std::size_t count_line_feeds(const unsigned char* bytes, std::size_t size, std::
   }
   *end = size;
   return count;
+}
+
+// Whether bytes[0, size) has a byte of 0x80 and above: a byte's OR, which
+// the compiler does many bytes at a time.
+bool any_high_byte(const unsigned char* bytes, std::size_t size) {
+  unsigned char all = 0;
+  for (std::size_t k = 0; k < size; ++k) all |= bytes[k];
+  return all >= 0x80;
 }
 
 // The first byte of bytes[from, size) that is not UTF-8, or size; at
@@ -99,6 +101,8 @@ std::size_t bad_byte_at(const unsigned char* bytes, std::size_t from, std::size_
 
 std::size_t not_utf8_records(const Block& block) {
   if (!block.raw) return block.not_utf8;
+  // Most text is ASCII: only a block that is not is looked at closely.
+  if (!any_high_byte(block.bytes, block.used)) return 0;
   std::size_t count = 0;
   for (std::size_t k = bad_byte_at(block.bytes, 0, block.used, false); k < block.used;
        k = bad_byte_at(block.bytes, k, block.used, false)) {

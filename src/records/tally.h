@@ -20,17 +20,22 @@ struct Tally {
   std::uint64_t born_unreadable;
 };
 
-// One more record, with each of the counts its answer falls in. Inline:
-// vekscan counts every record.
-inline void count_answer(Tally* tally, const RecordAnswer& judged) {
+// n more records of one answer, with each of the counts it falls in.
+// Inline: vekscan counts every record.
+inline void count_answers(Tally* tally, const RecordAnswer& judged, std::uint64_t n) {
   const vek_answer& answer = judged.answer;
-  ++tally->records;
-  tally->possible += vek_possible(&answer, &judged.dating) != 0;
-  ++tally->verdicts[answer.verdict];
-  ++tally->reason_sets[answer.reasons % kReasonSets];
-  ++tally->today[judged.dating.today];
-  if (judged.born_read) ++tally->before_birth[static_cast<int>(judged.before_birth)];
-  if (judged.born_unreadable) ++tally->born_unreadable;
+  tally->records += n;
+  tally->possible += (vek_possible(&answer, &judged.dating) != 0) * n;
+  tally->verdicts[answer.verdict] += n;
+  tally->reason_sets[answer.reasons % kReasonSets] += n;
+  tally->today[judged.dating.today] += n;
+  if (judged.born_read) tally->before_birth[static_cast<int>(judged.before_birth)] += n;
+  if (judged.born_unreadable) tally->born_unreadable += n;
+}
+
+// One more record.
+inline void count_answer(Tally* tally, const RecordAnswer& judged) {
+  count_answers(tally, judged, 1);
 }
 
 void add_tally(Tally* into, const Tally& from);

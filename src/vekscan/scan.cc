@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "libvek/answer_keys.h"
 #include "platform/file_size.h"
 #include "platform/positioned_read.h"
 #include "platform/stop_signals.h"
@@ -74,6 +75,7 @@ RowColumns options_columns(const Options& options, std::size_t fields = kNoColum
 // already writing. Only those three steps take turns.
 struct Pipeline {
   const vek_data* data;
+  const AnswerKeys* answer_keys;  // -q's, for count_block
   const Options* options;
   Output* out;
   ScanResult* result;
@@ -167,11 +169,36 @@ void check_record(Pipeline* p, const char* file, const Block& block, const Recor
 }
 
 // Counts the block's records. Flattened: what a plain line's check costs is
-// as much in calls and copies of the answer as in the check.
-[[gnu::flatten]] void count_block(const vek_data* data, const Block& block, Tally* tally) {
-  for_each_record(block, [&](const Record& record, const unsigned char* text) {
-    count_answer(tally, answer_record(data, record, text, block.bytes));
+// as much in calls and copies of the answer as in the check. A raw block's
+// lines in a common spelling are counted by their answers' keys
+// (libvek/answer_keys.h), and the tally from those counts once a block.
+[[gnu::flatten]] void count_block(const vek_data* data, const AnswerKeys& keys,
+                                  const Block& block, Tally* tally) {
+  if (!block.raw) {
+    for_each_record(block, [&](const Record& record, const unsigned char* text) {
+      count_answer(tally, answer_record(data, record, text, block.bytes));
+    });
+    return;
+  }
+  std::uint32_t counts[kAnswerKeys] = {};
+  for_each_line(block, [&](std::uint64_t line, std::size_t offset, std::size_t length) {
+    const unsigned char* text = block.bytes + offset;
+    // A CR LF's CR is no part of the text, as line_record has it.
+    std::size_t checked = length > 0 && text[length - 1] == '\r' ? length - 1 : length;
+    unsigned key;
+    if (quick_answer_key(keys, reinterpret_cast<const char*>(text), checked, &key)) {
+      ++counts[key];
+      return;
+    }
+    count_answer(tally, answer_record(data, line_record(block, line, offset, length), text,
+                                      block.bytes));
   });
+  for (unsigned key = 0; key < kAnswerKeys; ++key) {
+    if (counts[key] == 0) continue;
+    RecordAnswer judged{};
+    key_answer(key, &judged.answer, &judged.dating);
+    count_answers(tally, judged, counts[key]);
+  }
 }
 
 // Checks the block's records and writes their rows. Flattened, as
@@ -193,7 +220,7 @@ void check_block(Pipeline* p, Work* work) {
   const Block& block = work->block;
   work->not_utf8 = not_utf8_records(block);
   if (p->options->quiet) {
-    count_block(p->data, block, &work->tally);
+    count_block(p->data, *p->answer_keys, block, &work->tally);
   } else {
     write_block_rows(p, work);
   }
@@ -591,6 +618,13 @@ ScanResult scan_files(const vek_data* data, const Options& options, Output* out)
   if (jobs == 0) jobs = 1;
   Pipeline p;
   p.data = data;
+  // -q's keys, which a run with rows does without.
+  std::unique_ptr<AnswerKeys> answer_keys;
+  if (options.quiet) {
+    answer_keys = std::make_unique_for_overwrite<AnswerKeys>();
+    fill_answer_keys(data, answer_keys.get());
+  }
+  p.answer_keys = answer_keys.get();
   p.options = &options;
   p.out = out;
   p.result = &result;
