@@ -129,6 +129,35 @@ void answer_keys(const RecordAnswer& judged, std::int32_t* keys) {
 
 static_assert(kFieldKeys == kPackedFields);
 
+namespace {
+
+constexpr int count_many_key_fields() {
+  int count = 0;
+  for (const Packing& p : kPacking) count += p.count == 0;
+  return count;
+}
+static_assert(count_many_key_fields() == kManyKeyFields);
+
+struct ManyKeyFields {
+  int field[kManyKeyFields];
+};
+
+constexpr ManyKeyFields many_key_fields() {
+  ManyKeyFields many{};
+  int k = 0;
+  for (int f = 0; f < kPackedFields; ++f) {
+    if (kPacking[f].count == 0) many.field[k++] = f;
+  }
+  return many;
+}
+
+constexpr ManyKeyFields kMany = many_key_fields();
+
+}  // namespace
+
+const int kManyKeyField[kManyKeyFields] = {kMany.field[0], kMany.field[1], kMany.field[2],
+                                           kMany.field[3]};
+
 RecordAnswer unpack_answer(const std::int32_t* word) {
   RecordAnswer judged{};
   judged.answer.verdict = get(word, kVerdict);
