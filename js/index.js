@@ -88,7 +88,8 @@ const kAnswerFields = ["today", "possible", "verdict", "reasons", "area", "group
 // it out and the offset added to it, and the keys it takes (from the offset,
 // count of them; 0 when too many to list).
 const layout = (() => {
-  const { words, fields } = JSON.parse(e.UTF8ToString(e._web_layout()));
+  const { words, fields, the_number: theNumber, the_digits: theDigits } =
+    JSON.parse(e.UTF8ToString(e._web_layout()));
   const packing = kFields.map((name) => {
     const field = fields.find((f) => f.name === name);
     if (field === undefined) throw new Error(`vek: the engine packs no ${name}`);
@@ -96,7 +97,7 @@ const layout = (() => {
   });
   const column = (key) => Int32Array.from(packing, (field) => field[key]);
   return {
-    words, word: column("word"), shift: column("shift"), mask: column("mask"),
+    words, theNumber, theDigits, word: column("word"), shift: column("shift"), mask: column("mask"),
     offset: column("offset"), count: column("count"),
     // Where each field's key lies among web_one_keys's keys taken out.
     taken: packing.map((field) => fields.indexOf(field)),
@@ -146,9 +147,9 @@ let checkOne = (set, length) => {
   checkOne = e._web_check_one;
   return same;
 };
-// What they return of the text: not its number; its number as rows write
-// it, byte for byte; its number's nine digits alone.
-const [kTheNumber, kTheDigits] = [1, 2];
+// What they return when the text is its number as rows write it, byte for
+// byte; and when it is its number's nine digits alone.
+const { theNumber: kTheNumber, theDigits: kTheDigits } = layout;
 // Its web_check_short, the same.
 let checkShort = (set, length, a, b, c) => {
   const same = e._web_check_short(set, length, a, b, c);

@@ -64,9 +64,9 @@ vek_answer check_packed(const vek_data* set, const char* text, std::size_t lengt
 // The package's one text at a time: the text and its answer's keys in
 // buffers of the engine's own, which the package writes and reads in place
 // at each check, so that a check makes nothing to free. A string's first
-// kTextBytesChecked units take three bytes each at most.
-// The keys are the answer's words, then the same keys taken out of them
-// (answer_keys), then the numbers of the fields of many keys.
+// kTextBytesChecked units take three bytes each at most. The keys are the
+// answer's words, then the same keys taken out of them (answer_keys), then
+// the numbers of the fields of many keys.
 char one_text[kTextBytesChecked * 3];
 std::int32_t one_keys[kAnswerWords + kFieldKeys + kManyKeyFields];
 RecordAnswer one_judged;
@@ -199,10 +199,6 @@ EMSCRIPTEN_KEEPALIVE char* web_one_text() { return one_text; }
 EMSCRIPTEN_KEEPALIVE int web_one_text_size() { return static_cast<int>(sizeof one_text); }
 EMSCRIPTEN_KEEPALIVE std::int32_t* web_one_keys() { return one_keys; }
 EMSCRIPTEN_KEEPALIVE int web_numbered_most() { return kNumberedMost; }
-
-// What web_check_one says of a text and its number, so that the package
-// makes the number's text from the text's own, or gives the text itself.
-enum NumberInText { kNotTheNumber, kTheNumber, kTheDigits };
 
 // Checks the length bytes at web_one_text as web_check_texts checks a text,
 // and writes its keys at web_one_keys, taken out (web_pack_one packs them,

@@ -50,6 +50,11 @@ void answer_keys(const RecordAnswer& judged, std::int32_t* keys);
 inline constexpr int kManyKeyFields = 4;
 extern const int kManyKeyField[kManyKeyFields];
 
+// What web_check_one says of a text and its number, so that the package
+// gives the text itself as the number's text, or makes it from the text's
+// own digits; web_layout gives the two by name.
+enum NumberInText { kNotTheNumber, kTheNumber, kTheDigits };
+
 // What web_dating gives of the last check, by its slot, and the slots'
 // names, in the same order, as web_layout gives them.
 enum DatingSlot {

@@ -179,7 +179,8 @@ extern "C" {
 
 // As JSON: "words", how many int32s an answer has; "fields", for each field
 // in the order of its keys, its column's name and where its key lies, as
-// kPacking; "dating", the names of web_dating's slots by their number.
+// kPacking; "dating", the names of web_dating's slots by their number;
+// "the_number" and "the_digits", what web_check_one returns for each.
 EMSCRIPTEN_KEEPALIVE const char* web_layout() {
   static std::string json;
   if (!json.empty()) return json.c_str();
@@ -193,7 +194,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_layout() {
   }
   json += "],";
   append_json_names(&json, "dating", kDatingNames, kDatingSlots);
-  json += "}";
+  json += ",\"the_number\":" + std::to_string(kTheNumber) +
+          ",\"the_digits\":" + std::to_string(kTheDigits) + "}";
   return json.c_str();
 }
 
