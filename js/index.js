@@ -420,36 +420,51 @@ class Data {
 
   // The answer of the last check, number its number when given.
   #answerOne(number) {
-    const answer = this.#oneAnswer(number);
-    if (answer !== null) return answer;
-    // A field's text not yet known: learnt, with the answer's others, from
-    // its words, and by their numbers.
-    e._web_pack_one();
-    this.#learnOne(kVerdict);
-    const keys = oneKeys.length === 0 ? (viewOne(), oneKeys) : oneKeys;
-    this.#placeNumbered[keys[placeNumber]] = this.#places.get(keys[onePlace]);
-    this.#yearsNumbered[keys[yearsNumber]] = this.#years.get(keys[oneYears]);
-    this.#afterNumbered[keys[afterNumber]] = this.#issuedAfter.get(keys[oneIssuedAfter]);
-    this.#byNumbered[keys[byNumber]] = this.#issuedBy.get(keys[oneIssuedBy]);
-    return this.#oneAnswer(number);
+    if (oneKeys.length === 0) viewOne();
+    const keys = oneKeys;
+    // Number 0, a key past the engine's most, has no text here.
+    const answer = this.#oneAnswer(number, this.#placeNumbered[keys[placeNumber]],
+                                   this.#yearsNumbered[keys[yearsNumber]], this.#afterNumbered[keys[afterNumber]],
+                                   this.#byNumbered[keys[byNumber]]);
+    return answer !== null ? answer : this.#answerLooked(number);
   }
 
-  // The answer whose keys are in the engine's buffer for one, number its
-  // number when given; null when a text of it is not yet known.
-  #oneAnswer(number) {
+  // The same, the texts of the fields of many keys looked up by their keys,
+  // and learnt, with the answer's others, from its words when not yet known;
+  // each then by its number too.
+  #answerLooked(number) {
+    let answer = this.#answerByKeys(number);
+    if (answer === null) {
+      e._web_pack_one();
+      this.#learnOne(kVerdict);
+      answer = this.#answerByKeys(number);
+    }
+    const keys = oneKeys.length === 0 ? (viewOne(), oneKeys) : oneKeys;
+    for (const [numbered, at, cache, key] of [[this.#placeNumbered, placeNumber, this.#places, onePlace],
+                                              [this.#yearsNumbered, yearsNumber, this.#years, oneYears],
+                                              [this.#afterNumbered, afterNumber, this.#issuedAfter, oneIssuedAfter],
+                                              [this.#byNumbered, byNumber, this.#issuedBy, oneIssuedBy]]) {
+      if (keys[at] !== 0) numbered[keys[at]] = cache.get(keys[key]);
+    }
+    return answer;
+  }
+
+  #answerByKeys(number) {
     if (oneKeys.length === 0) viewOne();
+    const keys = oneKeys;
+    return this.#oneAnswer(number, this.#places.get(keys[onePlace]), this.#years.get(keys[oneYears]),
+                           this.#issuedAfter.get(keys[oneIssuedAfter]), this.#issuedBy.get(keys[oneIssuedBy]));
+  }
+
+  // The answer whose keys are in the engine's buffer for one, with the texts
+  // given of the fields of many keys, number its number when given; null
+  // when a text of it is not yet known.
+  #oneAnswer(number, place, years, after, by) {
     const keys = oneKeys;
     const areaKey = keys[oneArea], groupKey = keys[oneGroup];
     const verdict = this.#verdicts[keys[oneVerdict]], reasons = this.#reasons[keys[oneReasons]];
     const today = this.#todays[keys[oneToday]], possible = this.#possibles[keys[onePossible]];
     const area = this.#areas[areaKey], group = this.#groups[groupKey], serial = this.#serials[keys[oneSerial]];
-    // Number 0 (none) has no text: the key is looked up.
-    const placeAt = keys[placeNumber], yearsAt = keys[yearsNumber], afterAt = keys[afterNumber];
-    const byAt = keys[byNumber];
-    const place = placeAt !== 0 ? this.#placeNumbered[placeAt] : this.#places.get(keys[onePlace]);
-    const years = yearsAt !== 0 ? this.#yearsNumbered[yearsAt] : this.#years.get(keys[oneYears]);
-    const after = afterAt !== 0 ? this.#afterNumbered[afterAt] : this.#issuedAfter.get(keys[oneIssuedAfter]);
-    const by = byAt !== 0 ? this.#byNumbered[byAt] : this.#issuedBy.get(keys[oneIssuedBy]);
     if (verdict === undefined || reasons === undefined || today === undefined || possible === undefined ||
         area === undefined || group === undefined || serial === undefined || place === undefined ||
         years === undefined || after === undefined || by === undefined) {
