@@ -88,7 +88,8 @@ const kAnswerFields = ["today", "possible", "verdict", "reasons", "area", "group
 // it out and the offset added to it, and the keys it takes (from the offset,
 // count of them; 0 when too many to list).
 const layout = (() => {
-  const { words, fields } = JSON.parse(e.UTF8ToString(e._web_layout()));
+  const { words, fields, the_number: theNumber, the_digits: theDigits } =
+    JSON.parse(e.UTF8ToString(e._web_layout()));
   const packing = kFields.map((name) => {
     const field = fields.find((f) => f.name === name);
     if (field === undefined) throw new Error(`vek: the engine packs no ${name}`);
@@ -96,10 +97,13 @@ const layout = (() => {
   });
   const column = (key) => Int32Array.from(packing, (field) => field[key]);
   return {
-    words, word: column("word"), shift: column("shift"), mask: column("mask"),
+    words, theNumber, theDigits, word: column("word"), shift: column("shift"), mask: column("mask"),
     offset: column("offset"), count: column("count"),
     // Where each field's key lies among web_one_keys's keys taken out.
     taken: packing.map((field) => fields.indexOf(field)),
+    // The fields of many keys, by kFields, in the engine's order: the order
+    // of their numbers after the keys taken out.
+    numbered: fields.filter((field) => field.count === 0).map((field) => packing.indexOf(field)),
   };
 })();
 
@@ -117,17 +121,39 @@ let oneText = new Bytes(0);
 let oneKeys = new Int32Array(0);
 function viewOne() {
   oneText = new Bytes(e.HEAPU8.buffer, oneTextAt, oneTextSize);
-  oneKeys = new Int32Array(e.HEAP32.buffer, oneKeysAt << 2, layout.words + kFields.length);
+  oneKeys = new Int32Array(e.HEAP32.buffer, oneKeysAt << 2,
+                           layout.words + kFields.length + layout.numbered.length);
 }
 // The keys taken out, each less its offset, at oneKeys[one...]: each field's, by kFields.
 const [oneVerdict, oneReasons, oneArea, oneGroup, oneSerial, onePlace, oneYears, oneToday, onePossible,
        oneIssuedAfter, oneIssuedBy] = layout.taken.map((k) => layout.words + k);
+// The numbers of the fields of many keys after them (0 for a key past the
+// engine's most), at oneKeys[numbered...], by kFields.
+const numberedAt = kFields.map((_, f) => {
+  const k = layout.numbered.indexOf(f);
+  return k < 0 ? -1 : layout.words + kFields.length + k;
+});
+const [placeNumber, yearsNumber, afterNumber, byNumber] =
+  [kPlace, kYears, kIssuedAfter, kIssuedBy].map((f) => numberedAt[f]);
+if ([placeNumber, yearsNumber, afterNumber, byNumber].includes(-1)) {
+  throw new Error("vek: the engine numbers other fields than the package reads");
+}
+const numberedMost = e._web_numbered_most();
 
 // The engine's web_check_one, called as it is: Emscripten exports a
 // function that finds it at its first call.
 let checkOne = (set, length) => {
   const same = e._web_check_one(set, length);
   checkOne = e._web_check_one;
+  return same;
+};
+// What they return when the text is its number as rows write it, byte for
+// byte; and when it is its number's nine digits alone.
+const { theNumber: kTheNumber, theDigits: kTheDigits } = layout;
+// Its web_check_short, the same.
+let checkShort = (set, length, a, b, c) => {
+  const same = e._web_check_short(set, length, a, b, c);
+  checkShort = e._web_check_short;
   return same;
 };
 
@@ -328,6 +354,12 @@ class Data {
   // The same, each field's in a field of its own, for check's one answer.
   #verdicts; #reasons; #areas; #groups; #serials; #places; #years; #todays; #possibles; #issuedAfter;
   #issuedBy;
+  // For a field of many keys, the texts by the numbers the engine gives
+  // their keys at check, as they are learnt.
+  #placeNumbered = new Array(numberedMost + 1).fill(undefined);
+  #yearsNumbered = new Array(numberedMost + 1).fill(undefined);
+  #afterNumbered = new Array(numberedMost + 1).fill(undefined);
+  #byNumbered = new Array(numberedMost + 1).fill(undefined);
 
   constructor(set) {
     this.#set = set;
@@ -355,6 +387,23 @@ class Data {
     let length;
     if (typeof text === "string") {
       this.#open();
+      const units = text.length;
+      // Most texts: 8 to 12 ASCII units, given to the engine in the call,
+      // each unit a byte.
+      if (units >= 8 && units <= 12) {
+        const u0 = text.charCodeAt(0), u1 = text.charCodeAt(1), u2 = text.charCodeAt(2);
+        const u3 = text.charCodeAt(3), u4 = text.charCodeAt(4), u5 = text.charCodeAt(5);
+        const u6 = text.charCodeAt(6), u7 = text.charCodeAt(7);
+        const u8 = units > 8 ? text.charCodeAt(8) : 0, u9 = units > 9 ? text.charCodeAt(9) : 0;
+        const u10 = units > 10 ? text.charCodeAt(10) : 0, u11 = units > 11 ? text.charCodeAt(11) : 0;
+        if ((u0 | u1 | u2 | u3 | u4 | u5 | u6 | u7 | u8 | u9 | u10 | u11) <= 0x7f) {
+          const own = checkShort(this.#set, units, u0 | u1 << 8 | u2 << 16 | u3 << 24,
+                                 u4 | u5 << 8 | u6 << 16 | u7 << 24, u8 | u9 << 8 | u10 << 16 | u11 << 24);
+          // The text, or its nine digits with the dashes.
+          return this.#answerOne(own === kTheNumber ? text : own === kTheDigits
+                                 ? String.fromCharCode(u0, u1, u2, 45, u3, u4, 45, u5, u6, u7, u8) : null);
+        }
+      }
       length = putOne(text);
     } else if (isBytes(text)) {
       this.#open();
@@ -365,28 +414,57 @@ class Data {
     } else {
       throw new TypeError(`check: expected ${kText}, got ${describe(text)}`);
     }
-    // 1 when a string is its own number, byte for byte: it is given as it.
-    const number = checkOne(this.#set, length) === 1 && typeof text === "string" ? text : null;
-    const answer = this.#oneAnswer(number);
-    if (answer !== null) return answer;
-    // A field's text not yet known: learnt, with the answer's others, from
-    // its words.
-    e._web_pack_one();
-    this.#learnOne(kVerdict);
-    return this.#oneAnswer(number);
+    // A string that is its own number, byte for byte, is given as it.
+    return this.#answerOne(checkOne(this.#set, length) === kTheNumber && typeof text === "string" ? text : null);
   }
 
-  // The answer whose keys are in the engine's buffer for one, number its
-  // number when given; null when a text of it is not yet known.
-  #oneAnswer(number) {
+  // The answer of the last check, number its number when given.
+  #answerOne(number) {
     if (oneKeys.length === 0) viewOne();
+    const keys = oneKeys;
+    // Number 0, a key past the engine's most, has no text here.
+    const answer = this.#oneAnswer(number, this.#placeNumbered[keys[placeNumber]],
+                                   this.#yearsNumbered[keys[yearsNumber]], this.#afterNumbered[keys[afterNumber]],
+                                   this.#byNumbered[keys[byNumber]]);
+    return answer !== null ? answer : this.#answerLooked(number);
+  }
+
+  // The same, the texts of the fields of many keys looked up by their keys,
+  // and learnt, with the answer's others, from its words when not yet known;
+  // each then by its number too.
+  #answerLooked(number) {
+    let answer = this.#answerByKeys(number);
+    if (answer === null) {
+      e._web_pack_one();
+      this.#learnOne(kVerdict);
+      answer = this.#answerByKeys(number);
+    }
+    const keys = oneKeys.length === 0 ? (viewOne(), oneKeys) : oneKeys;
+    for (const [numbered, at, cache, key] of [[this.#placeNumbered, placeNumber, this.#places, onePlace],
+                                              [this.#yearsNumbered, yearsNumber, this.#years, oneYears],
+                                              [this.#afterNumbered, afterNumber, this.#issuedAfter, oneIssuedAfter],
+                                              [this.#byNumbered, byNumber, this.#issuedBy, oneIssuedBy]]) {
+      if (keys[at] !== 0) numbered[keys[at]] = cache.get(keys[key]);
+    }
+    return answer;
+  }
+
+  #answerByKeys(number) {
+    if (oneKeys.length === 0) viewOne();
+    const keys = oneKeys;
+    return this.#oneAnswer(number, this.#places.get(keys[onePlace]), this.#years.get(keys[oneYears]),
+                           this.#issuedAfter.get(keys[oneIssuedAfter]), this.#issuedBy.get(keys[oneIssuedBy]));
+  }
+
+  // The answer whose keys are in the engine's buffer for one, with the texts
+  // given of the fields of many keys, number its number when given; null
+  // when a text of it is not yet known.
+  #oneAnswer(number, place, years, after, by) {
     const keys = oneKeys;
     const areaKey = keys[oneArea], groupKey = keys[oneGroup];
     const verdict = this.#verdicts[keys[oneVerdict]], reasons = this.#reasons[keys[oneReasons]];
     const today = this.#todays[keys[oneToday]], possible = this.#possibles[keys[onePossible]];
     const area = this.#areas[areaKey], group = this.#groups[groupKey], serial = this.#serials[keys[oneSerial]];
-    const place = this.#places.get(keys[onePlace]), years = this.#years.get(keys[oneYears]);
-    const after = this.#issuedAfter.get(keys[oneIssuedAfter]), by = this.#issuedBy.get(keys[oneIssuedBy]);
     if (verdict === undefined || reasons === undefined || today === undefined || possible === undefined ||
         area === undefined || group === undefined || serial === undefined || place === undefined ||
         years === undefined || after === undefined || by === undefined) {

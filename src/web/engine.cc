@@ -65,10 +65,41 @@ vek_answer check_packed(const vek_data* set, const char* text, std::size_t lengt
 // buffers of the engine's own, which the package writes and reads in place
 // at each check, so that a check makes nothing to free. A string's first
 // kTextBytesChecked units take three bytes each at most. The keys are the
-// answer's words, then the same keys taken out of them (answer_keys).
+// answer's words, then the same keys taken out of them (answer_keys), then
+// the numbers of the fields of many keys.
 char one_text[kTextBytesChecked * 3];
-std::int32_t one_keys[kAnswerWords + kFieldKeys];
+std::int32_t one_keys[kAnswerWords + kFieldKeys + kManyKeyFields];
 RecordAnswer one_judged;
+
+// The one check names each key of a field of many keys (a place, years, a
+// date) by a small number, from 1 in the order met, so that the package
+// finds its text in an array rather than a hash table. A key has one text
+// in a data set that is open (a place's key is its text's address there),
+// and the package learns the texts for each data set afresh. At most
+// kNumberedMost a field: a key met past them has 0, and the package looks
+// it up itself.
+constexpr int kNumberedMost = 4095;
+constexpr int kNumberingBits = 13;  // twice the slots: the probes stay short
+struct Numbering {
+  std::int32_t key[1 << kNumberingBits];
+  std::uint16_t number[1 << kNumberingBits];  // 0: a free slot
+  int count;
+};
+Numbering numbering[kManyKeyFields];
+
+int number_of(Numbering* numbered, std::int32_t key) {
+  constexpr std::uint32_t kMask = (1u << kNumberingBits) - 1;
+  for (std::uint32_t slot = static_cast<std::uint32_t>(key) * 0x9e3779b1u >> (32 - kNumberingBits);;
+       slot = (slot + 1) & kMask) {
+    if (numbered->number[slot] == 0) {
+      if (numbered->count == kNumberedMost) return 0;
+      numbered->key[slot] = key;
+      numbered->number[slot] = static_cast<std::uint16_t>(++numbered->count);
+      return numbered->count;
+    }
+    if (numbered->key[slot] == key) return numbered->number[slot];
+  }
+}
 
 }  // namespace
 
@@ -167,19 +198,37 @@ EMSCRIPTEN_KEEPALIVE int web_places_most() { return kAreas; }
 EMSCRIPTEN_KEEPALIVE char* web_one_text() { return one_text; }
 EMSCRIPTEN_KEEPALIVE int web_one_text_size() { return static_cast<int>(sizeof one_text); }
 EMSCRIPTEN_KEEPALIVE std::int32_t* web_one_keys() { return one_keys; }
+EMSCRIPTEN_KEEPALIVE int web_numbered_most() { return kNumberedMost; }
 
 // Checks the length bytes at web_one_text as web_check_texts checks a text,
 // and writes its keys at web_one_keys, taken out (web_pack_one packs them,
-// for web_row). Returns 1 when the text is its number as rows write it,
-// ddd-dd-dddd, byte for byte, else 0: the package then gives the text as the
-// number rather than making it.
+// for web_row). Returns kTheNumber when the text is its number as rows write
+// it, ddd-dd-dddd, byte for byte; kTheDigits when it is the number's nine
+// digits and nothing else.
 EMSCRIPTEN_KEEPALIVE int web_check_one(const vek_data* set, int length) {
   std::size_t size = std::min(static_cast<std::size_t>(length), sizeof one_text);
   one_judged = judge(set, one_text, size, 1);
-  answer_keys(one_judged, one_keys + kAnswerWords);
+  std::int32_t* keys = one_keys + kAnswerWords;
+  answer_keys(one_judged, keys);
+  for (int k = 0; k < kManyKeyFields; ++k) {
+    keys[kFieldKeys + k] = number_of(&numbering[k], keys[kManyKeyField[k]]);
+  }
+  if (one_judged.answer.verdict == VEK_MALFORMED) return kNotTheNumber;
   // Nine digits and two dashes: the rest of its eleven bytes are the digits.
-  return one_judged.answer.verdict != VEK_MALFORMED && size == 11 && one_text[3] == '-' &&
-         one_text[6] == '-';
+  if (size == 11 && one_text[3] == '-' && one_text[6] == '-') return kTheNumber;
+  // Nine digits in nine bytes.
+  return size == 9 ? kTheDigits : kNotTheNumber;
+}
+
+// The same, for a text of at most 12 bytes given in the call: its bytes in
+// order in a, b and c, each's first in its lowest bits. A call with a short
+// text in its numbers does not write it into memory first.
+EMSCRIPTEN_KEEPALIVE int web_check_short(const vek_data* set, int length, std::int32_t a,
+                                         std::int32_t b, std::int32_t c) {
+  const std::int32_t words[] = {a, b, c};
+  static_assert(sizeof words <= sizeof one_text);
+  std::memcpy(one_text, words, sizeof words);
+  return web_check_one(set, std::min(length, static_cast<int>(sizeof words)));
 }
 
 // The last web_check_one's answer, packed at web_one_keys: only when the

@@ -45,6 +45,15 @@ RecordAnswer unpack_answer(const std::int32_t* word);
 // web_layout's order of fields: each key less its field's offset.
 inline constexpr int kFieldKeys = 11;
 void answer_keys(const RecordAnswer& judged, std::int32_t* keys);
+// The fields of many keys (count 0 in web_layout), by their place among
+// the keys taken out, in web_layout's order.
+inline constexpr int kManyKeyFields = 4;
+extern const int kManyKeyField[kManyKeyFields];
+
+// What web_check_one says of a text and its number, so that the package
+// gives the text itself as the number's text, or makes it from the text's
+// own digits; web_layout gives the two by name.
+enum NumberInText { kNotTheNumber, kTheNumber, kTheDigits };
 
 // What web_dating gives of the last check, by its slot, and the slots'
 // names, in the same order, as web_layout gives them.

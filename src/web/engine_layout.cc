@@ -129,6 +129,35 @@ void answer_keys(const RecordAnswer& judged, std::int32_t* keys) {
 
 static_assert(kFieldKeys == kPackedFields);
 
+namespace {
+
+constexpr int count_many_key_fields() {
+  int count = 0;
+  for (const Packing& p : kPacking) count += p.count == 0;
+  return count;
+}
+static_assert(count_many_key_fields() == kManyKeyFields);
+
+struct ManyKeyFields {
+  int field[kManyKeyFields];
+};
+
+constexpr ManyKeyFields many_key_fields() {
+  ManyKeyFields many{};
+  int k = 0;
+  for (int f = 0; f < kPackedFields; ++f) {
+    if (kPacking[f].count == 0) many.field[k++] = f;
+  }
+  return many;
+}
+
+constexpr ManyKeyFields kMany = many_key_fields();
+
+}  // namespace
+
+const int kManyKeyField[kManyKeyFields] = {kMany.field[0], kMany.field[1], kMany.field[2],
+                                           kMany.field[3]};
+
 RecordAnswer unpack_answer(const std::int32_t* word) {
   RecordAnswer judged{};
   judged.answer.verdict = get(word, kVerdict);
@@ -150,7 +179,8 @@ extern "C" {
 
 // As JSON: "words", how many int32s an answer has; "fields", for each field
 // in the order of its keys, its column's name and where its key lies, as
-// kPacking; "dating", the names of web_dating's slots by their number.
+// kPacking; "dating", the names of web_dating's slots by their number;
+// "the_number" and "the_digits", what web_check_one returns for each.
 EMSCRIPTEN_KEEPALIVE const char* web_layout() {
   static std::string json;
   if (!json.empty()) return json.c_str();
@@ -164,7 +194,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_layout() {
   }
   json += "],";
   append_json_names(&json, "dating", kDatingNames, kDatingSlots);
-  json += "}";
+  json += ",\"the_number\":" + std::to_string(kTheNumber) +
+          ",\"the_digits\":" + std::to_string(kTheDigits) + "}";
   return json.c_str();
 }
 
