@@ -324,26 +324,30 @@ void say_part_error(Pipeline* p, PartFile* file, int error) {
   p->result->trouble = true;
 }
 
-// A CSV part's bytes, read from the FILE from at on.
+// A CSV part's bytes for its reader, from at on: those read already, in
+// held[0, held_size), then the FILE's from held_size on (a record that
+// starts in the part can end far past it).
 struct PartBytes {
   std::FILE* stream;
   std::uint64_t at;
+  const unsigned char* held;
+  std::size_t held_size;
+  std::uint64_t held_from;  // the FILE's offset of held[0]
 };
 
 std::size_t read_part_bytes(void* context, unsigned char* buf, std::size_t size, int* error) {
   auto* bytes = static_cast<PartBytes*>(context);
-  std::size_t got = read_at(bytes->stream, bytes->at, buf, size, error);
+  std::uint64_t held_end = bytes->held_from + bytes->held_size;
+  std::size_t got;
+  if (bytes->at < held_end) {
+    got = static_cast<std::size_t>(std::min<std::uint64_t>(size, held_end - bytes->at));
+    std::memcpy(buf, bytes->held + (bytes->at - bytes->held_from), got);
+  } else {
+    got = read_at(bytes->stream, bytes->at, buf, size, error);
+  }
   bytes->at += got;
   return got;
 }
-
-// What a CSV part found in its bytes, before it knows how it starts.
-struct CsvPartScan {
-  QuoteState after_unquoted;  // its end's state when it starts outside quotes
-  QuoteState after_quoted;    // and when inside
-  bool lone_cr;               // it has a CR alone: its line ends depend on its quotes
-  std::uint64_t line_feeds;
-};
 
 // Part k's first line and starting state, once every part before it has
 // passed on its end's: the wait is short, a part scanning its quotes as
@@ -414,14 +418,7 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
   std::size_t at = static_cast<std::size_t>(start - from);
   std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
   CsvPartScan scan{QuoteState::unquoted, QuoteState::unquoted, false, 0};
-  if (at < to) {
-    scan.after_unquoted = scan_quotes(bytes, got, at, to, QuoteState::unquoted, delimiter);
-    if (taken.part > 0) {
-      scan.after_quoted = scan_quotes(bytes, got, at, to, QuoteState::quoted, delimiter);
-    }
-    scan.lone_cr = has_lone_cr(bytes, got, at, to);
-    if (!scan.lone_cr) scan.line_feeds = csv_line_feeds(bytes, at, to);
-  }
+  if (at < to) scan = scan_csv_part(bytes, got, at, to, taken.part > 0, delimiter);
   bool broken = error != 0;
   QuoteState state;
   std::uint64_t line = number_csv_part(file, taken.part, scan, bytes, got, at, to, &broken,
@@ -436,7 +433,7 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
     line += before;
   }
   InputFile* input = room->input.get();
-  PartBytes source{file->stream, from + first};
+  PartBytes source{file->stream, from + first, bytes, got, from};
   bool any_records = !broken && at < to && first < to;
   if (any_records) {
     start_input(input, ByteSource{read_part_bytes, &source}, file->read_options, file->name);
