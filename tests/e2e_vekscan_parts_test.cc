@@ -297,7 +297,7 @@ TEST(VekscanParts, CsvRecordsAcrossAPartsEndGiveTheRowsOfOneReader) {
       // Where a part's one-pass scan could go wrong.
       {"a quoted field over a whole part, its doubled quotes after delimiters", [&] {
          std::string field = "8,123-45-6789,\"";
-         while (field.size() < kCsvPart + 100) field += "a,\"\"b\"\",c\n";
+         while (field.size() < 2 * kCsvPart + 100) field += "a,\"\"b\"\",c\n";
          return csv_at(kCsvPart - 40, field + "\"\n" + rows);
        }()},
       {"a run of quotes across a part's end, in a quoted field and outside",
