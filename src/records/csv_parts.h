@@ -4,8 +4,8 @@
 // once, as the lines of line_parts.h are: part k holds the records that
 // start in its bytes. Whether a part starts inside a quoted field is known
 // only from the part before it: each part finds where it ends for either
-// answer (in one pass, both at once), so that the parts wait on one another only
-// for that, and for their first line's number.
+// answer (both in one pass), so that the parts wait on one another only for
+// that, and for their first line's number.
 
 #include <cstddef>
 #include <cstdint>

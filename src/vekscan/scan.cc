@@ -325,8 +325,8 @@ void say_part_error(Pipeline* p, PartFile* file, int error) {
 }
 
 // A CSV part's bytes for its reader, from at on: those read already, in
-// held[0, held_size), then the FILE's from held_size on (a record that
-// starts in the part can end far past it).
+// held[0, held_size), then the FILE's past them (a record that starts in
+// the part can end far past it).
 struct PartBytes {
   std::FILE* stream;
   std::uint64_t at;
