@@ -363,6 +363,7 @@ struct CsvPartTurn {
   std::uint64_t first_line;
   QuoteState state;
   bool broken;  // in: this part's read failed; out: this one's or one's before it
+  std::condition_variable turned;  // numbered, by the worker of a part before it
 };
 
 namespace {
@@ -399,15 +400,15 @@ void number_csv_turn(PartFile* file, CsvPartTurn* turn) {
 void number_csv_part(PartFile* file, std::uint64_t k, CsvPartTurn* turn) {
   std::unique_lock<std::mutex> hold(file->count_lock);
   file->csv_turns[k] = turn;
-  bool any = false;
   for (auto next = file->csv_turns.begin();
        next != file->csv_turns.end() && next->first == file->counted_parts;
        next = file->csv_turns.erase(next)) {
     number_csv_turn(file, next->second);
-    any = true;
+    // Each waiting worker is woken alone: with hundreds of them, waking
+    // them all for each part would keep them busy waking.
+    if (next->second != turn) next->second->turned.notify_one();
   }
-  if (any) file->counted.notify_all();
-  file->counted.wait(hold, [&] { return turn->numbered; });
+  turn->turned.wait(hold, [&] { return turn->numbered; });
 }
 
 // A part's bytes as read: from the byte before it, which tells whether a
@@ -450,7 +451,7 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
   std::size_t at = static_cast<std::size_t>(start - from);
   std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
   CsvPartTurn turn{CsvPartScan{QuoteState::unquoted, QuoteState::unquoted, false, 0},
-                   bytes, got, at, to, false, 0, QuoteState::unquoted, error != 0};
+                   bytes, got, at, to, false, 0, QuoteState::unquoted, error != 0, {}};
   if (at < to) turn.scan = scan_csv_part(bytes, got, at, to, taken.part > 0, delimiter);
   number_csv_part(file, taken.part, &turn);
   const bool broken = turn.broken;
