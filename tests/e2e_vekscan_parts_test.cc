@@ -294,6 +294,20 @@ TEST(VekscanParts, CsvRecordsAcrossAPartsEndGiveTheRowsOfOneReader) {
       {"a header alone", "id,ssn,note\n"},
       {"an empty file", ""},
       {"a byte order mark before the header", csv_at(kCsvPart - 1, "\r\n" + rows, mark)},
+      // Where a part's one-pass scan could go wrong.
+      {"a quoted field over a whole part, its doubled quotes after delimiters", [&] {
+         std::string field = "8,123-45-6789,\"";
+         while (field.size() < 2 * kCsvPart + 100) field += "a,\"\"b\"\",c\n";
+         return csv_at(kCsvPart - 40, field + "\"\n" + rows);
+       }()},
+      {"a run of quotes across a part's end, in a quoted field and outside",
+       csv_at(kCsvPart - 17, "8,123-45-6789,\"" + std::string(41, '"') + "\n\"\n9,1" +
+                                 std::string(11, '"') + "2,x\n" + rows)},
+      {"empty quoted fields across a part's end", [&] {
+         std::string fields = "8,123-45-6789";
+         while (fields.size() < 200) fields += ",\"\"";
+         return csv_at(kCsvPart - 101, fields + ",\"\n\"\n" + rows);
+       }()},
   };
   for (const CsvPartCase& c : cases) expect_same_csv_rows(c);
 

@@ -2,6 +2,7 @@
 #include "csv_parts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "header_names.h"
@@ -338,10 +339,136 @@ bool read_csv_block(InputFile* input, const CsvColumn& column, Block* block) {
   return read_split_records(input, column, false, block);
 }
 
-// CSV read in parts (csv_parts.h).
+// CSV read in parts (csv_parts.h): a part's bytes are looked at eight at a
+// time, as a word, for its quotes, line feeds and CRs; a quote's bytes
+// around it are read where it is. The bytes past a part's end are never
+// in a word, nor those before its start.
+namespace {
+
+constexpr std::size_t kNowhere = ~std::size_t{0};
+
+// Sixteen bytes at a time, as the processor's vectors hold them (GCC's
+// and Clang's vector types, on any processor), and their halves as words,
+// the first byte in a word's low byte.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef signed char Marks16 __attribute__((vector_size(16)));
+
+inline Bytes16 splat(unsigned char byte) {
+  return Bytes16{byte, byte, byte, byte, byte, byte, byte, byte,
+                 byte, byte, byte, byte, byte, byte, byte, byte};
+}
+
+// 0x80 in each byte of half h of marks (0 or 0xFF a byte) that is marked.
+inline std::uint64_t half_marks(Marks16 marks, int h) {
+  std::uint64_t word;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&marks) + 8 * h, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word & 0x8080808080808080u;
+}
+
+inline bool any_marked(Marks16 marks) { return (half_marks(marks, 0) | half_marks(marks, 1)) != 0; }
+
+// A walk through the quotes from one start: its state, and the quote it
+// took in already as the second of a doubled one.
+struct QuoteWalk {
+  QuoteState state;
+  std::size_t taken;
+};
+
+// The walk past the quote at q (from the unquoted or quoted state); a
+// quoted field's quote on to - 1 leaves it quote_seen, and it takes no more.
+inline void take_quote(const unsigned char* bytes, std::size_t q, std::size_t to,
+                       unsigned char delim, QuoteWalk* walk) {
+  if (q == walk->taken) return;
+  if (walk->state == QuoteState::quoted) {
+    if (q + 1 == to) {
+      walk->state = QuoteState::quote_seen;
+    } else if (bytes[q + 1] == '"') {
+      // A doubled quote stays inside; one alone closes the field.
+      walk->taken = q + 1;
+    } else {
+      walk->state = QuoteState::unquoted;
+    }
+    return;
+  }
+  // Outside quotes, a quote opens a field only at its start.
+  unsigned char before = q > 0 ? bytes[q - 1] : '\n';
+  if (before == delim || before == '\n' || before == '\r') walk->state = QuoteState::quoted;
+}
+
+// The walks (one or two) through bytes[from, to), each from its state at
+// from; two that meet go on as one. *line_feeds and *lone_cr as
+// csv_parts.h has them, when wanted.
+void walk_quotes(const unsigned char* bytes, std::size_t size, std::size_t from, std::size_t to,
+                 unsigned char delim, QuoteWalk* walks, int count, std::uint64_t* line_feeds,
+                 bool* lone_cr) {
+  const int wanted = count;
+  std::uint64_t feeds = 0;
+  bool lone = false;
+  const Bytes16 quote = splat('"');
+  const Bytes16 feed = splat('\n');
+  const Bytes16 cr = splat('\r');
+  // Line feeds counted a byte a lane, summed before a lane can overflow.
+  Bytes16 lane_feeds = splat(0);
+  int in_lanes = 0;
+  for (std::size_t pos = from; pos < to; pos += 16) {
+    Bytes16 chunk;
+    std::size_t n = std::min<std::size_t>(16, to - pos);
+    if (n == 16) {
+      std::memcpy(&chunk, bytes + pos, 16);
+    } else {
+      // The part's last bytes, and zeros after them.
+      unsigned char last[16] = {};
+      std::memcpy(last, bytes + pos, n);
+      std::memcpy(&chunk, last, 16);
+    }
+    Marks16 quotes = chunk == quote;
+    if (line_feeds != nullptr) {
+      Marks16 feed_marks = chunk == feed;
+      lane_feeds -= reinterpret_cast<Bytes16>(feed_marks);
+      if (++in_lanes == 255) {
+        for (int k = 0; k < 16; ++k) feeds += lane_feeds[k];
+        lane_feeds = splat(0);
+        in_lanes = 0;
+      }
+      Marks16 crs = chunk == cr;
+      if (!lone && any_marked(crs)) {
+        for (int h = 0; h < 2 && !lone; ++h) {
+          // A CR before a line feed in the same word is no CR alone; the
+          // word's last byte's next is looked at where it is.
+          std::uint64_t alone = half_marks(crs, h) & ~(half_marks(feed_marks, h) >> 8);
+          for (; alone != 0 && !lone; alone &= alone - 1) {
+            std::size_t at = pos + 8 * h + static_cast<std::size_t>(std::countr_zero(alone)) / 8;
+            lone = at + 1 >= size || bytes[at + 1] != '\n';
+          }
+        }
+      }
+    }
+    if (!any_marked(quotes)) continue;
+    for (int h = 0; h < 2; ++h) {
+      for (std::uint64_t marks = half_marks(quotes, h); marks != 0; marks &= marks - 1) {
+        std::size_t q = pos + 8 * h + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        take_quote(bytes, q, to, delim, &walks[0]);
+        if (count == 2) {
+          take_quote(bytes, q, to, delim, &walks[1]);
+          if (walks[0].state == walks[1].state && walks[0].taken == walks[1].taken) count = 1;
+        }
+      }
+    }
+  }
+  for (int k = 0; k < 16; ++k) feeds += lane_feeds[k];
+  // Walks that met end as one.
+  if (count < wanted) walks[1] = walks[0];
+  if (line_feeds != nullptr) {
+    *line_feeds = feeds;
+    *lone_cr = lone;
+  }
+}
+
+}  // namespace
+
 QuoteState scan_quotes(const unsigned char* bytes, std::size_t size, std::size_t from,
                        std::size_t to, QuoteState state, char delimiter) {
-  const unsigned char delim = static_cast<unsigned char>(delimiter);
   std::size_t pos = from;
   if (state == QuoteState::quote_seen) {
     if (pos >= to) return state;
@@ -352,50 +479,21 @@ QuoteState scan_quotes(const unsigned char* bytes, std::size_t size, std::size_t
       state = QuoteState::unquoted;
     }
   }
-  while (pos < to) {
-    const void* found = std::memchr(bytes + pos, '"', to - pos);
-    if (found == nullptr) return state;
-    std::size_t quote = static_cast<const unsigned char*>(found) - bytes;
-    if (state == QuoteState::quoted) {
-      if (quote + 1 == to) return QuoteState::quote_seen;
-      // A doubled quote stays inside; one alone closes the field.
-      if (bytes[quote + 1] == '"') {
-        pos = quote + 2;
-      } else {
-        state = QuoteState::unquoted;
-        pos = quote + 1;
-      }
-      continue;
-    }
-    // Outside quotes, a quote opens a field only at its start.
-    unsigned char before = quote > 0 ? bytes[quote - 1] : '\n';
-    if (before == delim || before == '\n' || before == '\r') state = QuoteState::quoted;
-    pos = quote + 1;
-  }
-  (void)size;
-  return state;
+  QuoteWalk walk{state, kNowhere};
+  walk_quotes(bytes, size, pos, to, static_cast<unsigned char>(delimiter), &walk, 1, nullptr,
+              nullptr);
+  return walk.state;
 }
 
-bool has_lone_cr(const unsigned char* bytes, std::size_t size, std::size_t from, std::size_t to) {
-  for (std::size_t pos = from; pos < to;) {
-    const void* found = std::memchr(bytes + pos, '\r', to - pos);
-    if (found == nullptr) return false;
-    std::size_t cr = static_cast<const unsigned char*>(found) - bytes;
-    if (cr + 1 >= size || bytes[cr + 1] != '\n') return true;
-    pos = cr + 2;
-  }
-  return false;
-}
-
-std::uint64_t csv_line_feeds(const unsigned char* bytes, std::size_t from, std::size_t to) {
-  std::uint64_t count = 0;
-  for (std::size_t pos = from; pos < to;) {
-    const void* found = std::memchr(bytes + pos, '\n', to - pos);
-    if (found == nullptr) break;
-    ++count;
-    pos = static_cast<const unsigned char*>(found) - bytes + 1;
-  }
-  return count;
+CsvPartScan scan_csv_part(const unsigned char* bytes, std::size_t size, std::size_t from,
+                          std::size_t to, bool both, char delimiter) {
+  QuoteWalk walks[2] = {{QuoteState::unquoted, kNowhere}, {QuoteState::quoted, kNowhere}};
+  CsvPartScan scan{};
+  walk_quotes(bytes, size, from, to, static_cast<unsigned char>(delimiter), walks, both ? 2 : 1,
+              &scan.line_feeds, &scan.lone_cr);
+  scan.after_unquoted = walks[0].state;
+  scan.after_quoted = both ? walks[1].state : QuoteState::unquoted;
+  return scan;
 }
 
 QuoteState walk_csv(const unsigned char* bytes, std::size_t size, std::size_t from,

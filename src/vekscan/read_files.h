@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -14,6 +15,8 @@
 #include "records/csv_parts.h"
 #include "records/input.h"
 #include "options.h"
+
+struct CsvPartTurn;
 
 // A regular FILE of lines whose rest, after the reader's first blocks, is
 // read in parts (records/line_parts.h) by the workers at once: the reader
@@ -39,6 +42,9 @@ struct PartFile {
   CsvColumn column;
   ReadOptions read_options;
   QuoteState next_state;
+  // CSV parts scanned, waiting for their turn (scan.cc): the first part to
+  // find its turn takes those after it that are ready too.
+  std::map<std::uint64_t, CsvPartTurn*> csv_turns;
 };
 
 // A part handed out; file is nullptr for a block read by the reader.

@@ -351,54 +351,91 @@ void say_part_error(Pipeline* p, PartFile* file, int error) {
   p->result->trouble = true;
 }
 
-// A CSV part's bytes, read from the FILE from at on.
+// A CSV part's bytes for its reader, from at on: those read already, in
+// held[0, held_size), then the FILE's past them (a record that starts in
+// the part can end far past it).
 struct PartBytes {
   std::FILE* stream;
   std::uint64_t at;
+  const unsigned char* held;
+  std::size_t held_size;
+  std::uint64_t held_from;  // the FILE's offset of held[0]
 };
 
 std::size_t read_part_bytes(void* context, unsigned char* buf, std::size_t size, int* error) {
   auto* bytes = static_cast<PartBytes*>(context);
-  std::size_t got = read_at(bytes->stream, bytes->at, buf, size, error);
+  std::uint64_t held_end = bytes->held_from + bytes->held_size;
+  std::size_t got;
+  if (bytes->at < held_end) {
+    got = static_cast<std::size_t>(std::min<std::uint64_t>(size, held_end - bytes->at));
+    std::memcpy(buf, bytes->held + (bytes->at - bytes->held_from), got);
+  } else {
+    got = read_at(bytes->stream, bytes->at, buf, size, error);
+  }
   bytes->at += got;
   return got;
 }
 
-// What a CSV part found in its bytes, before it knows how it starts.
-struct CsvPartScan {
-  QuoteState after_unquoted;  // its end's state when it starts outside quotes
-  QuoteState after_quoted;    // and when inside
-  bool lone_cr;               // it has a CR alone: its line ends depend on its quotes
-  std::uint64_t line_feeds;
+}  // namespace
+
+// A CSV part waiting for its turn: what it found in its bytes, which are
+// kept as they are until then, and, in its turn, its first line and state.
+struct CsvPartTurn {
+  CsvPartScan scan;
+  const unsigned char* bytes;
+  std::size_t size;
+  std::size_t start;
+  std::size_t end;
+  bool numbered;
+  std::uint64_t first_line;
+  QuoteState state;
+  bool broken;  // in: this part's read failed; out: this one's or one's before it
+  std::condition_variable turned;  // numbered, by the worker of a part before it
 };
 
-// Part k's first line and starting state, once every part before it has
-// passed on its end's: the wait is short, a part scanning its quotes as
-// soon as it has read its bytes. *broken as number_part's.
-std::uint64_t number_csv_part(PartFile* file, std::uint64_t k, const CsvPartScan& scan,
-                              const unsigned char* bytes, std::size_t size, std::size_t start,
-                              std::size_t end, bool* broken, QuoteState* state) {
-  std::unique_lock<std::mutex> hold(file->count_lock);
-  file->counted.wait(hold, [&] { return file->counted_parts == k; });
-  std::uint64_t first = file->next_line;
-  *state = file->next_state;
-  QuoteState after = *state == QuoteState::unquoted ? scan.after_unquoted
-                     : *state == QuoteState::quoted ? scan.after_quoted
-                     : scan_quotes(bytes, size, start, end, *state, file->read_options.delimiter);
-  std::uint64_t lines = scan.line_feeds;
-  if (scan.lone_cr) {
+namespace {
+
+// Numbers the next part, turn, from the one before it.
+void number_csv_turn(PartFile* file, CsvPartTurn* turn) {
+  const char delimiter = file->read_options.delimiter;
+  turn->first_line = file->next_line;
+  turn->state = file->next_state;
+  QuoteState after = turn->state == QuoteState::unquoted ? turn->scan.after_unquoted
+                     : turn->state == QuoteState::quoted ? turn->scan.after_quoted
+                     : scan_quotes(turn->bytes, turn->size, turn->start, turn->end, turn->state,
+                                   delimiter);
+  std::uint64_t lines = turn->scan.line_feeds;
+  if (turn->scan.lone_cr) {
     std::size_t ignored;
-    walk_csv(bytes, size, start, end, *state, file->read_options.delimiter, false, &lines,
-             &ignored);
+    walk_csv(turn->bytes, turn->size, turn->start, turn->end, turn->state, delimiter, false,
+             &lines, &ignored);
   }
   file->next_line += lines;
   file->next_state = after;
-  file->broken = file->broken || *broken;
-  *broken = file->broken;
+  file->broken = file->broken || turn->broken;
+  turn->broken = file->broken;
+  turn->numbered = true;
   ++file->counted_parts;
-  hold.unlock();
-  file->counted.notify_all();
-  return first;
+}
+
+// Part k's first line and starting state (in turn), once every part
+// before it has passed on its end's. A part does not wait for the ones
+// before it to be numbered, only to be scanned: whichever finds the next
+// part's turn numbers every part ready after it as well, so that the parts
+// never wait on one another's waking in a chain. The wait is short: a part
+// scans its bytes as soon as it has read them.
+void number_csv_part(PartFile* file, std::uint64_t k, CsvPartTurn* turn) {
+  std::unique_lock<std::mutex> hold(file->count_lock);
+  file->csv_turns[k] = turn;
+  for (auto next = file->csv_turns.begin();
+       next != file->csv_turns.end() && next->first == file->counted_parts;
+       next = file->csv_turns.erase(next)) {
+    number_csv_turn(file, next->second);
+    // Each waiting worker is woken alone: with hundreds of them, waking
+    // them all for each part would keep them busy waking.
+    if (next->second != turn) next->second->turned.notify_one();
+  }
+  turn->turned.wait(hold, [&] { return turn->numbered; });
 }
 
 // A part's bytes as read: from the byte before it, which tells whether a
@@ -440,19 +477,13 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
   const char delimiter = file->read_options.delimiter;
   std::size_t at = static_cast<std::size_t>(start - from);
   std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
-  CsvPartScan scan{QuoteState::unquoted, QuoteState::unquoted, false, 0};
-  if (at < to) {
-    scan.after_unquoted = scan_quotes(bytes, got, at, to, QuoteState::unquoted, delimiter);
-    if (taken.part > 0) {
-      scan.after_quoted = scan_quotes(bytes, got, at, to, QuoteState::quoted, delimiter);
-    }
-    scan.lone_cr = has_lone_cr(bytes, got, at, to);
-    if (!scan.lone_cr) scan.line_feeds = csv_line_feeds(bytes, at, to);
-  }
-  bool broken = error != 0;
-  QuoteState state;
-  std::uint64_t line = number_csv_part(file, taken.part, scan, bytes, got, at, to, &broken,
-                                       &state);
+  CsvPartTurn turn{CsvPartScan{QuoteState::unquoted, QuoteState::unquoted, false, 0},
+                   bytes, got, at, to, false, 0, QuoteState::unquoted, error != 0, {}};
+  if (at < to) turn.scan = scan_csv_part(bytes, got, at, to, taken.part > 0, delimiter);
+  number_csv_part(file, taken.part, &turn);
+  const bool broken = turn.broken;
+  const QuoteState state = turn.state;
+  std::uint64_t line = turn.first_line;
   say_part_error(p, file, error);
   if (from + got > start) *p->reader.bytes_read += std::min(from + got, end) - start;
   // The first record that starts in the part, and its line.
@@ -463,7 +494,7 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
     line += before;
   }
   InputFile* input = room->input.get();
-  PartBytes source{file->stream, from + first};
+  PartBytes source{file->stream, from + first, bytes, got, from};
   bool any_records = !broken && at < to && first < to;
   if (any_records) {
     start_input(input, ByteSource{read_part_bytes, &source}, file->read_options, file->name);
