@@ -3,7 +3,6 @@
 // The FILEs, read a block at a time by whichever worker needs one next.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +15,7 @@
 #include "records/input.h"
 #include "options.h"
 
-struct CsvPartTurn;
+struct PartTurn;
 
 // A regular FILE of lines whose rest, after the reader's first blocks, is
 // read in parts (records/line_parts.h) by the workers at once: the reader
@@ -32,7 +31,6 @@ struct PartFile {
   std::atomic<bool> failed;   // a read failed: told once
   // The parts' first lines, in turn: part counted_parts's is next_line.
   std::mutex count_lock;
-  std::condition_variable counted;
   std::uint64_t counted_parts;
   std::uint64_t next_line;
   bool broken;                // a read failed: the parts from it on have no lines
@@ -42,9 +40,9 @@ struct PartFile {
   CsvColumn column;
   ReadOptions read_options;
   QuoteState next_state;
-  // CSV parts scanned, waiting for their turn (scan.cc): the first part to
-  // find its turn takes those after it that are ready too.
-  std::map<std::uint64_t, CsvPartTurn*> csv_turns;
+  // Parts counted or scanned, waiting for their turn (scan.cc): the first
+  // part to find its turn takes those after it that are ready too.
+  std::map<std::uint64_t, PartTurn*> turns;
 };
 
 // A part handed out; file is nullptr for a block read by the reader.

@@ -286,23 +286,6 @@ void hand_in(Pipeline* p, Work* work) {
   p->turn.notify_all();
 }
 
-// Part k's first line, once every part before it has counted its lines;
-// lines is part k's count. The wait is short: a part counts its lines as
-// soon as it has read its bytes. *broken: this part's read failed; on
-// return, this one's or one's before it.
-std::uint64_t number_part(PartFile* file, std::uint64_t k, std::uint64_t lines, bool* broken) {
-  std::unique_lock<std::mutex> hold(file->count_lock);
-  file->counted.wait(hold, [&] { return file->counted_parts == k; });
-  std::uint64_t first = file->next_line;
-  file->next_line += lines;
-  file->broken = file->broken || *broken;
-  *broken = file->broken;
-  ++file->counted_parts;
-  hold.unlock();
-  file->counted.notify_all();
-  return first;
-}
-
 // A part's room to read in: its bytes, and a reader for CSV's records.
 struct PartRoom {
   std::unique_ptr<unsigned char[]> bytes;  // kPartRoom
@@ -378,10 +361,12 @@ std::size_t read_part_bytes(void* context, unsigned char* buf, std::size_t size,
 
 }  // namespace
 
-// A CSV part waiting for its turn: what it found in its bytes, which are
-// kept as they are until then, and, in its turn, its first line and state.
-struct CsvPartTurn {
-  CsvPartScan scan;
+// A part waiting for its turn: what it found in its bytes (its line
+// count; a CSV part's scan, its bytes kept as they are until then), and,
+// in its turn, its first line and, in CSV, its starting state.
+struct PartTurn {
+  std::uint64_t lines;  // lines: its count
+  CsvPartScan scan;     // CSV
   const unsigned char* bytes;
   std::size_t size;
   std::size_t start;
@@ -395,42 +380,51 @@ struct CsvPartTurn {
 
 namespace {
 
+// The line count of a CSV part that starts in state.
+std::uint64_t csv_part_lines(const PartFile& file, const PartTurn& turn, QuoteState state) {
+  std::uint64_t lines = turn.scan.line_feeds;
+  if (turn.scan.lone_cr) {
+    std::size_t ignored;
+    walk_csv(turn.bytes, turn.size, turn.start, turn.end, state, file.read_options.delimiter,
+             false, &lines, &ignored);
+  }
+  return lines;
+}
+
 // Numbers the next part, turn, from the one before it.
-void number_csv_turn(PartFile* file, CsvPartTurn* turn) {
-  const char delimiter = file->read_options.delimiter;
+void number_turn(PartFile* file, PartTurn* turn) {
   turn->first_line = file->next_line;
   turn->state = file->next_state;
-  QuoteState after = turn->state == QuoteState::unquoted ? turn->scan.after_unquoted
-                     : turn->state == QuoteState::quoted ? turn->scan.after_quoted
-                     : scan_quotes(turn->bytes, turn->size, turn->start, turn->end, turn->state,
-                                   delimiter);
-  std::uint64_t lines = turn->scan.line_feeds;
-  if (turn->scan.lone_cr) {
-    std::size_t ignored;
-    walk_csv(turn->bytes, turn->size, turn->start, turn->end, turn->state, delimiter, false,
-             &lines, &ignored);
+  if (file->csv) {
+    file->next_line += csv_part_lines(*file, *turn, turn->state);
+    file->next_state = turn->state == QuoteState::unquoted ? turn->scan.after_unquoted
+                       : turn->state == QuoteState::quoted
+                           ? turn->scan.after_quoted
+                           : scan_quotes(turn->bytes, turn->size, turn->start, turn->end,
+                                         turn->state, file->read_options.delimiter);
+  } else {
+    file->next_line += turn->lines;
   }
-  file->next_line += lines;
-  file->next_state = after;
   file->broken = file->broken || turn->broken;
   turn->broken = file->broken;
   turn->numbered = true;
   ++file->counted_parts;
 }
 
-// Part k's first line and starting state (in turn), once every part
-// before it has passed on its end's. A part does not wait for the ones
-// before it to be numbered, only to be scanned: whichever finds the next
-// part's turn numbers every part ready after it as well, so that the parts
-// never wait on one another's waking in a chain. The wait is short: a part
-// scans its bytes as soon as it has read them.
-void number_csv_part(PartFile* file, std::uint64_t k, CsvPartTurn* turn) {
+// Part k's first line (and, in CSV, starting state) in turn, once every
+// part before it has passed on its end's. A part does not wait for the
+// ones before it to be numbered, only to have counted their lines or
+// scanned their bytes: whichever finds the next part's turn numbers every
+// part ready after it as well, so that the parts never wait on one
+// another's waking in a chain. The wait is short: a part counts or scans
+// as soon as it has read its bytes.
+void number_part(PartFile* file, std::uint64_t k, PartTurn* turn) {
   std::unique_lock<std::mutex> hold(file->count_lock);
-  file->csv_turns[k] = turn;
-  for (auto next = file->csv_turns.begin();
-       next != file->csv_turns.end() && next->first == file->counted_parts;
-       next = file->csv_turns.erase(next)) {
-    number_csv_turn(file, next->second);
+  file->turns[k] = turn;
+  for (auto next = file->turns.begin();
+       next != file->turns.end() && next->first == file->counted_parts;
+       next = file->turns.erase(next)) {
+    number_turn(file, next->second);
     // Each waiting worker is woken alone: with hundreds of them, waking
     // them all for each part would keep them busy waking.
     if (next->second != turn) next->second->turned.notify_one();
@@ -477,10 +471,10 @@ void work_on_csv_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom*
   const char delimiter = file->read_options.delimiter;
   std::size_t at = static_cast<std::size_t>(start - from);
   std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, got));
-  CsvPartTurn turn{CsvPartScan{QuoteState::unquoted, QuoteState::unquoted, false, 0},
-                   bytes, got, at, to, false, 0, QuoteState::unquoted, error != 0, {}};
+  PartTurn turn{0, CsvPartScan{QuoteState::unquoted, QuoteState::unquoted, false, 0},
+                bytes, got, at, to, false, 0, QuoteState::unquoted, error != 0, {}};
   if (at < to) turn.scan = scan_csv_part(bytes, got, at, to, taken.part > 0, delimiter);
-  number_csv_part(file, taken.part, &turn);
+  number_part(file, taken.part, &turn);
   const bool broken = turn.broken;
   const QuoteState state = turn.state;
   std::uint64_t line = turn.first_line;
@@ -527,8 +521,11 @@ void work_on_part(Pipeline* p, Work* work, const PartTaken& taken, PartRoom* roo
   LinePart part;
   find_part_lines(bytes, read.got, read.file_ended, static_cast<std::size_t>(read.start - read.from),
                   static_cast<std::size_t>(read.end - read.from), taken.part == 0, &part);
-  bool broken = read.error != 0;
-  std::uint64_t line = number_part(file, taken.part, part.lines, &broken);
+  PartTurn turn{part.lines, CsvPartScan{}, bytes, read.got, 0, 0, false, 0,
+                QuoteState::unquoted, read.error != 0, {}};
+  number_part(file, taken.part, &turn);
+  const bool broken = turn.broken;
+  std::uint64_t line = turn.first_line;
   say_part_error(p, file, read.error);
   if (read.from + read.got > read.start) {
     *p->reader.bytes_read += std::min(read.from + read.got, read.end) - read.start;
