@@ -81,9 +81,33 @@ bool word_needs_look(std::uint64_t word) {
   return (found & kHighs) != 0;
 }
 
+// Whether each of the eight bytes of word is '-' to '9': a digit, or a
+// dash, dot or slash, which every format writes as it is. Most numbers' texts
+// are all such bytes: they go with fewer tests than word_needs_look's.
+bool all_number_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  // Below 0x80, a byte b is at least '-' when b + 0x80 - '-' has its high
+  // bit, and at most '9' when b + 0x7F - '9' has not; no sum carries.
+  std::uint64_t at_least = word + kOnes * (0x80 - '-');
+  std::uint64_t past = word + kOnes * (0x7F - '9');
+  return ((word | ~at_least | past) & kHighs) == 0;
+}
+
 // Copies text's first run of plain bytes to at; returns its length.
 template <unsigned char A, unsigned char B>
 std::size_t copy_plain(char* at, const bool* plain, const unsigned char* text, std::size_t length) {
+  if (length >= 8 && length <= 16) {
+    std::uint64_t first;
+    std::uint64_t last;
+    std::memcpy(&first, text, 8);
+    std::memcpy(&last, text + length - 8, 8);
+    if (all_number_bytes(first) && all_number_bytes(last)) {
+      std::memcpy(at, &first, 8);
+      std::memcpy(at + length - 8, &last, 8);
+      return length;
+    }
+  }
   std::size_t k = 0;
   for (; k + 8 <= length; k += 8) {
     std::uint64_t word;
