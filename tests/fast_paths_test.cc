@@ -141,4 +141,53 @@ TEST(FastPaths, ShortTextsWithAByteToLookAtInEachPlace) {
   }
 }
 
+
+// The input column of texts of 8 to 16 bytes all '-' to '9', which go as
+// two words when each is all such bytes, with one byte in each place that
+// is such a byte, just outside them, or has a high bit: each as the format
+// shows it.
+TEST(FastPaths, NumberTextsWithAByteToLookAtInEachPlace) {
+  struct Special {
+    unsigned char byte;
+    const char* tsv;
+    const char* csv;  // "" when the field is quoted for it
+    const char* json;
+  };
+  const Special specials[] = {
+      {'7', "7", "7", "7"},          {'-', "-", "-", "-"},
+      {',', ",", "", ","},           {':', ":", ":", ":"},
+      {'+', "+", "+", "+"},          {'"', "\"", "", "\\\""},
+      {'\\', "\\\\", "\\", "\\\\"},  {' ', " ", " ", " "},
+      {0x1F, "\\x1F", "\xEF\xBF\xBD", "\\u001f"},
+      {0xAD, "\xEF\xBF\xBD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {0xB9, "\xEF\xBF\xBD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+  };
+  for (std::size_t length = 8; length <= 16; ++length) {
+    const std::string plain = std::string("123-45-6789/0.12").substr(0, length);
+    for (std::size_t k = 0; k < length; ++k) {
+      for (const Special& s : specials) {
+        std::string text = plain;
+        text[k] = static_cast<char>(s.byte);
+        for (Format format : {Format::tsv, Format::csv, Format::jsonl}) {
+          std::string shown = plain.substr(0, k);
+          shown += format == Format::tsv ? s.tsv : format == Format::csv ? s.csv : s.json;
+          shown += plain.substr(k + 1);
+          if (format == Format::csv && *s.csv == '\0') {
+            shown = "\"" + plain.substr(0, k) + (s.byte == '"' ? "\"\"" : ",") +
+                    plain.substr(k + 1) + "\"";
+          }
+          std::string want = format == Format::tsv   ? "1\t"
+                             : format == Format::csv ? "1,"
+                                                     : "{\"line\":1,\"input\":\"";
+          want += shown;
+          want += format == Format::tsv ? "\t" : format == Format::csv ? "," : "\",";
+          EXPECT_EQ(row_of(text, format, 1).substr(0, want.size()), want)
+              << length << " " << k << " " << static_cast<int>(s.byte) << " "
+              << static_cast<int>(format);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
