@@ -172,14 +172,20 @@ TEST(FastPaths, NumberTextsWithAByteToLookAtInEachPlace) {
           std::string shown = plain.substr(0, k);
           shown += format == Format::tsv ? s.tsv : format == Format::csv ? s.csv : s.json;
           shown += plain.substr(k + 1);
-          if (format == Format::csv && *s.csv == '\0') {
-            shown = "\"" + plain.substr(0, k) + (s.byte == '"' ? "\"\"" : ",") +
-                    plain.substr(k + 1) + "\"";
-          }
           std::string want = format == Format::tsv   ? "1\t"
                              : format == Format::csv ? "1,"
                                                      : "{\"line\":1,\"input\":\"";
-          want += shown;
+          if (format == Format::csv && *s.csv == '\0') {
+            // Quoted, its quote doubled. Appended a piece at a time: GCC 12
+            // for mingw-w64 warns of an overlap in "..." + string.
+            want += '"';
+            want.append(plain, 0, k);
+            want += s.byte == '"' ? "\"\"" : ",";
+            want.append(plain, k + 1);
+            want += '"';
+          } else {
+            want += shown;
+          }
           want += format == Format::tsv ? "\t" : format == Format::csv ? "," : "\",";
           EXPECT_EQ(row_of(text, format, 1).substr(0, want.size()), want)
               << length << " " << k << " " << static_cast<int>(s.byte) << " "
